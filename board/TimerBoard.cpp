@@ -1,0 +1,221 @@
+#include "TimerBoard.h"
+
+#include "LocaleTexts.h"
+
+#include <limits>
+
+namespace {
+
+const QString Enabled = QStringLiteral("Enabled");
+const QString Disenabled = QStringLiteral("Disenabled");
+const QString StartCaption = QStringLiteral("Start Timer");
+const QString StopCaption = QStringLiteral("Stop Timer");
+const QString Zero = QStringLiteral("0");
+
+// A time field is whatever the user typed. Read it the way a person would: its leading
+// digits (after any blanks), else 0. Huge values saturate instead of overflowing.
+qint64 leadingNumber(const QString& text)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    qint64 value = 0;
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const int digit = text.at(i).unicode() - u'0';
+        value = value > (max - digit) / 10 ? max : value * 10 + digit;
+    }
+    return value;
+}
+
+qint64 saturatingAdd(qint64 a, qint64 b)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    return a > max - b ? max : a + b;
+}
+
+QString twoDigits(qint64 value)
+{
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+} // namespace
+
+TimerBoard::TimerBoard(QObject* parent)
+    : QObject(parent), m_clock(&QDateTime::currentDateTime)
+{
+}
+
+void TimerBoard::setClock(Clock clock)
+{
+    m_clock = std::move(clock);
+}
+
+QDateTime TimerBoard::now() const
+{
+    return m_clock();
+}
+
+const TimerSlot& TimerBoard::slot(int i) const
+{
+    return m_slots.at(i);
+}
+
+bool TimerBoard::isReusable(int i) const
+{
+    return m_reusable.at(i);
+}
+
+int TimerBoard::count() const
+{
+    return m_count;
+}
+
+bool TimerBoard::canAdd() const
+{
+    return m_count < SlotCount - 1;
+}
+
+int TimerBoard::addTimer(const QString& titleText)
+{
+    if (!canAdd())
+        return -1;
+
+    int target = m_count + 1;
+    for (int i = 0; i < SlotCount; ++i) {
+        if (m_reusable[i]) {
+            target = i;
+            break;
+        }
+    }
+
+    TimerSlot& s = m_slots[target];
+    s.title = titleText;
+    s.inUse = true;
+    s.status = Disenabled;
+    m_reusable[target] = false;
+    s.date = shortDateText(now());
+    // Time fields and runCaption stay as they are: after a delete of a running timer the
+    // button still reads "Stop Timer".
+    emit slotChanged(target);
+    setCount(m_count + 1);
+    return target;
+}
+
+void TimerBoard::toggleRun(int i)
+{
+    TimerSlot& s = m_slots.at(i);
+    if (s.runCaption == StopCaption) {
+        s.ticking = false;
+        s.status = Disenabled;
+        s.runCaption = StartCaption;
+        s.stopTime = timeOfDayText(now());
+    } else {
+        s.ticking = true;
+        s.status = Enabled;
+        s.runCaption = StopCaption;
+        if (s.startTime == Zero)
+            s.startTime = timeOfDayText(now());
+    }
+    emit slotChanged(i);
+}
+
+void TimerBoard::resetTimer(int i)
+{
+    // status and runCaption stay: a reset running timer still reads "Enabled" and
+    // "Stop Timer", and the next press of its button stops it.
+    TimerSlot& s = m_slots.at(i);
+    s.ticking = false;
+    s.seconds = Zero;
+    s.hours = Zero;
+    s.minutes = Zero;
+    s.date = shortDateText(now());
+    s.startTime = Zero;
+    s.stopTime = Zero;
+    emit slotChanged(i);
+}
+
+void TimerBoard::deleteTimer(int i)
+{
+    // date and runCaption stay; the slot's note file is left alone.
+    TimerSlot& s = m_slots.at(i);
+    s.inUse = false;
+    s.seconds = Zero;
+    s.ticking = false;
+    s.status = Zero;
+    s.minutes = Zero;
+    m_reusable[i] = true;
+    s.title.clear();
+    s.hours = Zero;
+    s.startTime = Zero;
+    s.stopTime = Zero;
+    emit slotChanged(i);
+    setCount(m_count - 1);
+}
+
+int TimerBoard::runningCount() const
+{
+    int n = 0;
+    for (const TimerSlot& s : m_slots) {
+        if (s.status == Enabled)
+            ++n;
+    }
+    return n;
+}
+
+void TimerBoard::tick(int i)
+{
+    TimerSlot& s = m_slots.at(i);
+    qint64 m = leadingNumber(s.minutes);
+    const qint64 h = leadingNumber(s.hours);
+
+    const qint64 sec = saturatingAdd(leadingNumber(s.seconds), 1);
+    s.seconds = QString::number(sec);
+    if (sec >= 60) {
+        m = saturatingAdd(m, sec / 60);
+        s.seconds = Zero;
+    }
+    s.minutes = twoDigits(m);
+    if (m > 59) {
+        s.hours = twoDigits(saturatingAdd(h, m / 60));
+        s.minutes = Zero;
+    }
+    emit slotChanged(i);
+}
+
+void TimerBoard::loadSlot(int i, const TimerSlot& fields)
+{
+    TimerSlot& s = m_slots.at(i);
+    s.inUse = true;
+    s.title = fields.title;
+    s.hours = fields.hours;
+    s.minutes = fields.minutes;
+    s.seconds = fields.seconds;
+    s.date = fields.date;
+    s.startTime = fields.startTime;
+    s.stopTime = fields.stopTime;
+    s.status = Disenabled;
+    m_reusable[i] = false;
+    emit slotChanged(i);
+    setCount(m_count + 1);
+}
+
+void TimerBoard::markReusable(int i)
+{
+    m_reusable.at(i) = true;
+}
+
+void TimerBoard::setText(int i, QString TimerSlot::*field, const QString& text)
+{
+    QString& target = m_slots.at(i).*field;
+    if (target == text)
+        return;
+    target = text;
+    emit slotChanged(i);
+}
+
+void TimerBoard::setCount(int count)
+{
+    m_count = count;
+    emit countChanged(count);
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tallywick needs, only those that are missing.
+#   install-deps.sh build    what building and running needs
+#   install-deps.sh test     that, and what the test suites need
+set -euo pipefail
+
+build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth imagemagick fonts-dejavu-core)
+test_packages=(trayer xdotool x11-utils poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev)
+
+packages=("${build_packages[@]}")
+if [ "${1:-build}" = test ]; then
+    packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// One note file per slot, "0.txt" to "9.txt", beside the timers file.
+class NoteStore
+{
+public:
+    explicit NoteStore(const QString& directory);
+
+    QString path(int slot) const;
+
+    // The note with each line followed by CR LF, or nothing when there is no readable file.
+    std::optional<QString> read(int slot) const;
+
+    // Replaces the slot's file with text ending in one CR LF (added only when text does not
+    // already end with one), every line end written as CR LF. Returns false, with
+    // errorString() set and the old file whole, when writing fails.
+    bool write(int slot, const QString& text);
+
+    // Overwrites the note with "N/A"; a failure is ignored.
+    void EraseNote(int slot);
+
+    QString errorString() const;
+
+private:
+    QString m_directory;
+    QString m_errorString;
+};

@@ -1,0 +1,52 @@
+#include "SettingsStore.h"
+
+#include <QSettings>
+
+#include <memory>
+
+namespace {
+
+const QString AutoResetKey = QStringLiteral("Settings/AutoReset");
+const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
+
+std::unique_ptr<QSettings> openSettings(const QString& settingsFile)
+{
+    if (settingsFile.isEmpty())
+        return std::make_unique<QSettings>(QStringLiteral("Tallywick"), QStringLiteral("Tallywick"));
+    return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+}
+
+std::optional<int> readOption(const QSettings& settings, const QString& key)
+{
+    bool ok = false;
+    const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
+    if (!ok || (value != 0 && value != 1))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(const QString& settingsFile)
+    : m_settingsFile(settingsFile)
+{
+}
+
+bool SettingsStore::save(int autoReset, int askFirst)
+{
+    const auto settings = openSettings(m_settingsFile);
+    settings->setValue(AutoResetKey, QString::number(autoReset));
+    settings->setValue(AskFirstKey, QString::number(askFirst));
+    settings->sync();
+    return settings->status() == QSettings::NoError;
+}
+
+SettingsStore::Options SettingsStore::load() const
+{
+    const auto settings = openSettings(m_settingsFile);
+    Options options;
+    options.autoReset = readOption(*settings, AutoResetKey);
+    if (options.autoReset)
+        options.askFirst = readOption(*settings, AskFirstKey);
+    return options;
+}

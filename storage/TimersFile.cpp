@@ -1,0 +1,134 @@
+#include "TimersFile.h"
+
+#include "TextFile.h"
+#include "board/LocaleTexts.h"
+#include "board/TimerBoard.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString Separator = QStringLiteral("||");
+const QString EmptyLine = QStringLiteral("||0||0||0||0||0||0||0");
+const QString LineEnd = QStringLiteral("\r\n");
+const QString LineBreakRun = QString(21, u' ');
+constexpr int FieldCount = 8;
+
+// A field may hold anything the user typed. Line breaks become the 21-space run so a
+// field never spans lines. A pipe that could join the separator ("||" inside, or one at
+// either edge) would shift the fields after it, so in such a field every "|" is written
+// as a broken bar, which reads the same.
+QString fieldText(const QString& text)
+{
+    QString field = text;
+    field.replace(LineEnd, LineBreakRun);
+    field.replace(u'\n', LineBreakRun);
+    field.replace(u'\r', LineBreakRun);
+    if (field.contains(Separator) || field.startsWith(u'|') || field.endsWith(u'|'))
+        field.replace(u'|', u'\u00A6');
+    return field;
+}
+
+} // namespace
+
+TimersFile::TimersFile(const QString& directory)
+    : m_path(QDir(directory).filePath(QStringLiteral("Tallywick.txt")))
+{
+}
+
+QString TimersFile::path() const
+{
+    return m_path;
+}
+
+QString TimersFile::errorString() const
+{
+    return m_errorString;
+}
+
+bool TimersFile::save(const TimerBoard& board)
+{
+    if (m_backupPending && !keepBackup())
+        return false;
+
+    QString text;
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        const TimerSlot& s = board.slot(i);
+        if (s.title.isEmpty()) {
+            text += EmptyLine + LineEnd;
+            continue;
+        }
+        const QString stopField = s.status == QLatin1String("Enabled")
+                                      ? timeOfDayText(board.now())
+                                      : s.stopTime;
+        const QStringList fields = {s.title, s.hours,     s.minutes,   s.seconds,
+                                    QStringLiteral("0"), s.date, s.startTime, stopField};
+        QStringList written;
+        for (const QString& field : fields)
+            written << fieldText(field);
+        text += written.join(Separator) + LineEnd;
+    }
+    return TextFile::write(m_path, text, &m_errorString);
+}
+
+bool TimersFile::load(TimerBoard& board)
+{
+    const std::optional<QStringList> lines = TextFile::readLines(m_path);
+    if (!lines)
+        return false;
+
+    int i = 0;
+    bool completed = true;
+    for (const QString& line : *lines) {
+        if (i == TimerBoard::SlotCount || line.isEmpty()) {
+            completed = false;
+            break;
+        }
+        const QStringList fields = line.split(Separator);
+        if (fields.at(0).isEmpty()) {
+            board.markReusable(i);
+        } else if (fields.size() < FieldCount) {
+            completed = false;
+            break;
+        } else {
+            TimerSlot loaded;
+            loaded.title = fields.at(0);
+            loaded.hours = fields.at(1);
+            loaded.minutes = fields.at(2);
+            loaded.seconds = fields.at(3);
+            loaded.date = fields.at(5);
+            loaded.startTime = fields.at(6);
+            loaded.stopTime = fields.at(7);
+            board.loadSlot(i, loaded);
+        }
+        ++i;
+    }
+    m_backupPending = !completed;
+    return completed;
+}
+
+QString TimersFile::pendingBackupPath() const
+{
+    if (!m_backupPending)
+        return {};
+    const QString stem = m_path.chopped(4) + QStringLiteral(".backup");
+    QString candidate = stem + QStringLiteral(".txt");
+    for (int n = 2; QFile::exists(candidate); ++n)
+        candidate = stem + QStringLiteral("-%1.txt").arg(n);
+    return candidate;
+}
+
+bool TimersFile::keepBackup()
+{
+    const QString backup = pendingBackupPath();
+    QFile original(m_path);
+    // QFile::copy never overwrites, so an earlier backup stays.
+    if (original.exists() && !original.copy(backup)) {
+        m_errorString = QStringLiteral("Could not keep a backup of the partly read file as %1: %2")
+                            .arg(backup, original.errorString());
+        return false;
+    }
+    m_backupPending = false;
+    return true;
+}

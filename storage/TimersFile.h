@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class TimerBoard;
+
+// The timers file "Tallywick.txt": ten lines, one per slot, of eight "||"-separated fields.
+class TimersFile
+{
+public:
+    explicit TimersFile(const QString& directory);
+
+    QString path() const;
+
+    // Rewrites the whole file from the board. Returns false, with errorString() set and
+    // the previous file left as it was, when writing fails.
+    bool save(const TimerBoard& board);
+
+    // Fills the board at start-up. Returns true only when the whole file was read; lines
+    // before a stop stay applied. A file that stopped early is kept as a backup by the
+    // next save, so the lines after the stop are not lost.
+    bool load(TimerBoard& board);
+
+    QString errorString() const;
+    // Where the next save will first keep the partly loaded original; empty when none.
+    QString pendingBackupPath() const;
+
+private:
+    bool keepBackup();
+
+    QString m_path;
+    QString m_errorString;
+    bool m_backupPending = false;
+};
