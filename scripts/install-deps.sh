@@ -4,8 +4,8 @@
 #   install-deps.sh test     that, and what the test suites need
 set -euo pipefail
 
-build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth imagemagick fonts-dejavu-core)
-test_packages=(trayer xdotool x11-utils poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev)
+build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core)
+test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev)
 
 packages=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then

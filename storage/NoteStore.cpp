@@ -11,10 +11,7 @@ const QString LineEnd = QStringLiteral("\r\n");
 
 } // namespace
 
-NoteStore::NoteStore(const QString& directory)
-    : m_directory(directory)
-{
-}
+NoteStore::NoteStore(const QString& directory) : m_directory(directory) {}
 
 QString NoteStore::path(int slot) const
 {

@@ -12,7 +12,8 @@ const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
 std::unique_ptr<QSettings> openSettings(const QString& settingsFile)
 {
     if (settingsFile.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Tallywick"), QStringLiteral("Tallywick"));
+        return std::make_unique<QSettings>(QStringLiteral("Tallywick"),
+                                           QStringLiteral("Tallywick"));
     return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
 }
 
@@ -27,10 +28,7 @@ std::optional<int> readOption(const QSettings& settings, const QString& key)
 
 } // namespace
 
-SettingsStore::SettingsStore(const QString& settingsFile)
-    : m_settingsFile(settingsFile)
-{
-}
+SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
 
 bool SettingsStore::save(int autoReset, int askFirst)
 {

@@ -15,10 +15,9 @@ namespace {
 
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five holes stay as Latin-1.
 constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString decode(const QByteArray& bytes)
@@ -73,7 +72,11 @@ std::optional<QStringList> readLines(const QString& path)
 
 bool write(const QString& path, const QString& text, QString* errorString)
 {
-    const QByteArray bytes = text.toUtf8();
+    return writeBytes(path, text.toUtf8(), errorString);
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *errorString = file.errorString();
@@ -83,8 +86,8 @@ bool write(const QString& path, const QString& text, QString* errorString)
     //    short write can otherwise still commit a truncated file.
     // 2. Put the data on disk before the rename, so a power loss leaves old or new.
     // 3. Rename over the old file, then put the directory entry on disk.
-    const bool written = file.write(bytes) == bytes.size() && file.flush() &&
-                         file.error() == QFileDevice::NoError;
+    const bool written =
+        file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
     if (!written || ::fsync(file.handle()) != 0) {
         *errorString = file.error() != QFileDevice::NoError
                            ? file.errorString()

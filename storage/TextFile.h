@@ -16,4 +16,7 @@ std::optional<QStringList> readLines(const QString& path);
 // returns false with the reason in errorString. Data and directory are flushed to disk.
 bool write(const QString& path, const QString& text, QString* errorString);
 
+// The same for bytes as they are.
+bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString);
+
 } // namespace TextFile

@@ -59,11 +59,10 @@ bool TimersFile::save(const TimerBoard& board)
             text += EmptyLine + LineEnd;
             continue;
         }
-        const QString stopField = s.status == QLatin1String("Enabled")
-                                      ? timeOfDayText(board.now())
-                                      : s.stopTime;
-        const QStringList fields = {s.title, s.hours,     s.minutes,   s.seconds,
-                                    QStringLiteral("0"), s.date, s.startTime, stopField};
+        const QString stopField =
+            s.status == QLatin1String("Enabled") ? timeOfDayText(board.now()) : s.stopTime;
+        const QStringList fields = {s.title, s.hours,     s.minutes, s.seconds, QStringLiteral("0"),
+                                    s.date,  s.startTime, stopField};
         QStringList written;
         for (const QString& field : fields)
             written << fieldText(field);
@@ -106,6 +105,19 @@ bool TimersFile::load(TimerBoard& board)
     }
     m_backupPending = !completed;
     return completed;
+}
+
+bool TimersFile::copyTo(const QString& destination) const
+{
+    QFile source(m_path);
+    if (!source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        return false;
+    // Written whole or not at all, so a failed copy never leaves a half file behind.
+    QString error;
+    return TextFile::writeBytes(destination, bytes, &error);
 }
 
 QString TimersFile::pendingBackupPath() const

@@ -21,6 +21,10 @@ public:
     // next save, so the lines after the stop are not lost.
     bool load(TimerBoard& board);
 
+    // Copies the file as last saved to destination, replacing a file there. Fails when
+    // the timers file was never written.
+    bool copyTo(const QString& destination) const;
+
     QString errorString() const;
     // Where the next save will first keep the partly loaded original; empty when none.
     QString pendingBackupPath() const;

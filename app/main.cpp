@@ -1,0 +1,35 @@
+#include "SingleInstance.h"
+#include "windows/AppIcons.h"
+#include "windows/Form1.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tallywick"));
+    QApplication::setWindowIcon(AppIcons::application());
+    // A window hidden in the tray is not closed: only the main window's unload ends the
+    // program, once its last window has closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const QString programDir = QCoreApplication::applicationDirPath();
+    SingleInstance instance(programDir);
+    if (!instance.claim()) {
+        std::fprintf(stderr, "Tallywick is already running from this directory; "
+                             "showing its window.\n");
+        return instance.askRunningToShow() ? 0 : 1;
+    }
+
+    Form1 window(programDir);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window,
+                     [&window] { window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp); });
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &window, [&window] {
+        if (window.isUnloaded())
+            QCoreApplication::quit();
+    });
+    window.startUp();
+    return app.exec();
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+class QWidget;
+
+// Shows or removes the maximize box of a top-level window's frame, keeping its other
+// buttons. A visible window is shown again after the change.
+void EnableMaxButton(QWidget* window, bool enable);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "TrayIcon.h"
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+#include "storage/SettingsStore.h"
+#include "storage/TimersFile.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class Form2;
+class QCheckBox;
+class QLineEdit;
+class QPrinter;
+class QPushButton;
+
+// The main window: the ten rows of the board, adding timers, the two options and the
+// command bar. It owns the board and the stores for the whole run.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(const QString& programDir, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    TimerBoard& board() { return m_board; }
+    TrayMod::TrayIcon& trayIcon() { return m_tray; }
+    // True once the window has closed and its unload has run.
+    bool isUnloaded() const { return m_unloaded; }
+
+    // Loads the timers and, after a complete load, the options; then shows the window
+    // centred on the screen.
+    void startUp();
+
+    // Paints an image of the window onto the printer, scaled to fit its page.
+    bool printWindow(QPrinter& printer);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
+    void addLine(int y);
+    void addTimerFromTitleBox();
+    void resetRow(int slot);
+    void openNote(int slot);
+    void hideCommand();
+    void saveAsCommand();
+    bool saveTimers();
+    QString saveFailureText() const;
+    void saveCommand();
+    void closeCommand();
+    void printCommand();
+    void unload();
+
+    const QString m_programDir;
+    TimerBoard m_board;
+    TimersFile m_timersFile;
+    NoteStore m_notes;
+    SettingsStore m_settings;
+    TrayMod::TrayIcon m_tray;
+
+    QLineEdit* m_titleBox;
+    QPushButton* m_addButton;
+    QCheckBox* m_autoReset;
+    QCheckBox* m_askFirst;
+    QPointer<Form2> m_notesWindow;
+    bool m_unloaded = false;
+};

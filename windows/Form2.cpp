@@ -1,0 +1,84 @@
+#include "Form2.h"
+
+#include "AppIcons.h"
+#include "Twips.h"
+#include "storage/NoteStore.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+Form2::Form2(NoteStore& notes, QWidget* owner)
+    : QWidget(owner,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_notes(notes)
+{
+    setObjectName(QStringLiteral("Form2"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Timer Notes"));
+    setWindowIcon(AppIcons::running());
+    setFixedSize(Twips::size(3360, 1500));
+    Twips::useDesignFont(this);
+
+    m_note = new QPlainTextEdit(QStringLiteral("N/A"), this);
+    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setAccessibleName(QStringLiteral("Note"));
+    m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
+
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("Command1"));
+    close->setAccessibleName(close->text());
+    close->setGeometry(Twips::rect(2520, 1200, 612, 252));
+    connect(close, &QPushButton::clicked, this, &Form2::saveAndClose);
+
+    m_slot = new QLabel(this);
+    m_slot->setObjectName(QStringLiteral("lblNoteTitle"));
+    m_slot->hide();
+}
+
+void Form2::setSlotText(const QString& slot)
+{
+    if (m_slot->text() == slot)
+        return;
+    m_slot->setText(slot);
+    loadNote();
+}
+
+void Form2::showCentred()
+{
+    if (!m_placed) {
+        m_placed = true;
+        const QWidget* owner = parentWidget();
+        move(owner->frameGeometry().center() - rect().center());
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// A slot without a readable note keeps what the window shows.
+void Form2::loadNote()
+{
+    const std::optional<QString> note = m_notes.read(m_slot->text().toInt());
+    if (note) {
+        QString text = *note;
+        m_note->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+}
+
+void Form2::saveAndClose()
+{
+    QString note = m_note->toPlainText();
+    if (note.isEmpty())
+        note = QStringLiteral("N/A");
+    const int slot = m_slot->text().toInt();
+    // A note that could not be written stays on screen, so the text is not lost with it.
+    if (!m_notes.write(slot, note)) {
+        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+                             QStringLiteral("The note could not be saved to %1.\n\n%2")
+                                 .arg(m_notes.path(slot), m_notes.errorString()));
+        return;
+    }
+    close();
+}

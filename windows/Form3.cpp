@@ -1,0 +1,153 @@
+#include "Form3.h"
+
+#include "AppIcons.h"
+#include "Twips.h"
+#include "board/LocaleTexts.h"
+#include "storage/TimersFile.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStorageInfo>
+#include <QTreeView>
+
+namespace {
+
+bool isValidFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(QChar(u'\0'));
+}
+
+} // namespace
+
+Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDateTime& now)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_timersFile(timersFile), m_prefix(datePrefix(now))
+{
+    setObjectName(QStringLiteral("Form3"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Save As"));
+    setWindowIcon(AppIcons::stopped());
+    setFixedSize(Twips::size(3744, 2592));
+    Twips::useDesignFont(this);
+
+    m_drives = new QComboBox(this);
+    m_drives->setObjectName(QStringLiteral("Drive1"));
+    m_drives->setAccessibleName(QStringLiteral("Drive"));
+    m_drives->setGeometry(Twips::rect(120, 120, 1692, 288));
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            m_drives->addItem(volume.rootPath());
+    }
+
+    m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_dirs = new QTreeView(this);
+    m_dirs->setObjectName(QStringLiteral("Dir1"));
+    m_dirs->setAccessibleName(QStringLiteral("Directory"));
+    m_dirs->setGeometry(Twips::rect(120, 480, 1692, 1152));
+    m_dirs->setModel(m_dirModel);
+    m_dirs->setHeaderHidden(true);
+    for (int column = 1; column < m_dirModel->columnCount(); ++column)
+        m_dirs->hideColumn(column);
+
+    m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setFilter(QDir::Files);
+    m_files = new QListView(this);
+    m_files->setObjectName(QStringLiteral("File1"));
+    m_files->setAccessibleName(QStringLiteral("Files"));
+    m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
+    m_files->setModel(m_fileModel);
+
+    auto* label = new QLabel(QStringLiteral("File Name"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->move(Twips::point(120, 1800));
+    label->adjustSize();
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("Text1"));
+    m_name->setAccessibleName(QStringLiteral("File Name"));
+    m_name->setGeometry(Twips::rect(960, 1800, 2772, 288));
+
+    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
+    saveButton->setObjectName(QStringLiteral("Command1"));
+    saveButton->setAccessibleName(saveButton->text());
+    saveButton->setGeometry(Twips::rect(2160, 2160, 732, 372));
+    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("Command2"));
+    closeButton->setAccessibleName(closeButton->text());
+    closeButton->setGeometry(Twips::rect(2880, 2160, 852, 372));
+
+    connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
+    connect(m_dirs, &QTreeView::clicked, this,
+            [this](const QModelIndex& index) { setDirectory(m_dirModel->filePath(index)); });
+    connect(m_files, &QListView::clicked, this, &Form3::fileClicked);
+    connect(saveButton, &QPushButton::clicked, this, &Form3::save);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+
+    // Each step on its own: a directory that cannot be shown leaves the proposed name.
+    m_name->setText(m_prefix + QStringLiteral("_Tallywick.txt"));
+    const QString drive = QStorageInfo(programDir).rootPath();
+    m_drives->setCurrentIndex(m_drives->findText(drive));
+    setDrive(drive);
+    setDirectory(programDir);
+
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
+QString Form3::datePrefix(const QDateTime& now)
+{
+    const QString date = longDateText(now);
+    const qsizetype comma = date.indexOf(u',');
+    return comma < 0 ? date : date.left(comma);
+}
+
+QString Form3::directory() const
+{
+    return m_directory;
+}
+
+void Form3::setDrive(const QString& root)
+{
+    m_dirModel->setRootPath(root);
+    m_dirs->setRootIndex(m_dirModel->index(root));
+    setDirectory(root);
+}
+
+void Form3::setDirectory(const QString& path)
+{
+    m_directory = QDir(path).absolutePath();
+    const QModelIndex index = m_dirModel->index(m_directory);
+    m_dirs->setCurrentIndex(index);
+    m_dirs->scrollTo(index);
+    m_fileModel->setRootPath(m_directory);
+    m_files->setRootIndex(m_fileModel->index(m_directory));
+}
+
+void Form3::fileClicked(const QModelIndex& index)
+{
+    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(index));
+}
+
+void Form3::save()
+{
+    const QString name = m_name->text();
+    const bool copied =
+        isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
+    if (!copied) {
+        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+                             QStringLiteral("There was An error Writing File."));
+        return;
+    }
+    QMessageBox::information(this, QStringLiteral("Tallywick"), QStringLiteral("File Saved"));
+    close();
+}

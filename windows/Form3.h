@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDateTime>
+#include <QWidget>
+
+class QComboBox;
+class QFileSystemModel;
+class QLineEdit;
+class QListView;
+class QTreeView;
+class TimersFile;
+
+// The Save-As window: copies the timers file, as last saved, under a dated name into a
+// directory the user picks.
+class Form3 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    Form3(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
+
+    // The long date cut before its first comma: "Monday" of "Monday, March 14, 2011".
+    static QString datePrefix(const QDateTime& now);
+
+    QString directory() const;
+    void setDirectory(const QString& path);
+
+private:
+    void setDrive(const QString& root);
+    void fileClicked(const QModelIndex& index);
+    void save();
+
+    const TimersFile& m_timersFile;
+    const QString m_prefix;
+    QString m_directory;
+    QComboBox* m_drives;
+    QTreeView* m_dirs;
+    QListView* m_files;
+    QLineEdit* m_name;
+    QFileSystemModel* m_dirModel;
+    QFileSystemModel* m_fileModel;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "board/TimerSlot.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class TimerBoard;
+
+// One row of the main window (the panel "Picture1_<i>"): a view of board slot i.
+// Edits go straight into the slot; every change of the slot shows at once. The row's
+// one-second timer runs exactly while the slot is ticking.
+class TimerRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TimerRow(TimerBoard& board, int slot, QWidget* parent);
+
+signals:
+    void resetClicked(int slot);
+    void noteClicked(int slot);
+
+private:
+    QLineEdit* addTimeBox(const QString& name, const QRect& place, QString TimerSlot::*field);
+    QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
+    void showSlot();
+
+    TimerBoard& m_board;
+    const int m_slot;
+    QPlainTextEdit* m_title;
+    std::vector<std::pair<QLineEdit*, QString TimerSlot::*>> m_timeBoxes;
+    QLabel* m_status;
+    QLabel* m_date;
+    QPushButton* m_runButton;
+    QTimer m_tickTimer;
+};
