@@ -41,10 +41,7 @@ QString twoDigits(qint64 value)
 
 } // namespace
 
-TimerBoard::TimerBoard(QObject* parent)
-    : QObject(parent), m_clock(&QDateTime::currentDateTime)
-{
-}
+TimerBoard::TimerBoard(QObject* parent) : QObject(parent), m_clock(&QDateTime::currentDateTime) {}
 
 void TimerBoard::setClock(Clock clock)
 {
