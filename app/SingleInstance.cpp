@@ -31,7 +31,9 @@ SingleInstance::SingleInstance(const QString& programDir)
 
 bool SingleInstance::claim()
 {
-    if (!m_lock.tryLock(0))
+    // A directory where no lock can be made cannot hold a timers file either: there is
+    // nothing two instances could overwrite, so run without the lock.
+    if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError)
         return false;
     // A socket left by a crashed run would stop listen(); the lock proves it is stale.
     QLocalServer::removeServer(m_serverName);

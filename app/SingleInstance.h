@@ -14,8 +14,8 @@ class SingleInstance : public QObject
 public:
     explicit SingleInstance(const QString& programDir);
 
-    // True when this process now owns the directory. A lock left by a crashed run is
-    // taken over.
+    // False when another running instance owns the directory. A lock left by a crashed
+    // run is taken over.
     bool claim();
     // From a later start: asks the running instance to show its window.
     bool askRunningToShow();
