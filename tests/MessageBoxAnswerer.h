@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+// Answers every message box that opens while it exists: records what the box said and
+// presses the button the test chose, so a box never blocks a test and a test can check
+// that none appeared. A box without that button is answered with its escape button.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    };
+
+    explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
+    {
+        // The box runs its own event loop, where this timer goes on firing.
+        m_poll.setInterval(5);
+        connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
+        m_poll.start();
+    }
+
+    const QList<Box>& boxes() const { return m_boxes; }
+
+private:
+    void answerOpenBox()
+    {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Box seen;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        seen.buttons = box->standardButtons();
+        seen.defaultButton = box->standardButton(box->defaultButton());
+        m_boxes.append(seen);
+
+        if (QAbstractButton* button = box->button(m_answer))
+            button->click();
+        else
+            box->reject();
+    }
+
+    const QMessageBox::StandardButton m_answer;
+    QTimer m_poll;
+    QList<Box> m_boxes;
+};

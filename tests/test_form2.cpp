@@ -1,0 +1,486 @@
+#include "MessageBoxAnswerer.h"
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+#include "windows/Form1.h"
+#include "windows/Form2.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Types text into the box; a line feed in it is a press of Enter.
+void type(QWidget* box, const QString& text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, lines[i]);
+    }
+}
+
+// The main window on a program directory of the test's own, with ten timers so every
+// row's Note button is there to press.
+class NotesFixture
+{
+public:
+    NotesFixture()
+    {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
+    }
+
+    bool isValid() const { return m_programDir.isValid() && m_settingsDir.isValid(); }
+    QString dir() const { return m_programDir.path(); }
+    QString notePath(int slot) const
+    {
+        return QDir(dir()).filePath(QString::number(slot) + QStringLiteral(".txt"));
+    }
+
+    Form1& start()
+    {
+        QByteArray lines;
+        for (int i = 0; i < TimerBoard::SlotCount; ++i)
+            lines += "Timer " + QByteArray::number(i) + "||0||0||0||0||1 Jan 2010||0||0\r\n";
+        QFile file(QDir(dir()).filePath(QStringLiteral("Tallywick.txt")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(lines);
+        file.close();
+        m_form = std::make_unique<Form1>(dir());
+        m_form->startUp();
+        return *m_form;
+    }
+
+    Form1& form() { return *m_form; }
+
+    bool pressNote(int slot)
+    {
+        auto* button = m_form->findChild<QPushButton*>(QStringLiteral("Command9_%1").arg(slot));
+        if (!button || !button->isVisible())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+    Form2* notes() const { return m_form->findChild<Form2*>(QStringLiteral("Form2")); }
+    QPlainTextEdit* noteBox() const
+    {
+        return notes() ? notes()->findChild<QPlainTextEdit*>(QStringLiteral("txtNote")) : nullptr;
+    }
+    QLabel* slotLabel() const
+    {
+        return notes() ? notes()->findChild<QLabel*>(QStringLiteral("lblNoteTitle")) : nullptr;
+    }
+    bool pressClose()
+    {
+        auto* button =
+            notes() ? notes()->findChild<QPushButton*>(QStringLiteral("Command1")) : nullptr;
+        if (!button)
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+
+private:
+    QTemporaryDir m_programDir;
+    QTemporaryDir m_settingsDir;
+    std::unique_ptr<Form1> m_form;
+};
+
+void processDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestForm2 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void notesWindow();
+    void noteNeverWritten_data();
+    void noteNeverWritten();
+    void unchangedNoteKeepsItsBytes_data();
+    void unchangedNoteKeepsItsBytes();
+    void editedNoteIsStored_data();
+    void editedNoteIsStored();
+    void noteButtonWhileOpen_data();
+    void noteButtonWhileOpen();
+    void closeDestroysWindow_data();
+    void closeDestroysWindow();
+    void frameCloseBoxDoesNotSave();
+    void failedWriteKeepsWindowOpen();
+    void mainWindowClosesNotesUnsaved_data();
+    void mainWindowClosesNotesUnsaved();
+};
+
+void TestForm2::notesWindow()
+{
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    Form1& form = w.start();
+    QVERIFY(!w.notes());
+    QVERIFY(w.pressNote(3));
+
+    Form2* notes = w.notes();
+    QVERIFY(notes);
+    QVERIFY(notes->isVisible());
+    QCOMPARE(notes->windowTitle(), QStringLiteral("Timer Notes"));
+    QCOMPARE(notes->windowType(), Qt::Tool);
+    QCOMPARE(notes->parentWidget(), &form);
+    QVERIFY(!notes->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!notes->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(notes->windowModality(), Qt::NonModal);
+    QCOMPARE(notes->size(), QSize(224, 100));
+    QCOMPARE(notes->minimumSize(), notes->maximumSize());
+    // Centred on the owner to within the width of the frame.
+    const QPoint offCentre = notes->frameGeometry().center() - form.frameGeometry().center();
+    const QSize frame = notes->frameGeometry().size() - notes->size();
+    QVERIFY2(qAbs(offCentre.x()) <= qMax(frame.width(), 1) &&
+                 qAbs(offCentre.y()) <= qMax(frame.height(), 1),
+             qPrintable(QStringLiteral("%1,%2 off centre").arg(offCentre.x()).arg(offCentre.y())));
+
+    QPlainTextEdit* note = w.noteBox();
+    QVERIFY(note);
+    QCOMPARE(note->toPlainText(), QStringLiteral("N/A"));
+    QCOMPARE(note->geometry(), QRect(8, 8, 209, 65));
+    auto* close = notes->findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(close);
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    QCOMPARE(close->geometry(), QRect(168, 80, 41, 17));
+    QLabel* slot = w.slotLabel();
+    QVERIFY(slot);
+    QCOMPARE(slot->text(), QStringLiteral("3"));
+    QVERIFY(!slot->isVisible());
+
+    // The main window goes on working while the note is open.
+    auto* run = form.findChild<QPushButton*>(QStringLiteral("Command2_0"));
+    QVERIFY(run);
+    QTest::mouseClick(run, Qt::LeftButton);
+    QCOMPARE(form.board().slot(0).status, QStringLiteral("Enabled"));
+    QCOMPARE(w.notes(), notes);
+    QVERIFY(notes->isVisible());
+}
+
+void TestForm2::noteNeverWritten_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::newRow("first row") << 0;
+    QTest::newRow("last row") << 9;
+}
+
+void TestForm2::noteNeverWritten()
+{
+    QFETCH(int, slot);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    QVERIFY(w.pressNote(slot));
+    QVERIFY(w.noteBox());
+    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("N/A"));
+    QCOMPARE(w.slotLabel()->text(), QString::number(slot));
+    QVERIFY(!QFile::exists(w.notePath(slot)));
+
+    QVERIFY(w.pressClose());
+    QCOMPARE(readFile(w.notePath(slot)), QByteArray("N/A\r\n"));
+    for (int other = 0; other < TimerBoard::SlotCount; ++other) {
+        if (other != slot)
+            QVERIFY(!QFile::exists(w.notePath(other)));
+    }
+}
+
+void TestForm2::unchangedNoteKeepsItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("storedAfter");
+    QTest::newRow("one line") << QByteArray("Call Bob\r\n") << "Call Bob\n"
+                              << QByteArray("Call Bob\r\n");
+    QTest::newRow("several lines")
+        << QByteArray("Agenda\r\n- budget\r\n- hiring\r\n") << "Agenda\n- budget\n- hiring\n"
+        << QByteArray("Agenda\r\n- budget\r\n- hiring\r\n");
+    QTest::newRow("empty line inside") << QByteArray("a\r\n\r\nb\r\n") << "a\n\nb\n"
+                                       << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("ends with an empty line") << QByteArray("a\r\n\r\n") << "a\n\n"
+                                             << QByteArray("a\r\n\r\n");
+    QTest::newRow("placeholder") << QByteArray("N/A\r\n") << "N/A\n" << QByteArray("N/A\r\n");
+    QTest::newRow("LF line ends are stored as CR LF") << QByteArray("one\ntwo\n") << "one\ntwo\n"
+                                                      << QByteArray("one\r\ntwo\r\n");
+    QTest::newRow("accented text") << QByteArray("Caf\xc3\xa9 m\xc3\xbcnchen\r\n")
+                                   << QString::fromUtf8("Caf\xc3\xa9 m\xc3\xbcnchen\n")
+                                   << QByteArray("Caf\xc3\xa9 m\xc3\xbcnchen\r\n");
+}
+
+void TestForm2::unchangedNoteKeepsItsBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, storedAfter);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(writeFile(w.notePath(6), stored));
+    w.start();
+
+    // Twice, so a note does not grow by being looked at.
+    for (int round = 0; round < 2; ++round) {
+        QVERIFY(w.pressNote(6));
+        QVERIFY(w.noteBox());
+        QCOMPARE(w.noteBox()->toPlainText(), shown);
+        QVERIFY(w.pressClose());
+        processDeferredDeletes();
+        QCOMPARE(readFile(w.notePath(6)), storedAfter);
+    }
+}
+
+void TestForm2::editedNoteIsStored_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("storedAfter");
+    QTest::newRow("emptied text stores N/A") << QByteArray() << true << "" << QByteArray("N/A\r\n");
+    QTest::newRow("emptied stored note stores N/A")
+        << QByteArray("Old note\r\n") << true << "" << QByteArray("N/A\r\n");
+    QTest::newRow("two typed lines")
+        << QByteArray() << true << "First\nSecond" << QByteArray("First\r\nSecond\r\n");
+    QTest::newRow("typed line end at the end gets no second one")
+        << QByteArray() << true << "Done\n"
+        << QByteArray("Done\r\n");
+    QTest::newRow("line added to a stored note")
+        << QByteArray("Old\r\n") << false << "New" << QByteArray("Old\r\nNew\r\n");
+    QTest::newRow("only blanks are kept")
+        << QByteArray("Old\r\n") << true << "   " << QByteArray("   \r\n");
+}
+
+void TestForm2::editedNoteIsStored()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(bool, replace);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, storedAfter);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    if (!stored.isEmpty())
+        QVERIFY(writeFile(w.notePath(1), stored));
+    w.start();
+    QVERIFY(w.pressNote(1));
+    QPlainTextEdit* note = w.noteBox();
+    QVERIFY(note);
+    if (replace) {
+        note->selectAll();
+        QTest::keyClick(note, Qt::Key_Backspace);
+        QCOMPARE(note->toPlainText(), QString());
+    } else {
+        note->moveCursor(QTextCursor::End);
+    }
+    type(note, typed);
+
+    QVERIFY(w.pressClose());
+    QCOMPARE(readFile(w.notePath(1)), storedAfter);
+}
+
+void TestForm2::noteButtonWhileOpen_data()
+{
+    QTest::addColumn<int>("target");
+    QTest::addColumn<QByteArray>("targetStored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QByteArray>("targetAfter");
+    QTest::newRow("row without a note keeps the text on screen")
+        << 5 << QByteArray() << "Edited two" << QByteArray("Edited two\r\n");
+    QTest::newRow("row with a note shows its note")
+        << 5 << QByteArray("Slot five\r\n") << "Slot five\n"
+        << QByteArray("Slot five\r\n");
+    QTest::newRow("same row again keeps the edits")
+        << 2 << QByteArray("Slot two\r\n") << "Edited two" << QByteArray("Edited two\r\n");
+}
+
+void TestForm2::noteButtonWhileOpen()
+{
+    QFETCH(int, target);
+    QFETCH(QByteArray, targetStored);
+    QFETCH(QString, shown);
+    QFETCH(QByteArray, targetAfter);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(writeFile(w.notePath(2), "Slot two\r\n"));
+    if (!targetStored.isEmpty())
+        QVERIFY(writeFile(w.notePath(target), targetStored));
+    w.start();
+
+    QVERIFY(w.pressNote(2));
+    QPointer<Form2> window = w.notes();
+    QVERIFY(window);
+    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Slot two\n"));
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Edited two"));
+
+    QVERIFY(w.pressNote(target));
+    QCOMPARE(w.notes(), window.data());
+    QCOMPARE(w.slotLabel()->text(), QString::number(target));
+    QCOMPARE(w.noteBox()->toPlainText(), shown);
+    QVERIFY(window->isVisible());
+
+    QVERIFY(w.pressClose());
+    QCOMPARE(readFile(w.notePath(target)), targetAfter);
+    if (target != 2)
+        QCOMPARE(readFile(w.notePath(2)), QByteArray("Slot two\r\n"));
+}
+
+void TestForm2::closeDestroysWindow_data()
+{
+    QTest::addColumn<int>("next");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("next row without a note starts from N/A") << 1 << "N/A";
+    QTest::newRow("same row shows the stored note") << 0 << "Typed\n";
+}
+
+void TestForm2::closeDestroysWindow()
+{
+    QFETCH(int, next);
+    QFETCH(QString, shown);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    QVERIFY(w.pressNote(0));
+    QPointer<Form2> window = w.notes();
+    QVERIFY(window);
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Typed"));
+
+    QVERIFY(w.pressClose());
+    QVERIFY(!window->isVisible());
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QVERIFY(!w.notes());
+    QCOMPARE(readFile(w.notePath(0)), QByteArray("Typed\r\n"));
+
+    QVERIFY(w.pressNote(next));
+    QVERIFY(w.notes());
+    QVERIFY(w.notes()->isVisible());
+    QCOMPARE(w.slotLabel()->text(), QString::number(next));
+    QCOMPARE(w.noteBox()->toPlainText(), shown);
+}
+
+void TestForm2::frameCloseBoxDoesNotSave()
+{
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(writeFile(w.notePath(7), "Kept\r\n"));
+    w.start();
+    QVERIFY(w.pressNote(7));
+    QPointer<Form2> window = w.notes();
+    QVERIFY(window);
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Thrown away"));
+
+    QVERIFY(window->close());
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QCOMPARE(readFile(w.notePath(7)), QByteArray("Kept\r\n"));
+    QVERIFY(w.pressNote(7));
+    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Kept\n"));
+}
+
+void TestForm2::failedWriteKeepsWindowOpen()
+{
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    // A directory where the note file belongs: the note cannot be written over it.
+    QVERIFY(QDir(w.dir()).mkdir(QStringLiteral("4.txt")));
+    NoteStore probe(w.dir());
+    QVERIFY(!probe.write(4, QStringLiteral("Important")));
+    QVERIFY(!probe.errorString().isEmpty());
+    w.start();
+    QVERIFY(w.pressNote(4));
+    QPointer<Form2> window = w.notes();
+    QVERIFY(window);
+    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("N/A"));
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Important"));
+
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    QVERIFY(w.pressClose());
+    QCOMPARE(answerer.boxes().size(), 1);
+    const MessageBoxAnswerer::Box& box = answerer.boxes().first();
+    QCOMPARE(box.title, QStringLiteral("Tallywick"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.contains(w.notePath(4)), qPrintable(box.text));
+    QVERIFY2(box.text.contains(probe.errorString()), qPrintable(box.text));
+    processDeferredDeletes();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Important"));
+
+    // With the way clear, the same Close saves the kept text and closes.
+    QVERIFY(QDir(w.dir()).rmdir(QStringLiteral("4.txt")));
+    QVERIFY(w.pressClose());
+    QCOMPARE(answerer.boxes().size(), 1);
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QCOMPARE(readFile(w.notePath(4)), QByteArray("Important\r\n"));
+}
+
+void TestForm2::mainWindowClosesNotesUnsaved_data()
+{
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("frame close box") << false;
+    QTest::newRow("Close button") << true;
+}
+
+void TestForm2::mainWindowClosesNotesUnsaved()
+{
+    QFETCH(bool, closeButton);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(writeFile(w.notePath(0), "Saved\r\n"));
+    Form1& form = w.start();
+    QVERIFY(w.pressNote(0));
+    QVERIFY(w.pressNote(3));
+    QPointer<Form2> window = w.notes();
+    QVERIFY(window);
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Unsaved"));
+
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    if (closeButton) {
+        auto* close =
+            form.findChild<QPushButton*>(QStringLiteral("Command1"), Qt::FindDirectChildrenOnly);
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+    } else {
+        QVERIFY(form.close());
+    }
+    QVERIFY(form.isUnloaded());
+    QVERIFY(!window || !window->isVisible());
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QCOMPARE(answerer.boxes().size(), 0);
+    QCOMPARE(readFile(w.notePath(0)), QByteArray("Saved\r\n"));
+    QVERIFY(!QFile::exists(w.notePath(3)));
+}
+
+QTEST_MAIN(TestForm2)
+#include "test_form2.moc"
