@@ -28,7 +28,7 @@ void makeFlat(QWidget* box)
 } // namespace
 
 TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
-    : QWidget(parent), m_board(board), m_slot(slot)
+    : QWidget(parent), m_board(board), m_slot(slot), m_tickTimer(this)
 {
     setObjectName(arrayName(QStringLiteral("Picture1"), slot));
     setGeometry(Twips::rect(0, 1320 + 480 * slot, 10020, 420));
