@@ -1,0 +1,250 @@
+#include "TestFiles.h"
+#include "storage/NoteStore.h"
+
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestFiles;
+
+class TestNoteStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void fileNamedAfterTheSlot();
+    void missingOrUnreadableNoteIsNothing();
+    void read_data();
+    void read();
+    void write_data();
+    void write();
+    void readAndWrittenBackStaysTheSame_data();
+    void readAndWrittenBackStaysTheSame();
+    void binaryJunkIsReadWhole();
+    void slotsAreSeparateFiles();
+    void eraseNote();
+    void failedWriteKeepsTheOldNote();
+    void writeFailsUnderARegularFile();
+    void writeFailsOverADirectory();
+
+private:
+    QString dir() const { return m_dir->path(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestNoteStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestNoteStore::fileNamedAfterTheSlot()
+{
+    const NoteStore notes(dir());
+    QCOMPARE(notes.path(0), m_dir->filePath(QStringLiteral("0.txt")));
+    QCOMPARE(notes.path(9), m_dir->filePath(QStringLiteral("9.txt")));
+}
+
+void TestNoteStore::missingOrUnreadableNoteIsNothing()
+{
+    const NoteStore notes(dir());
+    QVERIFY(!notes.read(4).has_value());
+    QVERIFY(QDir(dir()).mkdir(QStringLiteral("5.txt")));
+    QVERIFY(!notes.read(5).has_value());
+    QVERIFY(!NoteStore(m_dir->filePath(QStringLiteral("no such dir"))).read(0).has_value());
+}
+
+void TestNoteStore::read_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("lines A and B with CR LF") << QByteArray("A\r\nB\r\n") << "A\r\nB\r\n";
+    QTest::newRow("LF line ends read as CR LF") << QByteArray("A\nB\n") << "A\r\nB\r\n";
+    QTest::newRow("mixed line ends") << QByteArray("A\r\nB\nC\r\n") << "A\r\nB\r\nC\r\n";
+    QTest::newRow("last line without an end gets one") << QByteArray("A\r\nB") << "A\r\nB\r\n";
+    QTest::newRow("empty file is an empty text") << QByteArray() << "";
+    QTest::newRow("one empty line") << QByteArray("\r\n") << "\r\n";
+    QTest::newRow("empty lines inside are kept")
+        << QByteArray("A\r\n\r\n\r\nB\r\n") << "A\r\n\r\n\r\nB\r\n";
+    QTest::newRow("a lone CR is not a line end") << QByteArray("A\rB\r\n") << "A\rB\r\n";
+    QTest::newRow("UTF-8") << QByteArray("日本 \xe2\x82\xac\r\n") << "日本 €\r\n";
+    QTest::newRow("Windows-1252 e acute")
+        << QByteArray("Caf\xe9 au lait\r\n") << "Café au lait\r\n";
+    QTest::newRow("Windows-1252 e acute at the very end") << QByteArray("Caf\xe9") << "Café\r\n";
+    QTest::newRow("Windows-1252 euro sign") << QByteArray("\x80") << "€\r\n";
+    QTest::newRow("Windows-1252 quotes and dash")
+        << QByteArray("\x93quoted\x94 \x96 x\r\n") << "\u201Cquoted\u201D \u2013 x\r\n";
+    QTest::newRow("NUL bytes are kept")
+        << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\r\n", 5);
+}
+
+void TestNoteStore::read()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    const NoteStore notes(dir());
+    QVERIFY(TestFiles::write(notes.path(2), bytes));
+    const std::optional<QString> note = notes.read(2);
+    QVERIFY(note.has_value());
+    QCOMPARE(*note, text);
+}
+
+void TestNoteStore::write_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("X gains one closing CR LF") << "X" << QByteArray("X\r\n");
+    QTest::newRow("text already ending in CR LF gains nothing") << "X\r\n" << QByteArray("X\r\n");
+    QTest::newRow("a final empty line is kept") << "X\r\n\r\n" << QByteArray("X\r\n\r\n");
+    QTest::newRow("LF line ends are written as CR LF") << "A\nB" << QByteArray("A\r\nB\r\n");
+    QTest::newRow("a final LF becomes the closing CR LF") << "A\nB\n" << QByteArray("A\r\nB\r\n");
+    QTest::newRow("a lone CR is written as CR LF") << "A\rB" << QByteArray("A\r\nB\r\n");
+    QTest::newRow("CR LF inside stays one line end") << "A\r\nB" << QByteArray("A\r\nB\r\n");
+    QTest::newRow("empty text is one empty line") << "" << QByteArray("\r\n");
+    QTest::newRow("placeholder") << "N/A" << QByteArray("N/A\r\n");
+    QTest::newRow("written as UTF-8") << "Café €" << QByteArray("Caf\xc3\xa9 \xe2\x82\xac\r\n");
+}
+
+void TestNoteStore::write()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    NoteStore notes(dir());
+    QVERIFY(notes.write(7, text));
+    QCOMPARE(TestFiles::read(notes.path(7)), bytes);
+    QCOMPARE(entries(dir()), QStringList{QStringLiteral("7.txt")});
+}
+
+void TestNoteStore::readAndWrittenBackStaysTheSame_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("one line") << QByteArray("X\r\n");
+    QTest::newRow("two lines") << QByteArray("A\r\nB\r\n");
+    QTest::newRow("ending in an empty line") << QByteArray("A\r\n\r\n");
+    QTest::newRow("only an empty line") << QByteArray("\r\n");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n");
+    QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'n') + "\r\n";
+}
+
+void TestNoteStore::readAndWrittenBackStaysTheSame()
+{
+    QFETCH(QByteArray, bytes);
+    NoteStore notes(dir());
+    QVERIFY(TestFiles::write(notes.path(1), bytes));
+    for (int round = 0; round < 3; ++round) {
+        const std::optional<QString> note = notes.read(1);
+        QVERIFY(note.has_value());
+        QVERIFY(notes.write(1, *note));
+        QVERIFY2(TestFiles::read(notes.path(1)) == bytes, qPrintable(QString::number(round)));
+    }
+}
+
+void TestNoteStore::binaryJunkIsReadWhole()
+{
+    QRandomGenerator random(7);
+    QByteArray junk(64 * 1024, '\0');
+    for (char& c : junk) {
+        c = static_cast<char>(random.bounded(256));
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    NoteStore notes(dir());
+    QVERIFY(TestFiles::write(notes.path(0), junk));
+    const std::optional<QString> note = notes.read(0);
+    QVERIFY(note.has_value());
+    // Not UTF-8, so read as Windows-1252: one character per byte, all on one line.
+    QCOMPARE(note->size(), junk.size() + 2);
+    QVERIFY(note->endsWith(QStringLiteral("\r\n")));
+    for (qsizetype i = 0; i < junk.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(junk.at(i));
+        if (byte < 0x80 || byte >= 0xA0)
+            QCOMPARE(note->at(i).unicode(), char16_t(byte));
+    }
+    QVERIFY(notes.write(0, *note));
+    QCOMPARE(notes.read(0).value_or(QString()), *note);
+}
+
+void TestNoteStore::slotsAreSeparateFiles()
+{
+    NoteStore notes(dir());
+    for (int slot = 0; slot < 10; ++slot)
+        QVERIFY(notes.write(slot, QStringLiteral("note %1").arg(slot)));
+    QVERIFY(notes.write(3, QStringLiteral("changed")));
+    for (int slot = 0; slot < 10; ++slot) {
+        const QString expected =
+            slot == 3 ? QStringLiteral("changed\r\n") : QStringLiteral("note %1\r\n").arg(slot);
+        QCOMPARE(notes.read(slot).value_or(QString()), expected);
+    }
+    QCOMPARE(entries(dir()).size(), 10);
+}
+
+void TestNoteStore::eraseNote()
+{
+    NoteStore notes(dir());
+    notes.EraseNote(3);
+    QCOMPARE(TestFiles::read(notes.path(3)), QByteArray("N/A\r\n"));
+
+    QVERIFY(notes.write(4, QStringLiteral("long\r\nnote")));
+    notes.EraseNote(4);
+    QCOMPARE(TestFiles::read(notes.path(4)), QByteArray("N/A\r\n"));
+    QCOMPARE(notes.read(4).value_or(QString()), QStringLiteral("N/A\r\n"));
+
+    // Where nothing can be written the erase is silently skipped.
+    const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+    QVERIFY(TestFiles::write(blocker, "file"));
+    NoteStore(blocker).EraseNote(0);
+    QCOMPARE(TestFiles::read(blocker), QByteArray("file"));
+    QCOMPARE(entries(dir()), QStringList({QStringLiteral("3.txt"), QStringLiteral("4.txt"),
+                                          blocker.section(u'/', -1)}));
+}
+
+void TestNoteStore::failedWriteKeepsTheOldNote()
+{
+    NoteStore notes(dir());
+    QVERIFY(notes.write(0, QStringLiteral("old note")));
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        QVERIFY(!notes.write(0, QString(1000, u'n')));
+        QVERIFY(!notes.errorString().isEmpty());
+        notes.EraseNote(0); // "N/A" fits: the erase goes through
+    }
+    QCOMPARE(TestFiles::read(notes.path(0)), QByteArray("N/A\r\n"));
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(!notes.write(0, QString(1000, u'm')));
+    }
+    QCOMPARE(TestFiles::read(notes.path(0)), QByteArray("N/A\r\n"));
+    QCOMPARE(entries(dir()), QStringList{QStringLiteral("0.txt")});
+}
+
+void TestNoteStore::writeFailsUnderARegularFile()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+    QVERIFY(TestFiles::write(blocker, "not a directory"));
+    NoteStore notes(blocker);
+    QVERIFY(!notes.write(0, QStringLiteral("text")));
+    QVERIFY(!notes.errorString().isEmpty());
+    QCOMPARE(TestFiles::read(blocker), QByteArray("not a directory"));
+}
+
+void TestNoteStore::writeFailsOverADirectory()
+{
+    NoteStore notes(dir());
+    QVERIFY(QDir(dir()).mkpath(QStringLiteral("6.txt")));
+    QVERIFY(TestFiles::write(notes.path(6) + QStringLiteral("/inside"), "kept"));
+    QVERIFY(!notes.write(6, QStringLiteral("text")));
+    QVERIFY(!notes.errorString().isEmpty());
+    notes.EraseNote(6);
+    QVERIFY(QFileInfo(notes.path(6)).isDir());
+    QCOMPARE(TestFiles::read(notes.path(6) + QStringLiteral("/inside")), QByteArray("kept"));
+    QCOMPARE(entries(dir()), QStringList{QStringLiteral("6.txt")});
+}
+
+QTEST_GUILESS_MAIN(TestNoteStore)
+#include "test_notestore.moc"

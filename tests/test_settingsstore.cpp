@@ -1,0 +1,229 @@
+#include "TestFiles.h"
+#include "storage/SettingsStore.h"
+
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestFiles;
+
+namespace {
+
+// -1 stands for "not loaded".
+int orNone(const std::optional<int>& value)
+{
+    return value.value_or(-1);
+}
+
+} // namespace
+
+class TestSettingsStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void roundTrip_data();
+    void roundTrip();
+    void missingFileReadsZeros();
+    void missingKeyReadsZero_data();
+    void missingKeyReadsZero();
+    void badValuesStopLoading_data();
+    void badValuesStopLoading();
+    void defaultStoreIsThePerUserSettings();
+    void saveFailsUnderARegularFile();
+    void saveFailsOverADirectory();
+    void failedWriteKeepsTheOldFile();
+
+private:
+    QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestSettingsStore::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestSettingsStore::roundTrip_data()
+{
+    QTest::addColumn<int>("autoReset");
+    QTest::addColumn<int>("askFirst");
+
+    QTest::newRow("both unchecked") << 0 << 0;
+    QTest::newRow("only Auto Reset") << 1 << 0;
+    QTest::newRow("only Ask To Reset Note") << 0 << 1;
+    QTest::newRow("both checked") << 1 << 1;
+}
+
+void TestSettingsStore::roundTrip()
+{
+    QFETCH(int, autoReset);
+    QFETCH(int, askFirst);
+    SettingsStore store(settingsFile());
+    QVERIFY(store.save(1 - autoReset, 1 - askFirst));
+    QVERIFY(store.save(autoReset, askFirst));
+
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QCOMPARE(orNone(options.autoReset), autoReset);
+    QCOMPARE(orNone(options.askFirst), askFirst);
+
+    // Stored as the texts "0" and "1" under section Settings.
+    const QSettings raw(settingsFile(), QSettings::IniFormat);
+    QCOMPARE(raw.childGroups(), QStringList{QStringLiteral("Settings")});
+    QCOMPARE(raw.value(QStringLiteral("Settings/AutoReset")).toString(),
+             QString::number(autoReset));
+    QCOMPARE(raw.value(QStringLiteral("Settings/AskFirst")).toString(), QString::number(askFirst));
+    const QByteArray text = read(settingsFile());
+    QVERIFY(text.contains("AutoReset=" + QByteArray::number(autoReset) + "\n"));
+    QVERIFY(text.contains("AskFirst=" + QByteArray::number(askFirst) + "\n"));
+}
+
+void TestSettingsStore::missingFileReadsZeros()
+{
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QCOMPARE(orNone(options.autoReset), 0);
+    QCOMPARE(orNone(options.askFirst), 0);
+    QVERIFY(!QFile::exists(settingsFile()));
+}
+
+void TestSettingsStore::missingKeyReadsZero_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("autoReset");
+    QTest::addColumn<int>("askFirst");
+
+    QTest::newRow("only AskFirst") << QByteArray("[Settings]\nAskFirst=1\n") << 0 << 1;
+    QTest::newRow("only AutoReset") << QByteArray("[Settings]\nAutoReset=1\n") << 1 << 0;
+    QTest::newRow("keys in another section")
+        << QByteArray("[Other]\nAutoReset=1\nAskFirst=1\n") << 0 << 0;
+    QTest::newRow("empty file") << QByteArray() << 0 << 0;
+    QTest::newRow("CR LF line ends")
+        << QByteArray("[Settings]\r\nAutoReset=1\r\nAskFirst=1\r\n") << 1 << 1;
+}
+
+void TestSettingsStore::missingKeyReadsZero()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(write(settingsFile(), content));
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QTEST(orNone(options.autoReset), "autoReset");
+    QTEST(orNone(options.askFirst), "askFirst");
+}
+
+void TestSettingsStore::badValuesStopLoading_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("autoReset");
+    QTest::addColumn<int>("askFirst");
+
+    const int none = -1;
+    QTest::newRow("AutoReset not a number: AskFirst is not read")
+        << QByteArray("[Settings]\nAutoReset=abc\nAskFirst=1\n") << none << none;
+    QTest::newRow("AutoReset 2: AskFirst is not read")
+        << QByteArray("[Settings]\nAutoReset=2\nAskFirst=1\n") << none << none;
+    QTest::newRow("AutoReset -1") << QByteArray("[Settings]\nAutoReset=-1\nAskFirst=1\n") << none
+                                  << none;
+    QTest::newRow("AutoReset empty")
+        << QByteArray("[Settings]\nAutoReset=\nAskFirst=1\n") << none << none;
+    QTest::newRow("AutoReset 1.0") << QByteArray("[Settings]\nAutoReset=1.0\n") << none << none;
+    QTest::newRow("AutoReset a list") << QByteArray("[Settings]\nAutoReset=1, 0\n") << none << none;
+    QTest::newRow("AutoReset a huge number")
+        << QByteArray("[Settings]\nAutoReset=123456789012345678901234567890\n") << none << none;
+    QTest::newRow("AutoReset an invalid variant")
+        << QByteArray("[Settings]\nAutoReset=@Invalid()\nAskFirst=1\n") << none << none;
+    QTest::newRow("AskFirst not a number")
+        << QByteArray("[Settings]\nAutoReset=1\nAskFirst=x\n") << 1 << none;
+    QTest::newRow("AskFirst 5") << QByteArray("[Settings]\nAutoReset=0\nAskFirst=5\n") << 0 << none;
+
+    QRandomGenerator random(42);
+    QByteArray junk(4096, '\0');
+    for (char& c : junk) {
+        c = static_cast<char>(random.bounded(256));
+        if (c == '=' || c == '[')
+            c = '.';
+    }
+    QTest::newRow("binary junk: no keys") << junk << 0 << 0;
+    QTest::newRow("NUL bytes") << QByteArray(256, '\0') << 0 << 0;
+    QTest::newRow("10 MB line before the keys")
+        << QByteArray(10 * 1024 * 1024, 'z') + "\n[Settings]\nAutoReset=1\nAskFirst=0\n"
+        << 1 << 0;
+    QTest::newRow("10 MB value") << "[Settings]\nAutoReset=" + QByteArray(10 * 1024 * 1024, '1') +
+                                        "\n"
+                                 << none << none;
+}
+
+void TestSettingsStore::badValuesStopLoading()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(write(settingsFile(), content));
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QTEST(orNone(options.autoReset), "autoReset");
+    QTEST(orNone(options.askFirst), "askFirst");
+    // Loading never changes the store.
+    QVERIFY(read(settingsFile()) == content);
+}
+
+void TestSettingsStore::defaultStoreIsThePerUserSettings()
+{
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
+    const QString file = m_dir->filePath(QStringLiteral("Tallywick/Tallywick.conf"));
+
+    QCOMPARE(orNone(SettingsStore().load().autoReset), 0);
+    QVERIFY(SettingsStore().save(1, 0));
+    QVERIFY(QFile::exists(file));
+    const QByteArray text = read(file);
+    QVERIFY2(text.startsWith("[Settings]\n"), text.constData());
+    QVERIFY(text.contains("\nAutoReset=1\n"));
+    QVERIFY(text.contains("\nAskFirst=0\n"));
+
+    const SettingsStore::Options options = SettingsStore().load();
+    QCOMPARE(orNone(options.autoReset), 1);
+    QCOMPARE(orNone(options.askFirst), 0);
+    QVERIFY(SettingsStore().save(0, 1));
+    QCOMPARE(orNone(SettingsStore(file).load().askFirst), 1);
+}
+
+void TestSettingsStore::saveFailsUnderARegularFile()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
+    QVERIFY(write(blocker, "not a directory"));
+    SettingsStore store(blocker + QStringLiteral("/settings.ini"));
+    QVERIFY(!store.save(1, 1));
+    QCOMPARE(read(blocker), QByteArray("not a directory"));
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("blocker")});
+}
+
+void TestSettingsStore::saveFailsOverADirectory()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("settings.ini")));
+    QVERIFY(write(settingsFile() + QStringLiteral("/inside"), "kept"));
+    SettingsStore store(settingsFile());
+    QVERIFY(!store.save(1, 1));
+    QVERIFY(QFileInfo(settingsFile()).isDir());
+    QCOMPARE(read(settingsFile() + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestSettingsStore::failedWriteKeepsTheOldFile()
+{
+    // Other keys make the file too long to rewrite under the limit.
+    const QByteArray old =
+        "[Other]\nNote=" + QByteArray(2000, 'o') + "\n\n[Settings]\nAskFirst=0\nAutoReset=0\n";
+    QVERIFY(write(settingsFile(), old));
+    SettingsStore store(settingsFile());
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        QVERIFY(!store.save(1, 1));
+    }
+    QVERIFY(read(settingsFile()) == old);
+    QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("settings.ini")});
+    QVERIFY(store.save(1, 1));
+    QCOMPARE(orNone(store.load().askFirst), 1);
+}
+
+QTEST_GUILESS_MAIN(TestSettingsStore)
+#include "test_settingsstore.moc"

@@ -1,0 +1,233 @@
+#include "board/TimerBoard.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <limits>
+
+namespace {
+
+const QString Huge = QStringLiteral("123456789012345678901234567890");
+constexpr qint64 Max = std::numeric_limits<qint64>::max();
+
+} // namespace
+
+class TestTick : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tick_data();
+    void tick();
+    void tickTouchesOnlyItsOwnFields();
+    void elapsedTimeIsTheCountOfTicks();
+};
+
+void TestTick::tick_data()
+{
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("expectedHours");
+    QTest::addColumn<QString>("expectedMinutes");
+    QTest::addColumn<QString>("expectedSeconds");
+
+    const QString zero = QStringLiteral("0");
+    QTest::newRow("first tick from zero: 1 second, minutes 00, hours untouched")
+        << zero << zero << zero << 1 << "0"
+        << "00"
+        << "1";
+    QTest::newRow("59 ticks from zero") << zero << zero << zero << 59 << "0"
+                                        << "00"
+                                        << "59";
+    QTest::newRow("60th tick carries one minute") << zero << zero << zero << 60 << "0"
+                                                  << "01"
+                                                  << "0";
+    QTest::newRow("stored minutes 5 become 05") << zero << "5"
+                                                << "0" << 1 << "0"
+                                                << "05"
+                                                << "1";
+    QTest::newRow("minutes 12 stay 12") << zero << "12"
+                                        << "3" << 1 << "0"
+                                        << "12"
+                                        << "4";
+    QTest::newRow("59:59 with hours 00 carries into hours 01") << "00"
+                                                               << "59"
+                                                               << "59" << 1 << "01"
+                                                               << "0"
+                                                               << "0";
+    QTest::newRow("3600 ticks from zero make one hour") << zero << zero << zero << 3600 << "01"
+                                                        << "0"
+                                                        << "0";
+    QTest::newRow("the tick after one hour shows minutes 00 again")
+        << zero << zero << zero << 3601 << "01"
+        << "00"
+        << "1";
+    QTest::newRow("typed 150 minutes carry two hours, the 30 are dropped") << zero << "150"
+                                                                           << "0" << 1 << "02"
+                                                                           << "0"
+                                                                           << "1";
+    QTest::newRow("typed 200 seconds become 201 and carry 3 minutes")
+        << zero << zero << "200" << 1 << "0"
+        << "03"
+        << "0";
+    QTest::newRow("typed 75 seconds carry one minute") << zero << "10"
+                                                       << "75" << 1 << "0"
+                                                       << "11"
+                                                       << "0";
+    QTest::newRow("hours 99 carry to 100") << "99"
+                                           << "59"
+                                           << "59" << 1 << "100"
+                                           << "0"
+                                           << "0";
+    QTest::newRow("hours beyond 100 keep counting") << "99"
+                                                    << "59"
+                                                    << "59" << 3601 << "101"
+                                                    << "0"
+                                                    << "0";
+    QTest::newRow("typed hours 5 stay as typed until a carry") << "5"
+                                                               << "10"
+                                                               << "0" << 1 << "5"
+                                                               << "10"
+                                                               << "1";
+    QTest::newRow("typed hours 5 become 06 on a carry") << "5"
+                                                        << "59"
+                                                        << "59" << 1 << "06"
+                                                        << "0"
+                                                        << "0";
+
+    // Fields the user typed that are not whole numbers: their leading digits, else 0.
+    QTest::newRow("seconds abc read as 0") << zero << zero << "abc" << 1 << "0"
+                                           << "00"
+                                           << "1";
+    QTest::newRow("cleared seconds read as 0") << zero << zero << "" << 1 << "0"
+                                               << "00"
+                                               << "1";
+    QTest::newRow("seconds 12abc read as 12") << zero << zero << "12abc" << 1 << "0"
+                                              << "00"
+                                              << "13";
+    QTest::newRow("seconds with a leading blank") << zero << zero << " 7" << 1 << "0"
+                                                  << "00"
+                                                  << "8";
+    QTest::newRow("a minus sign is not a digit") << zero << zero << "-5" << 1 << "0"
+                                                 << "00"
+                                                 << "1";
+    QTest::newRow("seconds 59abc still carry") << zero << zero << "59abc" << 1 << "0"
+                                               << "01"
+                                               << "0";
+    QTest::newRow("minutes abc read as 0") << zero << "abc"
+                                           << "3" << 1 << "0"
+                                           << "00"
+                                           << "4";
+    QTest::newRow("cleared minutes read as 0") << zero << ""
+                                               << "3" << 1 << "0"
+                                               << "00"
+                                               << "4";
+    QTest::newRow("hours abc stay until a carry") << "abc"
+                                                  << "10"
+                                                  << "0" << 1 << "abc"
+                                                  << "10"
+                                                  << "1";
+    QTest::newRow("hours abc carry from 0") << "abc"
+                                            << "59"
+                                            << "59" << 1 << "01"
+                                            << "0"
+                                            << "0";
+    QTest::newRow("cleared hours carry from 0") << ""
+                                                << "59"
+                                                << "59" << 1 << "01"
+                                                << "0"
+                                                << "0";
+
+    // Digit strings beyond any integer saturate instead of wrapping round.
+    QTest::newRow("huge seconds carry the largest number of minutes")
+        << zero << zero << Huge << 1 << QString::number(Max / 60 / 60) << "0"
+        << "0";
+    QTest::newRow("huge minutes carry the largest number of hours")
+        << zero << Huge << "0" << 1 << QString::number(Max / 60) << "0"
+        << "1";
+    QTest::newRow("huge hours stay at the largest number on a carry")
+        << Huge << "59"
+        << "59" << 1 << QString::number(Max) << "0"
+        << "0";
+    QTest::newRow("huge hours left alone without a carry") << Huge << "10"
+                                                           << "0" << 1 << Huge << "10"
+                                                           << "1";
+}
+
+void TestTick::tick()
+{
+    QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(int, ticks);
+    TimerBoard board;
+    board.addTimer(QStringLiteral("t"));
+    board.setText(0, &TimerSlot::hours, hours);
+    board.setText(0, &TimerSlot::minutes, minutes);
+    board.setText(0, &TimerSlot::seconds, seconds);
+
+    for (int n = 0; n < ticks; ++n)
+        board.tick(0);
+
+    QTEST(board.slot(0).hours, "expectedHours");
+    QTEST(board.slot(0).minutes, "expectedMinutes");
+    QTEST(board.slot(0).seconds, "expectedSeconds");
+}
+
+void TestTick::tickTouchesOnlyItsOwnFields()
+{
+    TimerBoard board;
+    board.addTimer(QStringLiteral("ticking"));
+    board.addTimer(QStringLiteral("other"));
+    board.toggleRun(0);
+    board.setText(1, &TimerSlot::minutes, QStringLiteral("5"));
+    const TimerSlot before0 = board.slot(0);
+    const TimerSlot before1 = board.slot(1);
+
+    QSignalSpy changed(&board, &TimerBoard::slotChanged);
+    for (int n = 0; n < 3; ++n)
+        board.tick(0);
+
+    QCOMPARE(changed.count(), 3);
+    for (const QList<QVariant>& arguments : changed)
+        QCOMPARE(arguments.at(0).toInt(), 0);
+    const TimerSlot& s = board.slot(0);
+    QCOMPARE(s.seconds, QStringLiteral("3"));
+    QCOMPARE(s.title, before0.title);
+    QCOMPARE(s.status, before0.status);
+    QCOMPARE(s.date, before0.date);
+    QCOMPARE(s.startTime, before0.startTime);
+    QCOMPARE(s.stopTime, before0.stopTime);
+    QCOMPARE(s.runCaption, before0.runCaption);
+    QCOMPARE(s.ticking, before0.ticking);
+    QCOMPARE(board.slot(1).minutes, before1.minutes);
+    QCOMPARE(board.slot(1).seconds, before1.seconds);
+    QCOMPARE(board.count(), 1);
+}
+
+void TestTick::elapsedTimeIsTheCountOfTicks()
+{
+    // The clock jumps by an hour on every reading; the elapsed time must not follow it.
+    TimerBoard board;
+    QDateTime now(QDate(2011, 3, 14), QTime(0, 0, 0));
+    int readings = 0;
+    board.setClock([&] {
+        ++readings;
+        now = now.addSecs(3600);
+        return now;
+    });
+    board.addTimer(QStringLiteral("t"));
+    board.toggleRun(0);
+    const int readingsBeforeTicks = readings;
+    for (int n = 0; n < 5; ++n)
+        board.tick(0);
+    QCOMPARE(readings, readingsBeforeTicks);
+    QCOMPARE(board.slot(0).seconds, QStringLiteral("5"));
+    QCOMPARE(board.slot(0).minutes, QStringLiteral("00"));
+    QCOMPARE(board.slot(0).hours, QStringLiteral("0"));
+}
+
+QTEST_GUILESS_MAIN(TestTick)
+#include "test_tick.moc"
