@@ -1,6 +1,7 @@
 #include "Form1.h"
 
 #include "AppIcons.h"
+#include "Controls.h"
 #include "EnableMaxButton.h"
 #include "Form2.h"
 #include "Form3.h"
@@ -41,10 +42,7 @@ Form1::Form1(const QString& programDir, QWidget* parent)
     Twips::useDesignFont(this);
 
     const auto addLabel = [this](const QString& name, int x, int y, const QString& caption) {
-        auto* label = new QLabel(caption, this);
-        label->setObjectName(name);
-        label->move(Twips::point(x, y));
-        label->adjustSize();
+        Controls::label(this, name, Twips::point(x, y), caption);
     };
 
     addLabel(QStringLiteral("Label1"), 240, 120, QStringLiteral("Timer Title"));
@@ -52,8 +50,8 @@ Form1::Form1(const QString& programDir, QWidget* parent)
     m_titleBox->setObjectName(QStringLiteral("txtTimerTitle"));
     m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
     m_titleBox->setGeometry(Twips::rect(1080, 120, 2172, 288));
-    m_addButton = addButton(QStringLiteral("Command4"), Twips::rect(3240, 120, 1092, 288),
-                            QStringLiteral("Add Timer"));
+    m_addButton = Controls::button(this, QStringLiteral("Command4"),
+                                   Twips::rect(3240, 120, 1092, 288), QStringLiteral("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &Form1::addTimerFromTitleBox);
     connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
         if (m_addButton->isEnabled())
@@ -87,20 +85,20 @@ Form1::Form1(const QString& programDir, QWidget* parent)
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
 
-    connect(addButton(QStringLiteral("Command10"), Twips::rect(4200, 6240, 975, 375),
-                      QStringLiteral("Print Me")),
+    connect(Controls::button(this, QStringLiteral("Command10"), Twips::rect(4200, 6240, 975, 375),
+                             QStringLiteral("Print Me")),
             &QPushButton::clicked, this, &Form1::printCommand);
-    connect(addButton(QStringLiteral("Command3"), Twips::rect(5280, 6240, 1452, 372),
-                      QStringLiteral("Save Timers As...")),
+    connect(Controls::button(this, QStringLiteral("Command3"), Twips::rect(5280, 6240, 1452, 372),
+                             QStringLiteral("Save Timers As...")),
             &QPushButton::clicked, this, &Form1::saveAsCommand);
-    connect(addButton(QStringLiteral("Command5"), Twips::rect(6840, 6240, 1092, 372),
-                      QStringLiteral("Save Timers")),
+    connect(Controls::button(this, QStringLiteral("Command5"), Twips::rect(6840, 6240, 1092, 372),
+                             QStringLiteral("Save Timers")),
             &QPushButton::clicked, this, &Form1::saveCommand);
-    connect(addButton(QStringLiteral("Command6"), Twips::rect(8040, 6240, 852, 372),
-                      QStringLiteral("Hide")),
+    connect(Controls::button(this, QStringLiteral("Command6"), Twips::rect(8040, 6240, 852, 372),
+                             QStringLiteral("Hide")),
             &QPushButton::clicked, this, &Form1::hideCommand);
-    connect(addButton(QStringLiteral("Command1"), Twips::rect(9000, 6240, 972, 372),
-                      QStringLiteral("Close")),
+    connect(Controls::button(this, QStringLiteral("Command1"), Twips::rect(9000, 6240, 972, 372),
+                             QStringLiteral("Close")),
             &QPushButton::clicked, this, &Form1::closeCommand);
 
     connect(&m_board, &TimerBoard::countChanged, this,
@@ -108,16 +106,6 @@ Form1::Form1(const QString& programDir, QWidget* parent)
 }
 
 Form1::~Form1() = default;
-
-QPushButton* Form1::addButton(const QString& name, const QRect& place, const QString& caption)
-{
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(name);
-    button->setAccessibleName(caption);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
-}
 
 void Form1::addLine(int y)
 {

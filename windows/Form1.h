@@ -41,7 +41,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
     void addLine(int y);
     void addTimerFromTitleBox();
     void resetRow(int slot);

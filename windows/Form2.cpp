@@ -1,6 +1,7 @@
 #include "Form2.h"
 
 #include "AppIcons.h"
+#include "Controls.h"
 #include "Twips.h"
 #include "storage/NoteStore.h"
 
@@ -26,11 +27,9 @@ Form2::Form2(NoteStore& notes, QWidget* owner)
     m_note->setAccessibleName(QStringLiteral("Note"));
     m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
 
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
-    close->setObjectName(QStringLiteral("Command1"));
-    close->setAccessibleName(close->text());
-    close->setGeometry(Twips::rect(2520, 1200, 612, 252));
-    connect(close, &QPushButton::clicked, this, &Form2::saveAndClose);
+    connect(Controls::button(this, QStringLiteral("Command1"), Twips::rect(2520, 1200, 612, 252),
+                             QStringLiteral("Close")),
+            &QPushButton::clicked, this, &Form2::saveAndClose);
 
     m_slot = new QLabel(this);
     m_slot->setObjectName(QStringLiteral("lblNoteTitle"));

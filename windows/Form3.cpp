@@ -1,6 +1,7 @@
 #include "Form3.h"
 
 #include "AppIcons.h"
+#include "Controls.h"
 #include "Twips.h"
 #include "board/LocaleTexts.h"
 #include "storage/TimersFile.h"
@@ -69,23 +70,19 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
     m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
     m_files->setModel(m_fileModel);
 
-    auto* label = new QLabel(QStringLiteral("File Name"), this);
-    label->setObjectName(QStringLiteral("Label1"));
-    label->move(Twips::point(120, 1800));
-    label->adjustSize();
+    Controls::label(this, QStringLiteral("Label1"), Twips::point(120, 1800),
+                    QStringLiteral("File Name"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text1"));
     m_name->setAccessibleName(QStringLiteral("File Name"));
     m_name->setGeometry(Twips::rect(960, 1800, 2772, 288));
 
-    auto* saveButton = new QPushButton(QStringLiteral("Save"), this);
-    saveButton->setObjectName(QStringLiteral("Command1"));
-    saveButton->setAccessibleName(saveButton->text());
-    saveButton->setGeometry(Twips::rect(2160, 2160, 732, 372));
-    auto* closeButton = new QPushButton(QStringLiteral("Close"), this);
-    closeButton->setObjectName(QStringLiteral("Command2"));
-    closeButton->setAccessibleName(closeButton->text());
-    closeButton->setGeometry(Twips::rect(2880, 2160, 852, 372));
+    QPushButton* saveButton =
+        Controls::button(this, QStringLiteral("Command1"), Twips::rect(2160, 2160, 732, 372),
+                         QStringLiteral("Save"));
+    QPushButton* closeButton =
+        Controls::button(this, QStringLiteral("Command2"), Twips::rect(2880, 2160, 852, 372),
+                         QStringLiteral("Close"));
 
     connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
     connect(m_dirs, &QTreeView::clicked, this,

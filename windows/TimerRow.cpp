@@ -1,5 +1,6 @@
 #include "TimerRow.h"
 
+#include "Controls.h"
 #include "Twips.h"
 #include "board/TimerBoard.h"
 
@@ -99,12 +100,7 @@ QLineEdit* TimerRow::addTimeBox(const QString& name, const QRect& place, QString
 
 QPushButton* TimerRow::addButton(const QString& name, const QRect& place, const QString& caption)
 {
-    auto* button = new QPushButton(caption, this);
-    button->setObjectName(arrayName(name, m_slot));
-    button->setAccessibleName(caption);
-    button->setGeometry(place);
-    button->setAutoDefault(false);
-    return button;
+    return Controls::button(this, arrayName(name, m_slot), place, caption);
 }
 
 void TimerRow::showSlot()
