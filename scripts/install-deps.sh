@@ -5,7 +5,7 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core)
-test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev)
+test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3)
 
 packages=("${build_packages[@]}")
 if [ "${1:-build}" = test ]; then

@@ -478,7 +478,8 @@ class Story:
             ("Ask To Reset Note", CHECK_ASK_FIRST, ask_first),
         ):
             checked, enabled = self.check_box_look(shot, box)
-            look = f"{'checked' if checked else 'unchecked'} and {'enabled' if enabled else 'disabled'}"
+            look = ("checked" if checked else "unchecked") + " and "
+            look += "enabled" if enabled else "disabled"
             check(look == expected, f"{when}, {name} looks {look}, not {expected}")
         return shot
 
@@ -694,19 +695,22 @@ class Story:
 
         icon = wait_until("the tray does not show the green running icon after Hide", green_icon)
         self.save_shot("hidden")
+        # Hidden for three seconds, shown again for one and a half: every second of both
+        # must be counted.
+        time.sleep(max(0.0, 3 - (datetime.datetime.now() - saved).total_seconds()))
         self.desktop.click(icon.x + icon.width // 2, icon.y + icon.height // 2)
         self.desktop.park_pointer()
         restored = wait_until("a click on the tray icon did not bring the window back",
                               self.find_main_window)
         check((restored.x, restored.y) == (self.main.x, self.main.y),
               f"the window came back at {restored.x},{restored.y}, not where it was")
-        time.sleep(1.5)  # give the tick a chance to show it still runs
-        lines, _, saved = self.save_timers()
+        time.sleep(1.5)
+        lines, later_clicked, _ = self.save_timers()
         later = elapsed_seconds(lines[0])
-        gone = (saved - clicked).total_seconds()
-        check(later > hidden_elapsed and later >= hidden_elapsed + gone - 2.5,
-              f"the Report timer read {hidden_elapsed} s at Hide and {later} s {gone:.1f} s "
-              "later: it did not go on ticking")
+        between = (later_clicked - saved).total_seconds()
+        check(later - hidden_elapsed >= between - 1.2,
+              f"the Report timer read {hidden_elapsed} s at Hide and {later} s at a save at "
+              f"least {between:.1f} s later: it did not go on ticking")
 
     def step5_save_as(self):
         before_files = set(os.listdir(self.program_dir))
@@ -839,10 +843,8 @@ class Story:
 
     def step9_corrupted_file(self):
         lines = ["||".join(l) for l in self.read_timers()]
-        corrupted = (
-            [lines[0], lines[1], "Broken||1||2", "Kept||0||05||07||0||1 Mar 2026||09:00:00||09:05:07"]
-            + [EMPTY_LINE] * 6
-        )
+        kept = "Kept||0||05||07||0||1 Mar 2026||09:00:00||09:05:07"
+        corrupted = [lines[0], lines[1], "Broken||1||2", kept] + [EMPTY_LINE] * 6
         content = "".join(l + "\r\n" for l in corrupted).encode("utf-8")
         self.timers_file.write_bytes(content)
         self.expect_settings("1", "0", "before the start with a corrupted file")
@@ -929,7 +931,7 @@ def main():
         if os.environ.get("TALLYWICK_STORY_UNDER_DISPLAY"):
             sys.exit("no DISPLAY even under scripts/with-display.sh")
         os.environ["TALLYWICK_STORY_UNDER_DISPLAY"] = "1"
-        os.execv(str(WITH_DISPLAY), [str(WITH_DISPLAY), sys.executable, *sys.argv])
+        os.execvp("bash", ["bash", str(WITH_DISPLAY), sys.executable, *sys.argv])
     missing = [t for t in TOOLS + (PRINT_TOOLS if os.geteuid() == 0 else [])
                if not shutil.which(t)]
     if missing:
@@ -937,6 +939,8 @@ def main():
     if not os.access(args.program, os.X_OK):
         sys.exit(f"no program at {args.program}")
 
+    if args.keep and Path(args.keep).exists():
+        shutil.rmtree(args.keep)  # evidence of an earlier failure would mislead
     root = Path(tempfile.mkdtemp(prefix="tallywick-system-"))
     root.chmod(0o755)  # cupsd's filters run as lp and must reach their directories
     story = Story(args.program, root, args.keep)
