@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 
 namespace {
@@ -59,6 +60,7 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
     m_dirs->setGeometry(Twips::rect(120, 480, 1692, 1152));
     m_dirs->setModel(m_dirModel);
     m_dirs->setHeaderHidden(true);
+    m_dirs->setIndentation(8);
     for (int column = 1; column < m_dirModel->columnCount(); ++column)
         m_dirs->hideColumn(column);
 
@@ -84,6 +86,12 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
         Controls::button(this, QStringLiteral("Command2"), Twips::rect(2880, 2160, 852, 372),
                          QStringLiteral("Close"));
 
+    // The model reads directories in the background and sorts them just after: show the
+    // chosen directory once each of its parents is read and sorted.
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        if (m_directory.startsWith(loaded))
+            QTimer::singleShot(0, this, &Form3::revealDirectory);
+    });
     connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
     connect(m_dirs, &QTreeView::clicked, this,
             [this](const QModelIndex& index) { setDirectory(m_dirModel->filePath(index)); });
@@ -123,11 +131,18 @@ void Form3::setDrive(const QString& root)
 void Form3::setDirectory(const QString& path)
 {
     m_directory = QDir(path).absolutePath();
-    const QModelIndex index = m_dirModel->index(m_directory);
-    m_dirs->setCurrentIndex(index);
-    m_dirs->scrollTo(index);
+    revealDirectory();
     m_fileModel->setRootPath(m_directory);
     m_files->setRootIndex(m_fileModel->index(m_directory));
+}
+
+void Form3::revealDirectory()
+{
+    const QModelIndex index = m_dirModel->index(m_directory);
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        m_dirs->expand(parent);
+    m_dirs->setCurrentIndex(index);
+    m_dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 void Form3::fileClicked(const QModelIndex& index)

@@ -27,6 +27,7 @@ public:
 
 private:
     void setDrive(const QString& root);
+    void revealDirectory();
     void fileClicked(const QModelIndex& index);
     void save();
 
