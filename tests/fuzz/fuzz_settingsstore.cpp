@@ -1,0 +1,64 @@
+// Any bytes as the settings file: loading must neither crash nor read a value other than
+// 0 or 1, and after a save both options read back as saved and the save says it worked.
+
+#include "FuzzFiles.h"
+#include "storage/SettingsStore.h"
+
+#include <QDateTime>
+#include <QFile>
+
+using FuzzFiles::check;
+
+namespace {
+
+// QSettings keeps every file it has read in a process-wide cache and trusts it while the
+// file's size and modification time look unchanged, and real time stamps are coarse. Each
+// file gets a time of its own, so every load reads what is on disk.
+void stamp(const QString& path)
+{
+    static qint64 serial = 0;
+    QFile file(path);
+    check(file.open(QIODevice::ReadWrite) &&
+              file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000 + ++serial, Qt::UTC),
+                               QFileDevice::FileModificationTime),
+          "could not set the time of a settings file");
+}
+
+void checkOptions(const SettingsStore::Options& options)
+{
+    check(!options.autoReset || *options.autoReset == 0 || *options.autoReset == 1,
+          "AutoReset read as neither 0 nor 1");
+    check(!options.askFirst || *options.askFirst == 0 || *options.askFirst == 1,
+          "AskFirst read as neither 0 nor 1");
+    check(options.autoReset || !options.askFirst, "AskFirst was read after AutoReset stopped");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString directory = FuzzFiles::directory(QStringLiteral("settings"));
+    FuzzFiles::clear(directory);
+    const QString path = directory + QStringLiteral("/settings.conf");
+    FuzzFiles::write(path, FuzzFiles::bytes(data, size));
+    stamp(path);
+
+    SettingsStore store(path);
+    checkOptions(store.load());
+
+    // The values to save come from the input, so all four pairs are tried. The scratch
+    // directory is writable, so both values reach the file, however broken it was before.
+    const int autoReset = size > 0 ? data[0] & 1 : 0;
+    const int askFirst = size > 0 ? (data[0] >> 1) & 1 : 1;
+    const bool saved = store.save(autoReset, askFirst);
+    // Read back through another file, so the values come from the disk, not from the cache.
+    const QString copy = directory + QStringLiteral("/copy.conf");
+    check(QFile::copy(path, copy), "could not copy the saved settings");
+    stamp(copy);
+    const SettingsStore::Options options = SettingsStore(copy).load();
+    checkOptions(options);
+    check(options.autoReset == autoReset, "AutoReset did not read back as saved");
+    check(options.askFirst == askFirst, "AskFirst did not read back as saved");
+    check(saved, "save reported a failure, yet both values reached the file");
+    return 0;
+}
