@@ -1,0 +1,288 @@
+#include "TestFiles.h"
+#include "XTools.h"
+#include "board/LocaleTexts.h"
+#include "windows/AppIcons.h"
+#include "windows/Form1.h"
+#include "windows/TrayIcon.h"
+
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using TrayMod::TrayIcon;
+
+namespace {
+
+QImage imageOf(const QIcon& icon)
+{
+    return icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+qint64 ownPid()
+{
+    return QCoreApplication::applicationPid();
+}
+
+bool isMapped(const QWidget& window)
+{
+    return XTools::visibleWindows(QStringLiteral("^Tallywick$")).contains(window.winId());
+}
+
+void clickButton(Form1& form, const QString& name)
+{
+    auto* button = form.findChild<QPushButton*>(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+} // namespace
+
+// The tray icon on a real desktop tray (Xvfb with trayer): it embeds at start-up, Hide
+// changes it and hides the window, and a real click on it brings the window back.
+class TestTray : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void iconEmbedsAtStartUp();
+    void hideShowsIconAndTooltip_data();
+    void hideShowsIconAndTooltip();
+    void hideUnmapsWindowWhileItGoesOnTicking();
+    void clickOnIconRestores_data();
+    void clickOnIconRestores();
+    void hideWritesTimersFile();
+    void unloadRemovesIcon();
+
+private:
+    void startForm(const QTemporaryDir& dir, std::unique_ptr<Form1>& form);
+
+    QTemporaryDir m_config;
+};
+
+void TestTray::initTestCase()
+{
+    QVERIFY(m_config.isValid());
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    // The test command always provides a tray host; without one these cases mean nothing.
+    QTRY_VERIFY2_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(),
+                              "no system tray: run under scripts/with-display.sh, which "
+                              "starts Xvfb with trayer",
+                              5000);
+    QVERIFY(imageOf(AppIcons::running()) != imageOf(AppIcons::stopped()));
+}
+
+// Starts the main window and waits until the tray host has embedded its icon.
+void TestTray::startForm(const QTemporaryDir& dir, std::unique_ptr<Form1>& form)
+{
+    form = std::make_unique<Form1>(dir.path());
+    form->startUp();
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*form), 5000);
+}
+
+void TestTray::iconEmbedsAtStartUp()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QVERIFY(icon.isVisible());
+
+    // Qt's idea of the icon's place is where the tray host put the icon window, inside the
+    // host's panel at the top right of the screen. The host may still move or re-embed the
+    // icon just after start-up.
+    const auto placedByHost = [] {
+        const QList<quint64> icons = XTools::embeddedIcons(ownPid());
+        return icons.size() == 1 ? XTools::geometry(icons.constFirst()) : QRect();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(icon.geometry(), placedByHost(), 5000);
+    const QRect placed = icon.geometry();
+    QVERIFY2(placed.top() < 32 && placed.left() >= 1280 - 200,
+             qPrintable(QStringLiteral("icon at %1,%2").arg(placed.x()).arg(placed.y())));
+
+    QCOMPARE(imageOf(icon.icon()), imageOf(AppIcons::application()));
+    QCOMPARE(imageOf(form->trayIcon().record().icon), imageOf(AppIcons::application()));
+    QCOMPARE(icon.toolTip(), QStringLiteral("Tallywick - Stopped"));
+    QCOMPARE(form->trayIcon().record().tipText(), QStringLiteral("Tallywick - Stopped"));
+}
+
+void TestTray::hideShowsIconAndTooltip_data()
+{
+    QTest::addColumn<int>("timers");
+    QTest::addColumn<QList<int>>("started");
+    QTest::addColumn<QList<int>>("reset");
+    QTest::addColumn<QString>("tooltip");
+    QTest::addColumn<bool>("runningIcon");
+    QTest::newRow("empty board") << 0 << QList<int>() << QList<int>() << "Tallywick - Stopped"
+                                 << false;
+    QTest::newRow("no timer running")
+        << 2 << QList<int>() << QList<int>() << "Tallywick - Stopped" << false;
+    QTest::newRow("two of three running")
+        << 3 << QList<int>{0, 2} << QList<int>() << "Tallywick - 2 Running" << true;
+    QTest::newRow("a timer reset while running still counts")
+        << 2 << QList<int>{0, 1} << QList<int>{1} << "Tallywick - 2 Running" << true;
+}
+
+void TestTray::hideShowsIconAndTooltip()
+{
+    QFETCH(int, timers);
+    QFETCH(QList<int>, started);
+    QFETCH(QList<int>, reset);
+    QFETCH(QString, tooltip);
+    QFETCH(bool, runningIcon);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 0; i < timers; ++i)
+        form->board().addTimer(QStringLiteral("Task %1").arg(i));
+    for (int slot : started)
+        form->board().toggleRun(slot);
+    for (int slot : reset)
+        form->board().resetTimer(slot);
+
+    clickButton(*form, QStringLiteral("Command6"));
+
+    const QImage expected = imageOf(runningIcon ? AppIcons::running() : AppIcons::stopped());
+    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QCOMPARE(imageOf(icon.icon()), expected);
+    QCOMPARE(imageOf(form->trayIcon().record().icon), expected);
+    QCOMPARE(icon.toolTip(), tooltip);
+    QCOMPARE(form->trayIcon().record().tipText(), tooltip);
+    // Hide changes the icon in place: it stays in the tray.
+    QVERIFY(icon.isVisible());
+    QCOMPARE(XTools::embeddedIcons(ownPid()).size(), 1);
+}
+
+void TestTray::hideUnmapsWindowWhileItGoesOnTicking()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    const int slot = form->board().addTimer(QStringLiteral("Report"));
+    form->board().toggleRun(slot);
+    QVERIFY(isMapped(*form));
+
+    clickButton(*form, QStringLiteral("Command6"));
+    QVERIFY(!form->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*form), 5000);
+
+    const QString before = form->board().slot(slot).seconds;
+    QTRY_VERIFY_WITH_TIMEOUT(form->board().slot(slot).seconds != before, 3000);
+    QVERIFY(form->board().slot(slot).ticking);
+    QVERIFY(!form->isVisible());
+}
+
+void TestTray::clickOnIconRestores_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::newRow("left click") << 1;
+    QTest::newRow("right click") << 3;
+}
+
+void TestTray::clickOnIconRestores()
+{
+    QFETCH(int, button);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    for (int i = 0; i < 3; ++i)
+        form->board().addTimer(QStringLiteral("Task %1").arg(i));
+    form->board().toggleRun(0);
+    form->board().toggleRun(2);
+
+    clickButton(*form, QStringLiteral("Command6"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*form), 5000);
+
+    const QList<quint64> icons = XTools::embeddedIcons(ownPid());
+    QCOMPARE(icons.size(), 1);
+    const QRect iconPlace = XTools::geometry(icons.constFirst());
+    QVERIFY(!iconPlace.isEmpty());
+    XTools::click(iconPlace.center(), button);
+
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 5000);
+    QCOMPARE(form->windowState(), Qt::WindowNoState);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*form), 5000);
+
+    // Stopping every timer after the restore leaves the count of the last Hide.
+    form->board().toggleRun(0);
+    form->board().toggleRun(2);
+    QCOMPARE(form->board().runningCount(), 0);
+    QCOMPARE(form->trayIcon().systemTrayIcon().toolTip(), QStringLiteral("Tallywick - 2 Running"));
+    QCOMPARE(form->trayIcon().record().tipText(), QStringLiteral("Tallywick - 2 Running"));
+    QCOMPARE(imageOf(form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
+}
+
+void TestTray::hideWritesTimersFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    QDateTime now(QDate(2011, 3, 14), QTime(9, 0, 0));
+    form->board().setClock([&now] { return now; });
+    form->board().addTimer(QStringLiteral("Running"));
+    form->board().addTimer(QStringLiteral("Stopped"));
+    form->board().toggleRun(0);
+    form->board().toggleRun(1);
+    now = now.addSecs(10 * 60);
+    form->board().toggleRun(1);
+    now = QDateTime(QDate(2011, 3, 14), QTime(10, 20, 30));
+
+    clickButton(*form, QStringLiteral("Command6"));
+
+    const QString path = dir.filePath(QStringLiteral("Tallywick.txt"));
+    const QByteArray atHide = TestFiles::read(path);
+    const QList<QByteArray> lines = atHide.split('\n');
+    QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF
+    // The running slot carries the time of saving as its stop time; the slot itself
+    // keeps its own.
+    QVERIFY2(lines.at(0).endsWith("||09:00:00||10:20:30\r"), lines.at(0).constData());
+    QVERIFY2(lines.at(1).endsWith("||09:00:00||09:10:00\r"), lines.at(1).constData());
+    QCOMPARE(lines.at(2), QByteArray("||0||0||0||0||0||0||0\r"));
+    QCOMPARE(form->board().slot(0).stopTime, QStringLiteral("0"));
+
+    // A later close from the frame does not save: the file stays as it was at Hide.
+    form->trayIcon().restore(TrayIcon::LeftButtonUp);
+    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 5000);
+    form->board().addTimer(QStringLiteral("After hiding"));
+    form->close();
+    QCOMPARE(TestFiles::read(path), atHide);
+}
+
+void TestTray::unloadRemovesIcon()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    std::unique_ptr<Form1> form;
+    startForm(dir, form);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(form->trayIcon().systemTrayIcon().isVisible());
+
+    QVERIFY(form->close());
+    QVERIFY(form->isUnloaded());
+    QVERIFY(!form->trayIcon().systemTrayIcon().isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).isEmpty(), 5000);
+}
+
+QTEST_MAIN(TestTray)
+#include "test_tray.moc"
