@@ -129,7 +129,7 @@ void TestForm3::init()
 {
     // Not in the system's temporary directory: the file list loses its directory when the
     // top-level directory above it changes while the window opens (see
-    // fileListKeepsDirectoryWhileDiskChanges), and other tests keep changing /tmp.
+    // fileListKeepsDirectoryWhileDiskChanges), and other tests keep changing that one.
     m_programDir = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
                                                    QStringLiteral("/form3-XXXXXX"));
     QVERIFY(m_programDir->isValid());
@@ -328,7 +328,7 @@ void TestForm3::choosingDirectoryListsItAndSavesThere()
 
 void TestForm3::choosingDriveMovesDirectoryChooser()
 {
-    // Beside the program directory, out of /tmp, for the reason given in init().
+    // Beside the program directory, out of the temporary directory, as init() explains.
     QTemporaryDir mountPoint(QCoreApplication::applicationDirPath() +
                              QStringLiteral("/drive-XXXXXX"));
     QVERIFY(mountPoint.isValid());
