@@ -36,7 +36,9 @@ bool SettingsStore::save(int autoReset, int askFirst)
     settings->setValue(AutoResetKey, QString::number(autoReset));
     settings->setValue(AskFirstKey, QString::number(askFirst));
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    // A FormatError only says the old file had lines it could not read; the values were
+    // still written.
+    return settings->status() != QSettings::AccessError;
 }
 
 SettingsStore::Options SettingsStore::load() const

@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <fcntl.h>
@@ -74,34 +74,43 @@ std::optional<QStringList> readLines(const QString& path)
 
 bool write(const QString& path, const QString& text, QString* errorString)
 {
-    return writeBytes(path, text.toUtf8(), errorString);
+    // The reader drops a leading byte order mark, so a text that begins with U+FEFF
+    // itself needs one in front to come back whole.
+    QByteArray bytes = text.startsWith(QChar(0xFEFF)) ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+    bytes += text.toUtf8();
+    return writeBytes(path, bytes, errorString);
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *errorString = file.errorString();
+    // The temporary file has a fixed name beside the target: a save cut short by a crash
+    // leaves at most that one file, which the next save takes over. (QSaveFile picks a
+    // new random name each time, and a crash between its link and rename leaves those
+    // behind for good.)
+    const QString temporary = path + QStringLiteral(".saving");
+    QFile file(temporary);
+    const auto fail = [&](const QString& reason) {
+        *errorString = reason;
+        file.close();
+        QFile::remove(temporary);
         return false;
-    }
-    // 1. Write everything to the temporary file, checking each step: on a full disk a
-    //    short write can otherwise still commit a truncated file.
+    };
+    const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
+
+    // 1. Write everything, checking each step: a full disk shows as a short write or a
+    //    failed flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        return fail(file.error() != QFileDevice::NoError ? file.errorString() : systemError());
     // 2. Put the data on disk before the rename, so a power loss leaves old or new.
-    // 3. Rename over the old file, then put the directory entry on disk.
-    const bool written =
-        file.write(bytes) == bytes.size() && file.flush() && file.error() == QFileDevice::NoError;
-    if (!written || ::fsync(file.handle()) != 0) {
-        *errorString = file.error() != QFileDevice::NoError
-                           ? file.errorString()
-                           : QStringLiteral("Could not write all of the file: %1")
-                                 .arg(QString::fromLocal8Bit(std::strerror(errno)));
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *errorString = file.errorString();
-        return false;
-    }
+    if (::fsync(file.handle()) != 0)
+        return fail(systemError());
+    file.close();
+    // 3. Rename over the old file in one step, then put the directory entry on disk.
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
+        0)
+        return fail(systemError());
     syncDirectory(path);
     return true;
 }
