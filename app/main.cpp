@@ -1,3 +1,4 @@
+#include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "windows/AppIcons.h"
 #include "windows/Form1.h"
@@ -11,9 +12,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tallywick"));
     QApplication::setWindowIcon(AppIcons::application());
-    // A window hidden in the tray is not closed: only the main window's unload ends the
-    // program, once its last window has closed.
-    QApplication::setQuitOnLastWindowClosed(false);
 
     const QString programDir = QCoreApplication::applicationDirPath();
     SingleInstance instance(programDir);
@@ -26,10 +24,7 @@ int main(int argc, char* argv[])
     Form1 window(programDir);
     QObject::connect(&instance, &SingleInstance::showRequested, &window,
                      [&window] { window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp); });
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &window, [&window] {
-        if (window.isUnloaded())
-            QCoreApplication::quit();
-    });
+    const ProgramLifetime lifetime(window);
     window.startUp();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "windows/AppIcons.h"
 #include "windows/Form3.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -44,6 +45,14 @@ QImage imageOf(const QIcon& icon)
 QFileSystemModel* modelOf(const QAbstractItemView* view)
 {
     return qobject_cast<QFileSystemModel*>(view->model());
+}
+
+// The file system model behind a view, also when a filter stands between them.
+QFileSystemModel* sourceModelOf(const QAbstractItemView* view)
+{
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
+        return qobject_cast<QFileSystemModel*>(proxy->sourceModel());
+    return modelOf(view);
 }
 
 // The names File1 lists, once its model has loaded them.
@@ -224,7 +233,7 @@ void TestForm3::windowOpensOnProgramDirWithDatedName()
     QCOMPARE(name->text(), QStringLiteral("Monday_Tallywick.txt"));
     QCOMPARE(drives->currentText(), QStorageInfo(programDir).rootPath());
     QCOMPARE(modelOf(dirs)->filePath(dirs->currentIndex()), programDir);
-    QCOMPARE(modelOf(files)->filePath(files->rootIndex()), programDir);
+    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), programDir);
     QCOMPARE(form->directory(), programDir);
 
     auto* close = form->findChild<QPushButton*>(QStringLiteral("Command2"));
@@ -314,7 +323,7 @@ void TestForm3::choosingDirectoryListsItAndSavesThere()
     QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, rowPoint());
 
     QCOMPARE(form->directory(), sub);
-    QCOMPARE(modelOf(files)->filePath(files->rootIndex()), sub);
+    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), sub);
     QTRY_COMPARE(listedNames(files), QStringList{"march.txt"});
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -354,7 +363,7 @@ void TestForm3::choosingDriveMovesDirectoryChooser()
 
     QCOMPARE(modelOf(dirs)->filePath(dirs->rootIndex()), mountPoint.path());
     QCOMPARE(form->directory(), mountPoint.path());
-    QCOMPARE(modelOf(files)->filePath(files->rootIndex()), mountPoint.path());
+    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), mountPoint.path());
     QTRY_COMPARE(listedNames(files), QStringList{"on-drive.txt"});
     delete form;
 }
@@ -509,11 +518,11 @@ void TestForm3::fileListKeepsDirectoryWhileDiskChanges()
     for (int attempt = 0; attempt < 5; ++attempt) {
         auto* form = new Form3(timersFile, programDir.path(), monday());
         auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
-        QSignalSpy loaded(modelOf(files), &QFileSystemModel::directoryLoaded);
+        QSignalSpy loaded(sourceModelOf(files), &QFileSystemModel::directoryLoaded);
         form->show();
         QTRY_VERIFY_WITH_TIMEOUT(loaded.contains({programDir.path()}), 5000);
         QTest::qWait(200); // updates for the directories above arrive after the listing
-        const QString shown = modelOf(files)->filePath(files->rootIndex());
+        const QString shown = files->rootIndex().data(QFileSystemModel::FilePathRole).toString();
         if (shown != programDir.path())
             lost << QStringLiteral("attempt %1 shows \"%2\"").arg(attempt).arg(shown);
         delete form;
@@ -522,10 +531,6 @@ void TestForm3::fileListKeepsDirectoryWhileDiskChanges()
     busy.join();
     QDir().rmdir(busyEntry);
 
-    // Known fault: File1's model lists files only, and Qt then hides a directory node even
-    // on the path to the model's root; when the gatherer reports a changed top-level
-    // directory, the nodes down to the program directory go and the root index with them.
-    QEXPECT_FAIL("", "File1 falls back to the drive list when the disk changes", Abort);
     QCOMPARE(lost, QStringList());
 }
 

@@ -206,9 +206,6 @@ void TestTrayProgram::programEndsWhenSaveAsClosesAfterMainWindow()
              "Close did not close the main window");
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(pid).isEmpty(), 5000);
     QTest::qWait(1000);
-    // Known fault: a Qt::Tool window does not count for lastWindowClosed, so the program
-    // quits as soon as the main window has closed and takes the Save-As window with it.
-    QEXPECT_FAIL("", "the program ends while its Save-As window is still open", Abort);
     QCOMPARE(program->state(), QProcess::Running);
     QVERIFY(saveAsWindow(pid) != 0);
 

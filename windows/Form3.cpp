@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "Controls.h"
+#include "FileListFilter.h"
 #include "Twips.h"
 #include "board/LocaleTexts.h"
 #include "storage/TimersFile.h"
@@ -65,12 +66,13 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
         m_dirs->hideColumn(column);
 
     m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setFilter(QDir::Files);
+    m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    m_fileList = new FileListFilter(m_fileModel, this);
     m_files = new QListView(this);
     m_files->setObjectName(QStringLiteral("File1"));
     m_files->setAccessibleName(QStringLiteral("Files"));
     m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
-    m_files->setModel(m_fileModel);
+    m_files->setModel(m_fileList);
 
     Controls::label(this, QStringLiteral("Label1"), Twips::point(120, 1800),
                     QStringLiteral("File Name"));
@@ -133,7 +135,7 @@ void Form3::setDirectory(const QString& path)
     m_directory = QDir(path).absolutePath();
     revealDirectory();
     m_fileModel->setRootPath(m_directory);
-    m_files->setRootIndex(m_fileModel->index(m_directory));
+    m_files->setRootIndex(m_fileList->mapFromSource(m_fileModel->index(m_directory)));
 }
 
 void Form3::revealDirectory()
@@ -147,7 +149,7 @@ void Form3::revealDirectory()
 
 void Form3::fileClicked(const QModelIndex& index)
 {
-    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(index));
+    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileList->mapToSource(index)));
 }
 
 void Form3::save()

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QWidget>
 
+class FileListFilter;
 class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
@@ -40,4 +41,5 @@ private:
     QLineEdit* m_name;
     QFileSystemModel* m_dirModel;
     QFileSystemModel* m_fileModel;
+    FileListFilter* m_fileList;
 };

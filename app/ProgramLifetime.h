@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+class Form1;
+
+// Ends the program once the main window has unloaded and no other window is open.
+// Qt's own last-window rule does not fit: it ignores the Save-As window, a tool window
+// with no owner, and would end the program while the main window is only hidden.
+class ProgramLifetime : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ProgramLifetime(const Form1& mainWindow);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void quitWhenNoWindowIsLeft();
+
+    const Form1& m_mainWindow;
+};
