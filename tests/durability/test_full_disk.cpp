@@ -7,10 +7,15 @@
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
+#include "windows/Form1.h"
+
+#include "../MessageBoxAnswerer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +185,7 @@ private slots:
     void readOnlyDiskKeepsOldFiles();
     void directoryUnderRegularFile_data();
     void directoryUnderRegularFile();
+    void mainWindowReportsFullDisk();
 
 private:
     static void addSaveRows();
@@ -332,5 +338,67 @@ void TestFullDisk::directoryUnderRegularFile()
     QCOMPARE(snapshot(dir.path()), before);
 }
 
-QTEST_GUILESS_MAIN(TestFullDisk)
+// The main window tells the user, names the file and the reason, and does not close
+// unless told to: the time counted since the last save is still only on screen.
+void TestFullDisk::mainWindowReportsFullDisk()
+{
+    if (!m_canMount)
+        QSKIP(NoMountMessage);
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    mountSmallDisk();
+    if (QTest::currentTestFailed())
+        return;
+    const QString directory = m_mountPoint->path();
+    writeOldFiles(directory);
+    if (QTest::currentTestFailed())
+        return;
+
+    Form1 form(directory);
+    form.startUp();
+    QCOMPARE(form.board().count(), 2);
+    form.board().addTimer(QString(2000, u'x'));
+    QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
+    const std::map<QString, QByteArray> before = snapshot(directory);
+    const QString timersPath = QDir(directory).filePath(QStringLiteral("Tallywick.txt"));
+    const auto click = [&form](const char* name) {
+        auto* button = form.findChild<QPushButton*>(QLatin1String(name));
+        QVERIFY(button);
+        button->click();
+    };
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Ok);
+        click("Command5");
+        QCOMPARE(answerer.boxes().size(), 1);
+        const MessageBoxAnswerer::Box box = answerer.boxes().first();
+        QCOMPARE(box.title, QStringLiteral("Tallywick"));
+        QVERIFY2(box.text.contains(timersPath), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("No space left on device")),
+                 qPrintable(box.text));
+    }
+    QCOMPARE(snapshot(directory), before);
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::No);
+        click("Command1");
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(answerer.boxes().first().defaultButton, QMessageBox::No);
+        QVERIFY(answerer.boxes().first().text.contains(timersPath));
+    }
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.isUnloaded());
+    QCOMPARE(snapshot(directory), before);
+
+    {
+        MessageBoxAnswerer answerer(QMessageBox::Yes);
+        click("Command1");
+        QCOMPARE(answerer.boxes().size(), 1);
+    }
+    QVERIFY(form.isUnloaded());
+    QCOMPARE(snapshot(directory), before);
+}
+
+QTEST_MAIN(TestFullDisk)
 #include "test_full_disk.moc"
