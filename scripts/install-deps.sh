@@ -2,15 +2,20 @@
 # Installs the Debian packages Tallywick needs, only those that are missing.
 #   install-deps.sh build    what building and running needs
 #   install-deps.sh test     that, and what the test suites need
+#   install-deps.sh bench    build, and what bench/run.sh needs (bench-peers: and the peers)
 set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core)
 test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3)
+bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
+peer_packages=(ktimetracker dbus-daemon)
 
 packages=("${build_packages[@]}")
-if [ "${1:-build}" = test ]; then
-    packages+=("${test_packages[@]}")
-fi
+case "${1:-build}" in
+test) packages+=("${test_packages[@]}") ;;
+bench) packages+=("${bench_packages[@]}") ;;
+bench-peers) packages+=("${bench_packages[@]}" "${peer_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,93 @@
+// The work of one tick, for callgrind: ticks ten slots in turn, TICKS times in all, inside one
+// function that callgrind is told to collect (--toggle-collect=bench_ticks_board for MODE
+// board, bench_ticks_window for the others).
+//
+//   bench_tick_cost PROGRAM_DIR MODE TICKS
+//
+// MODE board:  the tick alone, on a board with no window.
+//      shown:  the tick on the main window's board, each followed by the events it causes:
+//              the row update and the repaint of the shown window.
+//      hidden: the same with the window hidden, as in the tray: the row update, no paint.
+// PROGRAM_DIR holds a timers file with ten timers. Run it with QT_QPA_PLATFORM=offscreen.
+
+#include "windows/Form1.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void tickInTurn(TimerBoard& board, int ticks, bool processEvents)
+{
+    for (int k = 0; k < ticks; ++k) {
+        board.tick(k % TimerBoard::SlotCount);
+        if (processEvents)
+            QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+// The two functions callgrind collects; the warm-up calls tickInTurn directly.
+extern "C" {
+
+__attribute__((noinline)) void bench_ticks_board(TimerBoard& board, int ticks)
+{
+    tickInTurn(board, ticks, false);
+}
+
+__attribute__((noinline)) void bench_ticks_window(TimerBoard& board, int ticks)
+{
+    tickInTurn(board, ticks, true);
+}
+
+} // extern "C"
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: bench_tick_cost PROGRAM_DIR board|shown|hidden TICKS\n");
+        return 2;
+    }
+    const char* mode = argv[2];
+    const int ticks = std::atoi(argv[3]);
+    QApplication::setApplicationName(QStringLiteral("Tallywick"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Form1 window(QString::fromLocal8Bit(argv[1]));
+    window.startUp();
+    if (window.board().count() != TimerBoard::SlotCount - 1) {
+        std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");
+        return 1;
+    }
+    // No focus, so no cursor blinks while the ticks are counted.
+    if (QWidget* focus = QApplication::focusWidget())
+        focus->clearFocus();
+    if (std::strcmp(mode, "hidden") == 0)
+        window.hide();
+    QCoreApplication::processEvents();
+
+    TimerBoard bare;
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        bare.loadSlot(i, window.board().slot(i));
+
+    // The first ticks fill caches (glyphs, layouts) that later ticks reuse; they are not
+    // counted.
+    constexpr int WarmUp = 3 * TimerBoard::SlotCount;
+    if (std::strcmp(mode, "board") == 0) {
+        tickInTurn(bare, WarmUp, false);
+        bench_ticks_board(bare, ticks);
+    } else if (std::strcmp(mode, "shown") == 0 || std::strcmp(mode, "hidden") == 0) {
+        tickInTurn(window.board(), WarmUp, true);
+        bench_ticks_window(window.board(), ticks);
+    } else {
+        std::fprintf(stderr, "bench_tick_cost: unknown mode %s\n", mode);
+        return 2;
+    }
+    std::printf("mode %s ticks %d\n", mode, ticks);
+    return 0;
+}
