@@ -4,18 +4,30 @@
 
 namespace {
 
-// The locale's long time format carries seconds but ends in a time zone ("h:mm:ss AP t");
-// the short one has no seconds. Take the long one and drop its unquoted zone field.
+// The locale's long time format carries seconds but also a time zone ("h:mm:ss AP t",
+// "H:mm:ss (t)", "HH:mm:ss, t"); the short one has no seconds. Take the long one and drop
+// its unquoted zone field together with the brackets, comma and blanks around it.
 QString timeFormatWithoutZone(const QLocale& locale)
 {
     const QString format = locale.timeFormat(QLocale::LongFormat);
+    const auto isAround = [](QChar c) { return QStringView(u" ,()[]").contains(c); };
+
     QString result;
     bool quoted = false;
-    for (const QChar c : format) {
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
         if (c == u'\'')
             quoted = !quoted;
-        if (quoted || c != u't')
+        if (quoted || c != u't') {
             result += c;
+            continue;
+        }
+        while (!result.isEmpty() && isAround(result.back()))
+            result.chop(1);
+        while (i + 1 < format.size() && (format.at(i + 1) == u't' || isAround(format.at(i + 1))))
+            ++i;
+        if (i + 1 < format.size() && !result.isEmpty())
+            result += u' ';
     }
     return result.simplified();
 }

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -61,14 +62,12 @@ std::optional<QStringList> readLines(const QString& path)
     if (file.error() != QFileDevice::NoError)
         return std::nullopt;
 
-    QStringList lines = decode(bytes).split(u'\n');
+    // CR LF, LF and a lone CR (old Mac files) each end a line.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
+    QStringList lines = decode(bytes).split(lineEnd);
     // A final line end closes the last line; it does not open another.
     if (lines.last().isEmpty())
         lines.removeLast();
-    for (QString& line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     return lines;
 }
 
@@ -87,7 +86,16 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorStri
     // leaves at most that one file, which the next save takes over. (QSaveFile picks a
     // new random name each time, and a crash between its link and rename leaves those
     // behind for good.)
-    const QString temporary = path + QStringLiteral(".saving");
+    // A link is kept: what it points to is replaced.
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
+    // An existing file that cannot be read (permissions, a disk error) may hold timers or
+    // a note that never reached the screen: never replace it unseen.
+    if (QFileInfo::exists(target) && !QFile(target).open(QIODevice::ReadOnly)) {
+        *errorString = QStringLiteral("The existing file cannot be read, so it is not replaced.");
+        return false;
+    }
+    const QString temporary = target + QStringLiteral(".saving");
     QFile file(temporary);
     const auto fail = [&](const QString& reason) {
         *errorString = reason;
@@ -108,10 +116,10 @@ bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorStri
         return fail(systemError());
     file.close();
     // 3. Rename over the old file in one step, then put the directory entry on disk.
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) !=
+    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
         0)
         return fail(systemError());
-    syncDirectory(path);
+    syncDirectory(target);
     return true;
 }
 

@@ -69,7 +69,7 @@ void TestNoteStore::read_data()
     QTest::newRow("one empty line") << QByteArray("\r\n") << "\r\n";
     QTest::newRow("empty lines inside are kept")
         << QByteArray("A\r\n\r\n\r\nB\r\n") << "A\r\n\r\n\r\nB\r\n";
-    QTest::newRow("a lone CR is not a line end") << QByteArray("A\rB\r\n") << "A\rB\r\n";
+    QTest::newRow("a lone CR ends a line too") << QByteArray("A\rB\r\n") << "A\r\nB\r\n";
     QTest::newRow("UTF-8") << QByteArray("日本 \xe2\x82\xac\r\n") << "日本 €\r\n";
     QTest::newRow("Windows-1252 e acute")
         << QByteArray("Caf\xe9 au lait\r\n") << "Café au lait\r\n";

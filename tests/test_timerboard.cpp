@@ -626,6 +626,13 @@ void TestTimerBoard::timeOfDayHasSecondsAndNoZone_data()
         << QStringLiteral("ja_JP") << QStringLiteral("9時00分07秒") << QStringLiteral("2011/03/14");
     QTest::newRow("C") << QStringLiteral("C") << QStringLiteral("09:00:07")
                        << QStringLiteral("14 Mar 2011");
+    QTest::newRow("ca_ES: zone in brackets leaves no brackets")
+        << QStringLiteral("ca_ES") << QStringLiteral("9:00:07") << QStringLiteral("14/3/11");
+    QTest::newRow("be_BY: zone after a comma leaves no comma")
+        << QStringLiteral("be_BY") << QStringLiteral("09:00:07") << QStringLiteral("14.03.11");
+    QTest::newRow("nds_DE: quoted word kept, bracketed zone dropped")
+        << QStringLiteral("nds_DE") << QStringLiteral("Klock 9.00:07")
+        << QStringLiteral("14.03.11");
 }
 
 void TestTimerBoard::timeOfDayHasSecondsAndNoZone()

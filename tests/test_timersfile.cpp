@@ -3,6 +3,7 @@
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -117,6 +118,7 @@ private slots:
 
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
+    void saveThroughALinkKeepsTheLink();
     void failedWriteKeepsTheOldFile();
     void backupNeverOverwritesAnEarlierOne();
     void failedBackupKeepsEverything();
@@ -462,6 +464,10 @@ void TestTimersFile::load_data()
                                          "A||1||2||3||0||d||s||t\n||0\nC||1||2||3||0||d||s||t\n")
                                   << true << QList<int>{0, 2} << QList<int>{1}
                                   << QStringList{QStringLiteral("A"), QStringLiteral("C")};
+    QTest::newRow("lone CR line ends of old Mac files")
+        << QByteArray("A||1||2||3||0||d||s||t\r||0\rC||1||2||3||0||d||s||t\r") << true
+        << QList<int>{0, 2} << QList<int>{1}
+        << QStringList{QStringLiteral("A"), QStringLiteral("C")};
     QTest::newRow("no line end after the last line")
         << line("A") + "B||1||2||3||0||d||s||t" << true << QList<int>{0, 1} << none
         << QStringList{QStringLiteral("A"), QStringLiteral("B")};
@@ -593,6 +599,25 @@ void TestTimersFile::saveFailsUnderARegularFile()
     QVERIFY(!file.errorString().isEmpty());
     QCOMPARE(read(blocker), QByteArray("not a directory"));
     QCOMPARE(entries(dir()), QStringList{QStringLiteral("blocker")});
+}
+
+// A timers file linked into another folder (a synced one, say) stays linked: the file it
+// points to gets the new content.
+void TestTimersFile::saveThroughALinkKeepsTheLink()
+{
+    QVERIFY(QDir(dir()).mkpath(QStringLiteral("elsewhere")));
+    const QString real = m_dir->filePath(QStringLiteral("elsewhere/Tallywick.txt"));
+    QVERIFY(write(real, line("Old")));
+    QVERIFY(QFile::link(real, filePath()));
+
+    TimerBoard board;
+    board.addTimer(QStringLiteral("New"));
+    TimersFile file(dir());
+    QVERIFY2(file.save(board), qPrintable(file.errorString()));
+    QVERIFY(QFileInfo(filePath()).isSymLink());
+    QVERIFY(read(real).startsWith("New||0||0||0||0||"));
+    QCOMPARE(entries(m_dir->filePath(QStringLiteral("elsewhere"))),
+             QStringList{QStringLiteral("Tallywick.txt")});
 }
 
 void TestTimersFile::saveFailsOverADirectory()
