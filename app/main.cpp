@@ -22,8 +22,11 @@ int main(int argc, char* argv[])
     }
 
     Form1 window(programDir);
-    QObject::connect(&instance, &SingleInstance::showRequested, &window,
-                     [&window] { window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp); });
+    // Once unloaded, the main window only waits for the Save-As window to close.
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
+        if (!window.isUnloaded())
+            window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp);
+    });
     const ProgramLifetime lifetime(window);
     window.startUp();
     return app.exec();

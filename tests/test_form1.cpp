@@ -3,6 +3,7 @@
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 #include "windows/Form1.h"
+#include "windows/Form3.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -261,6 +262,7 @@ private slots:
     void controlPlaces();
     void printWithoutPrinter();
     void printWindowToPdf();
+    void oneSaveAsWindowAtATime();
 };
 
 void TestForm1::addTimer_data()
@@ -572,7 +574,8 @@ void TestForm1::boardChangeKeepsCursor_data()
     QTest::newRow("cursor inside the text") << "12" << 1 << "13" << 1;
     QTest::newRow("cursor at the start") << "12" << 0 << "13" << 0;
     QTest::newRow("cursor at the end") << "12" << 2 << "13" << 2;
-    QTest::newRow("text grows") << "9" << 1 << "10" << 1;
+    QTest::newRow("text grows at the front: the cursor stays after the same digit")
+        << "9" << 1 << "10" << 2;
     QTest::newRow("text shrinks under the cursor") << "59" << 2 << "0" << 1;
 }
 
@@ -1104,6 +1107,25 @@ void TestForm1::printWindowToPdf()
         qAbs(aspect - 668.0 / 444.0) < 0.05,
         qPrintable(QStringLiteral("painted %1 x %2").arg(painted.width()).arg(painted.height())));
     QVERIFY(painted.width() > page.width() / 2);
+}
+
+void TestForm1::oneSaveAsWindowAtATime()
+{
+    MainWindow w;
+    QVERIFY(w.isValid());
+    Form1& form = w.start();
+    auto* saveAs = form.findChild<QPushButton*>(QStringLiteral("Command3"));
+    QVERIFY(saveAs);
+    saveAs->click();
+    saveAs->click();
+
+    QList<QWidget*> open;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Form3*>(window) && window->isVisible())
+            open << window;
+    }
+    QCOMPARE(open.size(), 1);
+    qDeleteAll(open);
 }
 
 QTEST_MAIN(TestForm1)

@@ -118,6 +118,7 @@ private slots:
     void controlsSitWhereDesigned();
     void clickingListedFileProposesItsDatedName();
     void choosingDirectoryListsItAndSavesThere();
+    void choosingDirectoryByKeys();
     void choosingDriveMovesDirectoryChooser();
     void saveWritesCopyAndCloses_data();
     void saveWritesCopyAndCloses();
@@ -333,6 +334,26 @@ void TestForm3::choosingDirectoryListsItAndSavesThere()
     QCOMPARE(TestFiles::read(QDir(sub).filePath(QStringLiteral("Monday_Tallywick.txt"))),
              QByteArray("saved\r\n"));
     QTRY_VERIFY(form.isNull());
+}
+
+// The keyboard moves the tree's current entry without a click: Save must follow it.
+void TestForm3::choosingDirectoryByKeys()
+{
+    const QString programDir = m_programDir->path();
+    const QString sub = QDir(programDir).filePath(QStringLiteral("archive"));
+    QVERIFY(QDir(programDir).mkdir(QStringLiteral("archive")));
+    QPointer<Form3> form = open(programDir);
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("Dir1"));
+    QVERIFY(dirs);
+    QCOMPARE(form->directory(), programDir);
+
+    dirs->expand(dirs->currentIndex());
+    const QModelIndex archive = modelOf(dirs)->index(sub);
+    QTRY_VERIFY(dirs->visualRect(archive).height() > 0);
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QCOMPARE(dirs->currentIndex(), archive);
+    QCOMPARE(form->directory(), sub);
+    delete form;
 }
 
 void TestForm3::choosingDriveMovesDirectoryChooser()

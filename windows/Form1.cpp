@@ -24,7 +24,7 @@ namespace {
 
 const QString AppName = QStringLiteral("Tallywick");
 
-int value(const QCheckBox* box)
+int checkValue(const QCheckBox* box)
 {
     return box->isChecked() ? 1 : 0;
 }
@@ -59,14 +59,14 @@ Form1::Form1(const QString& programDir, QWidget* parent)
     });
 
     addLabel(QStringLiteral("Label2"), 120, 720, QStringLiteral("Existing Timers"));
-    addLine(960);
+    addLine(QStringLiteral("Line1"), 960);
     addLabel(QStringLiteral("Label3"), 120, 960, QStringLiteral("Timer Title"));
     addLabel(QStringLiteral("Label6"), 1080, 960, QStringLiteral("Time Used : H:M:S"));
     addLabel(QStringLiteral("Label7"), 2640, 960, QStringLiteral("Enabled/Disabled"));
     addLabel(QStringLiteral("Label8"), 4200, 960, QStringLiteral("Date"));
     addLabel(QStringLiteral("Label10"), 5040, 960, QStringLiteral("Start Time"));
     addLabel(QStringLiteral("Label11"), 6120, 960, QStringLiteral("Stop Time"));
-    addLine(1200);
+    addLine(QStringLiteral("Line2"), 1200);
 
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         auto* row = new TimerRow(m_board, i, this);
@@ -74,7 +74,7 @@ Form1::Form1(const QString& programDir, QWidget* parent)
         connect(row, &TimerRow::noteClicked, this, &Form1::openNote);
     }
 
-    addLine(6120);
+    addLine(QStringLiteral("Line3"), 6120);
     m_autoReset = new QCheckBox(QStringLiteral("Auto Reset"), this);
     m_autoReset->setObjectName(QStringLiteral("Check1"));
     m_autoReset->setGeometry(Twips::rect(120, 6240, 1212, 252));
@@ -107,10 +107,10 @@ Form1::Form1(const QString& programDir, QWidget* parent)
 
 Form1::~Form1() = default;
 
-void Form1::addLine(int y)
+void Form1::addLine(const QString& name, int y)
 {
     auto* line = new QFrame(this);
-    line->setObjectName(QStringLiteral("Line%1").arg(y == 960 ? 1 : y == 1200 ? 2 : 3));
+    line->setObjectName(name);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setGeometry(0, Twips::px(y), Twips::px(11880), 1);
@@ -168,18 +168,22 @@ void Form1::hideCommand()
     m_tray.hideToTray(m_board.runningCount());
 }
 
-// Shows the timers file as last saved; unsaved changes are not in the copy.
+// The Save-As window copies the timers file as last saved: unsaved changes are not in
+// the copy. One such window at a time.
 void Form1::saveAsCommand()
 {
-    auto* saveAs = new Form3(m_timersFile, m_programDir, m_board.now());
-    saveAs->show();
+    if (!m_saveAsWindow)
+        m_saveAsWindow = new Form3(m_timersFile, m_programDir, m_board.now());
+    m_saveAsWindow->show();
+    m_saveAsWindow->raise();
+    m_saveAsWindow->activateWindow();
 }
 
 // Save Timers: the timers file, then the options. Hide and Close run it too.
 bool Form1::saveTimers()
 {
     const bool saved = m_timersFile.save(m_board);
-    m_settings.save(value(m_autoReset), value(m_askFirst));
+    m_settings.save(checkValue(m_autoReset), checkValue(m_askFirst));
     return saved;
 }
 
@@ -249,7 +253,7 @@ void Form1::unload()
 {
     m_unloaded = true;
     m_tray.remove();
-    m_settings.save(value(m_autoReset), value(m_askFirst));
+    m_settings.save(checkValue(m_autoReset), checkValue(m_askFirst));
     if (m_notesWindow)
         m_notesWindow->close();
 }

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class Form2;
+class Form3;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
@@ -41,7 +42,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void addLine(int y);
+    void addLine(const QString& name, int y);
     void addTimerFromTitleBox();
     void resetRow(int slot);
     void openNote(int slot);
@@ -66,5 +67,6 @@ private:
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
     QPointer<Form2> m_notesWindow;
+    QPointer<Form3> m_saveAsWindow;
     bool m_unloaded = false;
 };

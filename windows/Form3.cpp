@@ -67,12 +67,12 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    m_fileList = new FileListFilter(m_fileModel, this);
+    m_fileFilter = new FileListFilter(m_fileModel, this);
     m_files = new QListView(this);
     m_files->setObjectName(QStringLiteral("File1"));
     m_files->setAccessibleName(QStringLiteral("Files"));
     m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
-    m_files->setModel(m_fileList);
+    m_files->setModel(m_fileFilter);
 
     Controls::label(this, QStringLiteral("Label1"), Twips::point(120, 1800),
                     QStringLiteral("File Name"));
@@ -95,8 +95,12 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
             QTimer::singleShot(0, this, &Form3::revealDirectory);
     });
     connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
-    connect(m_dirs, &QTreeView::clicked, this,
-            [this](const QModelIndex& index) { setDirectory(m_dirModel->filePath(index)); });
+    // The chosen directory follows the tree's current entry, by mouse or by keys.
+    connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    setDirectory(m_dirModel->filePath(index));
+            });
     connect(m_files, &QListView::clicked, this, &Form3::fileClicked);
     connect(saveButton, &QPushButton::clicked, this, &Form3::save);
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -135,7 +139,7 @@ void Form3::setDirectory(const QString& path)
     m_directory = QDir(path).absolutePath();
     revealDirectory();
     m_fileModel->setRootPath(m_directory);
-    m_files->setRootIndex(m_fileList->mapFromSource(m_fileModel->index(m_directory)));
+    m_files->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(m_directory)));
 }
 
 void Form3::revealDirectory()
@@ -149,7 +153,7 @@ void Form3::revealDirectory()
 
 void Form3::fileClicked(const QModelIndex& index)
 {
-    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileList->mapToSource(index)));
+    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileFilter->mapToSource(index)));
 }
 
 void Form3::save()

@@ -41,5 +41,5 @@ private:
     QLineEdit* m_name;
     QFileSystemModel* m_dirModel;
     QFileSystemModel* m_fileModel;
-    FileListFilter* m_fileList;
+    FileListFilter* m_fileFilter;
 };

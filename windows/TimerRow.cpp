@@ -44,6 +44,8 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     m_title->document()->setDocumentMargin(1);
     makeFlat(m_title);
     makeFlat(m_title->viewport());
+    // Also runs when showSlot sets the text: the slot then takes the box's form of it
+    // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this,
             [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
 
@@ -114,9 +116,11 @@ void TimerRow::showSlot()
         const QString& text = s.*field;
         if (box->text() == text)
             continue;
-        // The tick may change a box the user is in: keep the cursor where it was. Other
+        // The tick may change a box the user is in: keep the cursor as far from the end as
+        // it was, so typing goes on after the same digit when "5" turns into "05". Other
         // boxes show the start of their text, where a long time of day begins.
-        const int cursor = box->hasFocus() ? qMin(box->cursorPosition(), int(text.size())) : 0;
+        const int fromEnd = int(box->text().size()) - box->cursorPosition();
+        const int cursor = box->hasFocus() ? qMax(0, int(text.size()) - fromEnd) : 0;
         box->setText(text);
         box->setCursorPosition(cursor);
     }
