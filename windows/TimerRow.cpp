@@ -44,7 +44,7 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     m_title->document()->setDocumentMargin(1);
     makeFlat(m_title);
     makeFlat(m_title->viewport());
-    // Also runs when showSlot sets the text: the slot then takes the box's form of it
+    // Also runs when showFields sets the text: the slot then takes the box's form of it
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this,
             [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
@@ -108,8 +108,30 @@ QPushButton* TimerRow::addButton(const QString& name, const QRect& place, const 
 void TimerRow::showSlot()
 {
     const TimerSlot& s = m_board.slot(m_slot);
-    setVisible(s.inUse);
+    if (s.ticking && !m_tickTimer.isActive())
+        m_tickTimer.start();
+    else if (!s.ticking)
+        m_tickTimer.stop();
 
+    // Nobody sees a hidden row, and a window in the tray ticks all day: a hidden row only
+    // notes the change and shows the slot when it is shown again.
+    m_stale = true;
+    setVisible(s.inUse);
+    if (m_stale && isVisible())
+        showFields();
+}
+
+void TimerRow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_stale)
+        showFields();
+}
+
+void TimerRow::showFields()
+{
+    m_stale = false;
+    const TimerSlot& s = m_board.slot(m_slot);
     if (m_title->toPlainText() != s.title)
         m_title->setPlainText(s.title);
     for (const auto& [box, field] : m_timeBoxes) {
@@ -130,9 +152,4 @@ void TimerRow::showSlot()
     m_date->adjustSize();
     m_runButton->setText(s.runCaption);
     m_runButton->setAccessibleName(s.runCaption);
-
-    if (s.ticking && !m_tickTimer.isActive())
-        m_tickTimer.start();
-    else if (!s.ticking)
-        m_tickTimer.stop();
 }

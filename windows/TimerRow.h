@@ -28,10 +28,14 @@ signals:
     void resetClicked(int slot);
     void noteClicked(int slot);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QLineEdit* addTimeBox(const QString& name, const QRect& place, QString TimerSlot::*field);
     QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
     void showSlot();
+    void showFields();
 
     TimerBoard& m_board;
     const int m_slot;
@@ -41,4 +45,5 @@ private:
     QLabel* m_date;
     QPushButton* m_runButton;
     QTimer m_tickTimer;
+    bool m_stale = true;
 };
