@@ -1,32 +1,27 @@
 #include "SingleInstance.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QLocalSocket>
+#include <QFile>
+#include <QSocketNotifier>
 
-namespace {
-
-// Socket paths are short; name the socket after the directory instead of inside it.
-QString serverNameFor(const QString& programDir)
-{
-    const QByteArray dir = QDir(programDir).canonicalPath().toUtf8();
-    return QStringLiteral("tallywick-") +
-           QString::fromLatin1(QCryptographicHash::hash(dir, QCryptographicHash::Sha1).toHex());
-}
-
-} // namespace
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& programDir)
     : m_lock(QDir(programDir).filePath(QStringLiteral(".Tallywick.lock"))),
-      m_serverName(serverNameFor(programDir))
+      m_pipePath(QFile::encodeName(QDir(programDir).filePath(QStringLiteral(".Tallywick.show"))))
 {
     m_lock.setStaleLockTime(0);
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            emit showRequested();
-        }
-    });
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_pipe >= 0) {
+        ::close(m_pipe);
+        ::close(m_pipeWriter);
+        ::unlink(m_pipePath.constData());
+    }
 }
 
 bool SingleInstance::claim()
@@ -35,19 +30,42 @@ bool SingleInstance::claim()
     // nothing two instances could overwrite, so run without the lock.
     if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError)
         return false;
-    // A socket left by a crashed run would stop listen(); the lock proves it is stale.
-    QLocalServer::removeServer(m_serverName);
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    m_server.listen(m_serverName);
+    listen();
     return true;
+}
+
+// Where no pipe can be made (a file system without them) the instance still runs; a
+// later start then only says that it is running.
+void SingleInstance::listen()
+{
+    // A pipe left by a crashed run is stale: the lock says so.
+    ::unlink(m_pipePath.constData());
+    if (::mkfifo(m_pipePath.constData(), 0600) != 0)
+        return;
+    m_pipe = ::open(m_pipePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    m_pipeWriter = m_pipe < 0 ? -1 : ::open(m_pipePath.constData(), O_WRONLY | O_CLOEXEC);
+    if (m_pipeWriter < 0) {
+        if (m_pipe >= 0)
+            ::close(m_pipe);
+        m_pipe = -1;
+        return;
+    }
+    m_notifier = new QSocketNotifier(m_pipe, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        char request[64];
+        while (::read(m_pipe, request, sizeof request) > 0) {
+        }
+        emit showRequested();
+    });
 }
 
 bool SingleInstance::askRunningToShow()
 {
-    QLocalSocket socket;
-    socket.connectToServer(m_serverName);
-    if (!socket.waitForConnected(2000))
+    // Without a reader the open fails at once instead of waiting.
+    const int pipe = ::open(m_pipePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (pipe < 0)
         return false;
-    socket.disconnectFromServer();
-    return true;
+    const bool sent = ::write(pipe, "show", 4) == 4;
+    ::close(pipe);
+    return sent;
 }
