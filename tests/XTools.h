@@ -3,11 +3,15 @@
 // Looks at and drives the X display from outside the program, through xdotool and
 // xwininfo, the way a user's pointer would.
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+
+#include <functional>
 
 namespace XTools {
 
@@ -105,6 +109,24 @@ inline void click(const QPoint& point, int button)
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
          QStringLiteral("click"), QString::number(button)});
+}
+
+// Clicks until the condition holds, giving each click some time to act: a click that
+// lands while a window is still settling can be lost.
+inline bool clickUntil(const QPoint& point, int button, const std::function<bool()>& done,
+                       int perClickMs = 1000, int totalMs = 10000)
+{
+    QDeadlineTimer total(totalMs);
+    while (!total.hasExpired()) {
+        click(point, button);
+        QDeadlineTimer wait(perClickMs);
+        while (!wait.hasExpired()) {
+            if (done())
+                return true;
+            QTest::qWait(20);
+        }
+    }
+    return done();
 }
 
 } // namespace XTools

@@ -1,4 +1,6 @@
+#include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
@@ -62,21 +64,9 @@ QByteArray withLineEnds(const QStringList& lines)
     return bytes;
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QStringList fileLines(const QString& path)
 {
-    QString text = QString::fromUtf8(readFile(path));
+    QString text = QString::fromUtf8(TestFiles::read(path));
     if (text.endsWith(QLatin1String("\r\n")))
         text.chop(2);
     return text.split(QStringLiteral("\r\n"));
@@ -153,24 +143,11 @@ struct Row
     QPushButton* note;
 };
 
-// A program directory and a settings location of the test's own, and the main window on
-// them with a clock that moves only when the test says.
-class MainWindow
+// The main window on a directory and settings of the test's own, with a clock that moves
+// only when the test says.
+class MainWindow : public MainWindowFixture
 {
 public:
-    MainWindow()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    }
-
-    bool isValid() const { return m_programDir.isValid() && m_settingsDir.isValid(); }
-    QString dir() const { return m_programDir.path(); }
-    QString timersPath() const { return QDir(dir()).filePath(QStringLiteral("Tallywick.txt")); }
-    QString notePath(int slot) const
-    {
-        return QDir(dir()).filePath(QString::number(slot) + QStringLiteral(".txt"));
-    }
-
     void setTime(const QTime& time) { m_now = QDateTime(QDate(2011, 3, 14), time); }
     QDateTime now() const { return m_now; }
 
@@ -182,7 +159,6 @@ public:
         return *m_form;
     }
 
-    Form1& form() { return *m_form; }
     Row row(int slot) { return Row(m_form.get(), slot); }
     QTimer* tickTimer(int slot) { return m_form->findChild<QTimer*>(rowName("Timer1", slot)); }
     template <class T> T* find(const QString& name) { return m_form->findChild<T*>(name); }
@@ -202,10 +178,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_programDir;
-    QTemporaryDir m_settingsDir;
     QDateTime m_now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
-    std::unique_ptr<Form1> m_form;
 };
 
 void addByButton(MainWindow& w, const QString& title)
@@ -322,7 +295,7 @@ void TestForm1::fullBoard()
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         lines << timerLine(QStringLiteral("Timer %1").arg(i));
     if (fromFile)
-        QVERIFY(writeFile(w.timersPath(), withLineEnds(lines)));
+        QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(lines)));
     Form1& form = w.start();
     auto* titleBox = w.find<QLineEdit>(QStringLiteral("txtTimerTitle"));
     auto* add = w.find<QPushButton>(QStringLiteral("Command4"));
@@ -474,9 +447,9 @@ void TestForm1::tickShowsInBoxes()
     QFETCH(QStringList, after);
     MainWindow w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.timersPath(),
-                      withLineEnds(tenLines({timerLine(QStringLiteral("Loaded"), before[0],
-                                                       before[1], before[2])}))));
+    QVERIFY(TestFiles::write(w.timersPath(),
+                             withLineEnds(tenLines({timerLine(QStringLiteral("Loaded"), before[0],
+                                                              before[1], before[2])}))));
     Form1& form = w.start();
     Row row = w.row(0);
     QVERIFY(row.complete());
@@ -587,9 +560,10 @@ void TestForm1::boardChangeKeepsCursor()
     QFETCH(int, cursorAfter);
     MainWindow w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.timersPath(), withLineEnds(tenLines(
-                                          {timerLine(QStringLiteral("Loaded"), QStringLiteral("0"),
-                                                     QStringLiteral("0"), seconds)}))));
+    QVERIFY(TestFiles::write(
+        w.timersPath(),
+        withLineEnds(tenLines({timerLine(QStringLiteral("Loaded"), QStringLiteral("0"),
+                                         QStringLiteral("0"), seconds)}))));
     Form1& form = w.start();
     Row row = w.row(0);
     QVERIFY(row.complete());
@@ -637,12 +611,13 @@ void TestForm1::reset()
     MainWindow w;
     QVERIFY(w.isValid());
     const QByteArray oldNote = "Call the client\r\nabout the invoice\r\n";
-    QVERIFY(writeFile(w.notePath(0), oldNote));
-    QVERIFY(writeFile(w.notePath(1), oldNote));
-    QVERIFY(writeFile(w.timersPath(), withLineEnds(tenLines(
-                                          {timerLine(QStringLiteral("Report"), QStringLiteral("2"),
-                                                     QStringLiteral("15"), QStringLiteral("30")),
-                                           timerLine(QStringLiteral("Other"))}))));
+    QVERIFY(TestFiles::write(w.notePath(0), oldNote));
+    QVERIFY(TestFiles::write(w.notePath(1), oldNote));
+    QVERIFY(TestFiles::write(
+        w.timersPath(),
+        withLineEnds(tenLines({timerLine(QStringLiteral("Report"), QStringLiteral("2"),
+                                         QStringLiteral("15"), QStringLiteral("30")),
+                               timerLine(QStringLiteral("Other"))}))));
     Form1& form = w.start();
     if (!option.isEmpty()) {
         auto* box = w.find<QCheckBox>(option);
@@ -665,8 +640,8 @@ void TestForm1::reset()
         QCOMPARE(box.text, QStringLiteral("Reset Note Too?"));
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     }
-    QCOMPARE(readFile(w.notePath(0)), erases ? QByteArray("N/A\r\n") : oldNote);
-    QCOMPARE(readFile(w.notePath(1)), oldNote);
+    QCOMPARE(TestFiles::read(w.notePath(0)), erases ? QByteArray("N/A\r\n") : oldNote);
+    QCOMPARE(TestFiles::read(w.notePath(1)), oldNote);
 
     // The timer is reset whatever happens to the note.
     for (QLineEdit* box : {row.hours, row.minutes, row.seconds, row.startTime, row.stopTime})
@@ -777,7 +752,7 @@ void TestForm1::storedOptionsExcludeEachOther()
     QFETCH(bool, askFirstChecked);
     MainWindow w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.timersPath(), withLineEnds(tenLines({}))));
+    QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(tenLines({}))));
     MainWindow::storeOptions(autoReset, askFirst);
     w.start();
     auto* check1 = w.find<QCheckBox>(QStringLiteral("Check1"));
@@ -808,7 +783,7 @@ void TestForm1::optionsSkippedAfterIncompleteLoad()
     MainWindow w;
     QVERIFY(w.isValid());
     if (!lines.isEmpty())
-        QVERIFY(writeFile(w.timersPath(), withLineEnds(lines)));
+        QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(lines)));
     MainWindow::storeOptions(QStringLiteral("1"), QStringLiteral("1"));
     Form1& form = w.start();
 
@@ -838,7 +813,7 @@ void TestForm1::frameCloseKeepsTimersFile()
     QVERIFY(w.isValid());
     const QByteArray saved = withLineEnds(tenLines({timerLine(QStringLiteral("Saved"))}));
     if (savedBefore)
-        QVERIFY(writeFile(w.timersPath(), saved));
+        QVERIFY(TestFiles::write(w.timersPath(), saved));
     Form1& form = w.start();
     addByButton(w, QStringLiteral("Unsaved"));
     QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("Check2")), Qt::LeftButton);
@@ -850,7 +825,7 @@ void TestForm1::frameCloseKeepsTimersFile()
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
     QCOMPARE(QFile::exists(w.timersPath()), savedBefore);
     if (savedBefore)
-        QCOMPARE(readFile(w.timersPath()), saved);
+        QCOMPARE(TestFiles::read(w.timersPath()), saved);
     QCOMPARE(MainWindow::storedOption(QStringLiteral("AutoReset")).toString(), QStringLiteral("0"));
     QCOMPARE(MainWindow::storedOption(QStringLiteral("AskFirst")).toString(), QStringLiteral("1"));
 
@@ -1067,7 +1042,7 @@ void TestForm1::printWindowToPdf()
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pdf);
     QVERIFY(form.printWindow(printer));
-    QVERIFY(readFile(pdf).startsWith("%PDF-"));
+    QVERIFY(TestFiles::read(pdf).startsWith("%PDF-"));
 
     QProcess info;
     info.start(pdfinfo, {pdf});

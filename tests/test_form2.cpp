@@ -1,4 +1,6 @@
+#include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "windows/Form1.h"
@@ -18,18 +20,6 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Types text into the box; a line feed in it is a press of Enter.
 void type(QWidget* box, const QString& text)
 {
@@ -43,36 +33,19 @@ void type(QWidget* box, const QString& text)
 
 // The main window on a program directory of the test's own, with ten timers so every
 // row's Note button is there to press.
-class NotesFixture
+class NotesFixture : public MainWindowFixture
 {
 public:
-    NotesFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    }
-
-    bool isValid() const { return m_programDir.isValid() && m_settingsDir.isValid(); }
-    QString dir() const { return m_programDir.path(); }
-    QString notePath(int slot) const
-    {
-        return QDir(dir()).filePath(QString::number(slot) + QStringLiteral(".txt"));
-    }
-
     Form1& start()
     {
         QByteArray lines;
         for (int i = 0; i < TimerBoard::SlotCount; ++i)
             lines += "Timer " + QByteArray::number(i) + "||0||0||0||0||1 Jan 2010||0||0\r\n";
-        QFile file(QDir(dir()).filePath(QStringLiteral("Tallywick.txt")));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(lines);
-        file.close();
+        TestFiles::write(timersPath(), lines);
         m_form = std::make_unique<Form1>(dir());
         m_form->startUp();
         return *m_form;
     }
-
-    Form1& form() { return *m_form; }
 
     bool pressNote(int slot)
     {
@@ -101,11 +74,6 @@ public:
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
     }
-
-private:
-    QTemporaryDir m_programDir;
-    QTemporaryDir m_settingsDir;
-    std::unique_ptr<Form1> m_form;
 };
 
 void processDeferredDeletes()
@@ -205,7 +173,7 @@ void TestForm2::noteNeverWritten()
     QVERIFY(!QFile::exists(w.notePath(slot)));
 
     QVERIFY(w.pressClose());
-    QCOMPARE(readFile(w.notePath(slot)), QByteArray("N/A\r\n"));
+    QCOMPARE(TestFiles::read(w.notePath(slot)), QByteArray("N/A\r\n"));
     for (int other = 0; other < TimerBoard::SlotCount; ++other) {
         if (other != slot)
             QVERIFY(!QFile::exists(w.notePath(other)));
@@ -241,7 +209,7 @@ void TestForm2::unchangedNoteKeepsItsBytes()
     QFETCH(QByteArray, storedAfter);
     NotesFixture w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.notePath(6), stored));
+    QVERIFY(TestFiles::write(w.notePath(6), stored));
     w.start();
 
     // Twice, so a note does not grow by being looked at.
@@ -251,7 +219,7 @@ void TestForm2::unchangedNoteKeepsItsBytes()
         QCOMPARE(w.noteBox()->toPlainText(), shown);
         QVERIFY(w.pressClose());
         processDeferredDeletes();
-        QCOMPARE(readFile(w.notePath(6)), storedAfter);
+        QCOMPARE(TestFiles::read(w.notePath(6)), storedAfter);
     }
 }
 
@@ -284,7 +252,7 @@ void TestForm2::editedNoteIsStored()
     NotesFixture w;
     QVERIFY(w.isValid());
     if (!stored.isEmpty())
-        QVERIFY(writeFile(w.notePath(1), stored));
+        QVERIFY(TestFiles::write(w.notePath(1), stored));
     w.start();
     QVERIFY(w.pressNote(1));
     QPlainTextEdit* note = w.noteBox();
@@ -299,7 +267,7 @@ void TestForm2::editedNoteIsStored()
     type(note, typed);
 
     QVERIFY(w.pressClose());
-    QCOMPARE(readFile(w.notePath(1)), storedAfter);
+    QCOMPARE(TestFiles::read(w.notePath(1)), storedAfter);
 }
 
 void TestForm2::noteButtonWhileOpen_data()
@@ -325,9 +293,9 @@ void TestForm2::noteButtonWhileOpen()
     QFETCH(QByteArray, targetAfter);
     NotesFixture w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.notePath(2), "Slot two\r\n"));
+    QVERIFY(TestFiles::write(w.notePath(2), "Slot two\r\n"));
     if (!targetStored.isEmpty())
-        QVERIFY(writeFile(w.notePath(target), targetStored));
+        QVERIFY(TestFiles::write(w.notePath(target), targetStored));
     w.start();
 
     QVERIFY(w.pressNote(2));
@@ -344,9 +312,9 @@ void TestForm2::noteButtonWhileOpen()
     QVERIFY(window->isVisible());
 
     QVERIFY(w.pressClose());
-    QCOMPARE(readFile(w.notePath(target)), targetAfter);
+    QCOMPARE(TestFiles::read(w.notePath(target)), targetAfter);
     if (target != 2)
-        QCOMPARE(readFile(w.notePath(2)), QByteArray("Slot two\r\n"));
+        QCOMPARE(TestFiles::read(w.notePath(2)), QByteArray("Slot two\r\n"));
 }
 
 void TestForm2::closeDestroysWindow_data()
@@ -375,7 +343,7 @@ void TestForm2::closeDestroysWindow()
     processDeferredDeletes();
     QVERIFY(window.isNull());
     QVERIFY(!w.notes());
-    QCOMPARE(readFile(w.notePath(0)), QByteArray("Typed\r\n"));
+    QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Typed\r\n"));
 
     QVERIFY(w.pressNote(next));
     QVERIFY(w.notes());
@@ -388,7 +356,7 @@ void TestForm2::frameCloseBoxDoesNotSave()
 {
     NotesFixture w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.notePath(7), "Kept\r\n"));
+    QVERIFY(TestFiles::write(w.notePath(7), "Kept\r\n"));
     w.start();
     QVERIFY(w.pressNote(7));
     QPointer<Form2> window = w.notes();
@@ -399,7 +367,7 @@ void TestForm2::frameCloseBoxDoesNotSave()
     QVERIFY(window->close());
     processDeferredDeletes();
     QVERIFY(window.isNull());
-    QCOMPARE(readFile(w.notePath(7)), QByteArray("Kept\r\n"));
+    QCOMPARE(TestFiles::read(w.notePath(7)), QByteArray("Kept\r\n"));
     QVERIFY(w.pressNote(7));
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Kept\n"));
 }
@@ -440,7 +408,7 @@ void TestForm2::failedWriteKeepsWindowOpen()
     QCOMPARE(answerer.boxes().size(), 1);
     processDeferredDeletes();
     QVERIFY(window.isNull());
-    QCOMPARE(readFile(w.notePath(4)), QByteArray("Important\r\n"));
+    QCOMPARE(TestFiles::read(w.notePath(4)), QByteArray("Important\r\n"));
 }
 
 void TestForm2::mainWindowClosesNotesUnsaved_data()
@@ -455,7 +423,7 @@ void TestForm2::mainWindowClosesNotesUnsaved()
     QFETCH(bool, closeButton);
     NotesFixture w;
     QVERIFY(w.isValid());
-    QVERIFY(writeFile(w.notePath(0), "Saved\r\n"));
+    QVERIFY(TestFiles::write(w.notePath(0), "Saved\r\n"));
     Form1& form = w.start();
     QVERIFY(w.pressNote(0));
     QVERIFY(w.pressNote(3));
@@ -478,7 +446,7 @@ void TestForm2::mainWindowClosesNotesUnsaved()
     processDeferredDeletes();
     QVERIFY(window.isNull());
     QCOMPARE(answerer.boxes().size(), 0);
-    QCOMPARE(readFile(w.notePath(0)), QByteArray("Saved\r\n"));
+    QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Saved\r\n"));
     QVERIFY(!QFile::exists(w.notePath(3)));
 }
 

@@ -1,3 +1,4 @@
+#include "BoardSlots.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 
@@ -24,20 +25,7 @@ QList<int> intArguments(const QSignalSpy& spy)
 
 int inUseCount(const TimerBoard& board)
 {
-    int n = 0;
-    for (int i = 0; i < TimerBoard::SlotCount; ++i)
-        n += board.slot(i).inUse ? 1 : 0;
-    return n;
-}
-
-QList<int> reusableSlots(const TimerBoard& board)
-{
-    QList<int> found;
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        if (board.isReusable(i))
-            found << i;
-    }
-    return found;
+    return int(inUseSlots(board).size());
 }
 
 bool sameSlot(const TimerSlot& a, const TimerSlot& b)

@@ -1,3 +1,4 @@
+#include "BoardSlots.h"
 #include "TestFiles.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
@@ -67,26 +68,6 @@ QList<QByteArray> linesOf(const QByteArray& bytes)
             l.chop(1);
     }
     return lines;
-}
-
-QList<int> inUseSlots(const TimerBoard& board)
-{
-    QList<int> found;
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        if (board.slot(i).inUse)
-            found << i;
-    }
-    return found;
-}
-
-QList<int> reusableSlots(const TimerBoard& board)
-{
-    QList<int> found;
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        if (board.isReusable(i))
-            found << i;
-    }
-    return found;
 }
 
 } // namespace

@@ -48,6 +48,8 @@ class TestTray : public QObject
 
 private slots:
     void initTestCase();
+    void init();
+    void cleanup();
     void iconEmbedsAtStartUp();
     void hideShowsIconAndTooltip_data();
     void hideShowsIconAndTooltip();
@@ -58,9 +60,9 @@ private slots:
     void unloadRemovesIcon();
 
 private:
-    void startForm(const QTemporaryDir& dir, std::unique_ptr<Form1>& form);
-
     QTemporaryDir m_config;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Form1> m_form;
 };
 
 void TestTray::initTestCase()
@@ -75,25 +77,28 @@ void TestTray::initTestCase()
     QVERIFY(imageOf(AppIcons::running()) != imageOf(AppIcons::stopped()));
 }
 
-// Starts the main window and waits until the tray host has embedded its icon.
-void TestTray::startForm(const QTemporaryDir& dir, std::unique_ptr<Form1>& form)
+// Every case starts the main window on a program directory of its own and waits until the
+// tray host has embedded its icon; a case runs only when that worked.
+void TestTray::init()
 {
-    form = std::make_unique<Form1>(dir.path());
-    form->startUp();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_form = std::make_unique<Form1>(m_dir->path());
+    m_form->startUp();
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
+}
+
+void TestTray::cleanup()
+{
+    m_form.reset();
+    m_dir.reset();
 }
 
 void TestTray::iconEmbedsAtStartUp()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
-    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QSystemTrayIcon& icon = m_form->trayIcon().systemTrayIcon();
     QVERIFY(icon.isVisible());
 
     // Qt's idea of the icon's place is where the tray host put the icon window, inside the
@@ -109,9 +114,9 @@ void TestTray::iconEmbedsAtStartUp()
              qPrintable(QStringLiteral("icon at %1,%2").arg(placed.x()).arg(placed.y())));
 
     QCOMPARE(imageOf(icon.icon()), imageOf(AppIcons::application()));
-    QCOMPARE(imageOf(form->trayIcon().record().icon), imageOf(AppIcons::application()));
+    QCOMPARE(imageOf(m_form->trayIcon().record().icon), imageOf(AppIcons::application()));
     QCOMPARE(icon.toolTip(), QStringLiteral("Tallywick - Stopped"));
-    QCOMPARE(form->trayIcon().record().tipText(), QStringLiteral("Tallywick - Stopped"));
+    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - Stopped"));
 }
 
 void TestTray::hideShowsIconAndTooltip_data()
@@ -138,27 +143,21 @@ void TestTray::hideShowsIconAndTooltip()
     QFETCH(QList<int>, reset);
     QFETCH(QString, tooltip);
     QFETCH(bool, runningIcon);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
     for (int i = 0; i < timers; ++i)
-        form->board().addTimer(QStringLiteral("Task %1").arg(i));
+        m_form->board().addTimer(QStringLiteral("Task %1").arg(i));
     for (int slot : started)
-        form->board().toggleRun(slot);
+        m_form->board().toggleRun(slot);
     for (int slot : reset)
-        form->board().resetTimer(slot);
+        m_form->board().resetTimer(slot);
 
-    clickButton(*form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("Command6"));
 
     const QImage expected = imageOf(runningIcon ? AppIcons::running() : AppIcons::stopped());
-    QSystemTrayIcon& icon = form->trayIcon().systemTrayIcon();
+    QSystemTrayIcon& icon = m_form->trayIcon().systemTrayIcon();
     QCOMPARE(imageOf(icon.icon()), expected);
-    QCOMPARE(imageOf(form->trayIcon().record().icon), expected);
+    QCOMPARE(imageOf(m_form->trayIcon().record().icon), expected);
     QCOMPARE(icon.toolTip(), tooltip);
-    QCOMPARE(form->trayIcon().record().tipText(), tooltip);
+    QCOMPARE(m_form->trayIcon().record().tipText(), tooltip);
     // Hide changes the icon in place: it stays in the tray.
     QVERIFY(icon.isVisible());
     QCOMPARE(XTools::embeddedIcons(ownPid()).size(), 1);
@@ -166,24 +165,18 @@ void TestTray::hideShowsIconAndTooltip()
 
 void TestTray::hideUnmapsWindowWhileItGoesOnTicking()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
-    const int slot = form->board().addTimer(QStringLiteral("Report"));
-    form->board().toggleRun(slot);
-    QVERIFY(isMapped(*form));
+    const int slot = m_form->board().addTimer(QStringLiteral("Report"));
+    m_form->board().toggleRun(slot);
+    QVERIFY(isMapped(*m_form));
 
-    clickButton(*form, QStringLiteral("Command6"));
-    QVERIFY(!form->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*form), 5000);
+    clickButton(*m_form, QStringLiteral("Command6"));
+    QVERIFY(!m_form->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
-    const QString before = form->board().slot(slot).seconds;
-    QTRY_VERIFY_WITH_TIMEOUT(form->board().slot(slot).seconds != before, 3000);
-    QVERIFY(form->board().slot(slot).ticking);
-    QVERIFY(!form->isVisible());
+    const QString before = m_form->board().slot(slot).seconds;
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->board().slot(slot).seconds != before, 3000);
+    QVERIFY(m_form->board().slot(slot).ticking);
+    QVERIFY(!m_form->isVisible());
 }
 
 void TestTray::clickOnIconRestores_data()
@@ -196,19 +189,13 @@ void TestTray::clickOnIconRestores_data()
 void TestTray::clickOnIconRestores()
 {
     QFETCH(int, button);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
     for (int i = 0; i < 3; ++i)
-        form->board().addTimer(QStringLiteral("Task %1").arg(i));
-    form->board().toggleRun(0);
-    form->board().toggleRun(2);
+        m_form->board().addTimer(QStringLiteral("Task %1").arg(i));
+    m_form->board().toggleRun(0);
+    m_form->board().toggleRun(2);
 
-    clickButton(*form, QStringLiteral("Command6"));
-    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*form), 5000);
+    clickButton(*m_form, QStringLiteral("Command6"));
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
     const QList<quint64> icons = XTools::embeddedIcons(ownPid());
     QCOMPARE(icons.size(), 1);
@@ -216,40 +203,35 @@ void TestTray::clickOnIconRestores()
     QVERIFY(!iconPlace.isEmpty());
     XTools::click(iconPlace.center(), button);
 
-    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 5000);
-    QCOMPARE(form->windowState(), Qt::WindowNoState);
-    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
+    QCOMPARE(m_form->windowState(), Qt::WindowNoState);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
 
     // Stopping every timer after the restore leaves the count of the last Hide.
-    form->board().toggleRun(0);
-    form->board().toggleRun(2);
-    QCOMPARE(form->board().runningCount(), 0);
-    QCOMPARE(form->trayIcon().systemTrayIcon().toolTip(), QStringLiteral("Tallywick - 2 Running"));
-    QCOMPARE(form->trayIcon().record().tipText(), QStringLiteral("Tallywick - 2 Running"));
-    QCOMPARE(imageOf(form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
+    m_form->board().toggleRun(0);
+    m_form->board().toggleRun(2);
+    QCOMPARE(m_form->board().runningCount(), 0);
+    QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(),
+             QStringLiteral("Tallywick - 2 Running"));
+    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - 2 Running"));
+    QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
 }
 
 void TestTray::hideWritesTimersFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
     QDateTime now(QDate(2011, 3, 14), QTime(9, 0, 0));
-    form->board().setClock([&now] { return now; });
-    form->board().addTimer(QStringLiteral("Running"));
-    form->board().addTimer(QStringLiteral("Stopped"));
-    form->board().toggleRun(0);
-    form->board().toggleRun(1);
+    m_form->board().setClock([&now] { return now; });
+    m_form->board().addTimer(QStringLiteral("Running"));
+    m_form->board().addTimer(QStringLiteral("Stopped"));
+    m_form->board().toggleRun(0);
+    m_form->board().toggleRun(1);
     now = now.addSecs(10 * 60);
-    form->board().toggleRun(1);
+    m_form->board().toggleRun(1);
     now = QDateTime(QDate(2011, 3, 14), QTime(10, 20, 30));
 
-    clickButton(*form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("Command6"));
 
-    const QString path = dir.filePath(QStringLiteral("Tallywick.txt"));
+    const QString path = m_dir->filePath(QStringLiteral("Tallywick.txt"));
     const QByteArray atHide = TestFiles::read(path);
     const QList<QByteArray> lines = atHide.split('\n');
     QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF
@@ -258,29 +240,23 @@ void TestTray::hideWritesTimersFile()
     QVERIFY2(lines.at(0).endsWith("||09:00:00||10:20:30\r"), lines.at(0).constData());
     QVERIFY2(lines.at(1).endsWith("||09:00:00||09:10:00\r"), lines.at(1).constData());
     QCOMPARE(lines.at(2), QByteArray("||0||0||0||0||0||0||0\r"));
-    QCOMPARE(form->board().slot(0).stopTime, QStringLiteral("0"));
+    QCOMPARE(m_form->board().slot(0).stopTime, QStringLiteral("0"));
 
     // A later close from the frame does not save: the file stays as it was at Hide.
-    form->trayIcon().restore(TrayIcon::LeftButtonUp);
-    QTRY_VERIFY_WITH_TIMEOUT(form->isVisible(), 5000);
-    form->board().addTimer(QStringLiteral("After hiding"));
-    form->close();
+    m_form->trayIcon().restore(TrayIcon::LeftButtonUp);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
+    m_form->board().addTimer(QStringLiteral("After hiding"));
+    m_form->close();
     QCOMPARE(TestFiles::read(path), atHide);
 }
 
 void TestTray::unloadRemovesIcon()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    std::unique_ptr<Form1> form;
-    startForm(dir, form);
-    if (QTest::currentTestFailed())
-        return;
-    QVERIFY(form->trayIcon().systemTrayIcon().isVisible());
+    QVERIFY(m_form->trayIcon().systemTrayIcon().isVisible());
 
-    QVERIFY(form->close());
-    QVERIFY(form->isUnloaded());
-    QVERIFY(!form->trayIcon().systemTrayIcon().isVisible());
+    QVERIFY(m_form->close());
+    QVERIFY(m_form->isUnloaded());
+    QVERIFY(!m_form->trayIcon().systemTrayIcon().isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).isEmpty(), 5000);
 }
 

@@ -1,64 +1,25 @@
+#include "ProgramProcess.h"
 #include "XTools.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <functional>
+#include <memory>
+
+using namespace ProgramProcess;
 
 namespace {
 
-// The main window's client area and the Save-As window's, in pixels; there is no window
-// manager, so no frame either.
-const QSize MainSize(668, 444);
+// The Save-As window's client area in pixels, and its Close button's centre.
 const QSize SaveAsSize(250, 173);
-
-// Button centres inside their windows.
-const QPoint SaveTimersAsButton(352 + 97 / 2, 416 + 25 / 2);
-const QPoint HideButton(536 + 57 / 2, 416 + 25 / 2);
-const QPoint MainCloseButton(600 + 65 / 2, 416 + 25 / 2);
 const QPoint SaveAsCloseButton(192 + 57 / 2, 144 + 25 / 2);
-
-// The process's mapped window of that name and size; 0 when there is none. The tray
-// icon's window carries the main window's name too, so the size tells them apart.
-quint64 shownWindow(qint64 pid, const QString& name, const QSize& size)
-{
-    for (quint64 window : XTools::visibleWindows(name, pid)) {
-        if (XTools::geometry(window).size() == size)
-            return window;
-    }
-    return 0;
-}
-
-quint64 mainWindow(qint64 pid)
-{
-    return shownWindow(pid, QStringLiteral("^Tallywick$"), MainSize);
-}
 
 quint64 saveAsWindow(qint64 pid)
 {
-    return shownWindow(pid, QStringLiteral("^Save As$"), SaveAsSize);
-}
-
-// Clicks until the condition holds, giving each click some time to act: a click that
-// lands while a window is still settling can be lost.
-bool clickUntil(const QPoint& point, int button, const std::function<bool()>& done,
-                int perClickMs = 1000, int totalMs = 10000)
-{
-    QDeadlineTimer total(totalMs);
-    while (!total.hasExpired()) {
-        XTools::click(point, button);
-        QDeadlineTimer wait(perClickMs);
-        while (!wait.hasExpired()) {
-            if (done())
-                return true;
-            QTest::qWait(20);
-        }
-    }
-    return done();
+    return ProgramProcess::shownWindow(pid, QStringLiteral("^Save As$"), SaveAsSize);
 }
 
 } // namespace
@@ -76,9 +37,10 @@ private slots:
     void programEndsWhenSaveAsClosesAfterMainWindow();
 
 private:
-    QProcess* startProgram(const QTemporaryDir& programDir);
+    QProcess* startProgram();
 
     QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_programDir;
     QList<QProcess*> m_processes;
 };
 
@@ -92,35 +54,27 @@ void TestTrayProgram::init()
              {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^panel$")})
              .isEmpty(),
         "no tray host (trayer) on the display: run under scripts/with-display.sh", 5000);
+    m_programDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_programDir->isValid());
 }
 
 void TestTrayProgram::cleanup()
 {
-    for (QProcess* process : std::as_const(m_processes)) {
-        if (process->state() != QProcess::NotRunning) {
-            process->kill();
-            process->waitForFinished(5000);
-        }
-        delete process;
-    }
-    m_processes.clear();
+    ProgramProcess::killAll(m_processes);
+    m_programDir.reset();
 }
 
-// Starts a copy of the program from its own directory and waits until its window is shown
-// and its icon is in the tray.
-QProcess* TestTrayProgram::startProgram(const QTemporaryDir& programDir)
+// Starts a copy of the program from the case's own directory and waits until its window is
+// shown and its icon is in the tray.
+QProcess* TestTrayProgram::startProgram()
 {
-    const QString copy = programDir.filePath(QStringLiteral("tallywick"));
-    if (!QFile::copy(QStringLiteral(TALLYWICK_EXECUTABLE), copy))
+    const QString copy =
+        ProgramProcess::installCopy(QStringLiteral(TALLYWICK_EXECUTABLE), m_programDir->path());
+    if (copy.isEmpty())
         return nullptr;
     auto* process = new QProcess;
     m_processes << process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       m_home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(ProgramProcess::environment(m_home.path()));
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(copy, {});
     if (!process->waitForStarted(5000))
@@ -134,9 +88,7 @@ QProcess* TestTrayProgram::startProgram(const QTemporaryDir& programDir)
 
 void TestTrayProgram::hiddenWindowKeepsProgramRunning()
 {
-    QTemporaryDir programDir;
-    QVERIFY(programDir.isValid());
-    QProcess* program = startProgram(programDir);
+    QProcess* program = startProgram();
     QVERIFY(program);
     const qint64 pid = program->processId();
     const quint64 main = mainWindow(pid);
@@ -147,7 +99,7 @@ void TestTrayProgram::hiddenWindowKeepsProgramRunning()
     QCOMPARE(mainAt, QPoint((1280 - 668) / 2, (800 - 444) / 2));
 
     // 1. Save Timers As... opens the Save-As window, centred on the screen.
-    QVERIFY2(clickUntil(
+    QVERIFY2(XTools::clickUntil(
                  mainAt + SaveTimersAsButton, 1, [pid] { return saveAsWindow(pid) != 0; }, 3000),
              "the Save-As window did not open");
     QCOMPARE(XTools::visibleWindows(QStringLiteral("^Save As$"), pid).size(), 1);
@@ -156,13 +108,14 @@ void TestTrayProgram::hiddenWindowKeepsProgramRunning()
     QCOMPARE(saveAsAt, QPoint((1280 - 250) / 2, (800 - 173) / 2));
 
     // 2. Hide: the main window goes, the Save-As window stays.
-    QVERIFY2(clickUntil(mainAt + HideButton, 1, [pid] { return mainWindow(pid) == 0; }),
+    QVERIFY2(XTools::clickUntil(mainAt + HideButton, 1, [pid] { return mainWindow(pid) == 0; }),
              "Hide did not hide the main window");
     QVERIFY(saveAsWindow(pid) != 0);
-    QVERIFY(QFile::exists(programDir.filePath(QStringLiteral("Tallywick.txt"))));
+    QVERIFY(QFile::exists(m_programDir->filePath(QStringLiteral("Tallywick.txt"))));
 
     // 3. Closing the Save-As window leaves no window shown, and the program goes on.
-    QVERIFY2(clickUntil(saveAsAt + SaveAsCloseButton, 1, [pid] { return saveAsWindow(pid) == 0; }),
+    QVERIFY2(XTools::clickUntil(saveAsAt + SaveAsCloseButton, 1,
+                                [pid] { return saveAsWindow(pid) == 0; }),
              "the Save-As window did not close");
     QTest::qWait(1000);
     QCOMPARE(program->state(), QProcess::Running);
@@ -172,13 +125,14 @@ void TestTrayProgram::hiddenWindowKeepsProgramRunning()
     const QList<quint64> icons = XTools::embeddedIcons(pid);
     QCOMPARE(icons.size(), 1);
     const QPoint iconCentre = XTools::geometry(icons.constFirst()).center();
-    QVERIFY2(clickUntil(iconCentre, 1, [pid] { return mainWindow(pid) != 0; }),
+    QVERIFY2(XTools::clickUntil(iconCentre, 1, [pid] { return mainWindow(pid) != 0; }),
              "the tray icon did not restore the window");
     QCOMPARE(XTools::geometry(mainWindow(pid)).topLeft(), mainAt);
 
     // 5. Close ends the program by itself.
-    QVERIFY2(clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
-             "Close did not close the main window");
+    QVERIFY2(
+        XTools::clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
+        "Close did not close the main window");
     QVERIFY2(program->waitForFinished(10000), "the program did not end after Close");
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
@@ -186,31 +140,30 @@ void TestTrayProgram::hiddenWindowKeepsProgramRunning()
 
 void TestTrayProgram::programEndsWhenSaveAsClosesAfterMainWindow()
 {
-    QTemporaryDir programDir;
-    QVERIFY(programDir.isValid());
-    QProcess* program = startProgram(programDir);
+    QProcess* program = startProgram();
     QVERIFY(program);
     const qint64 pid = program->processId();
     const quint64 main = mainWindow(pid);
     QVERIFY2(main != 0, "the main window did not show");
     const QPoint mainAt = XTools::geometry(main).topLeft();
 
-    QVERIFY2(clickUntil(
+    QVERIFY2(XTools::clickUntil(
                  mainAt + SaveTimersAsButton, 1, [pid] { return saveAsWindow(pid) != 0; }, 3000),
              "the Save-As window did not open");
     const QPoint saveAsAt = XTools::geometry(saveAsWindow(pid)).topLeft();
 
     // Closing the main window removes the tray icon but leaves the Save-As window open,
     // and the program waits for it.
-    QVERIFY2(clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
-             "Close did not close the main window");
+    QVERIFY2(
+        XTools::clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
+        "Close did not close the main window");
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(pid).isEmpty(), 5000);
     QTest::qWait(1000);
     QCOMPARE(program->state(), QProcess::Running);
     QVERIFY(saveAsWindow(pid) != 0);
 
-    QVERIFY2(clickUntil(saveAsAt + SaveAsCloseButton, 1,
-                        [program] { return program->state() == QProcess::NotRunning; }),
+    QVERIFY2(XTools::clickUntil(saveAsAt + SaveAsCloseButton, 1,
+                                [program] { return program->state() == QProcess::NotRunning; }),
              "the program did not end when its last window closed");
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);

@@ -191,6 +191,7 @@ private:
     static void addSaveRows();
     void mountSmallDisk();
     void writeOldFiles(const QString& directory);
+    QString smallDiskWithOldFiles();
     void checkFailedSave(Save what, const QString& directory,
                          const std::map<QString, QByteArray>& before);
 
@@ -236,6 +237,17 @@ void TestFullDisk::writeOldFiles(const QString& directory)
     QVERIFY(SettingsStore(QDir(directory).filePath(SettingsName)).save(1, 0));
 }
 
+// Mounts the small disk and writes the old files on it; returns its directory.
+QString TestFullDisk::smallDiskWithOldFiles()
+{
+    mountSmallDisk();
+    if (QTest::currentTestFailed())
+        return {};
+    const QString directory = m_mountPoint->path();
+    writeOldFiles(directory);
+    return directory;
+}
+
 void TestFullDisk::checkFailedSave(Save what, const QString& directory,
                                    const std::map<QString, QByteArray>& before)
 {
@@ -269,11 +281,7 @@ void TestFullDisk::fullDiskKeepsOldFiles_data()
 void TestFullDisk::fullDiskKeepsOldFiles()
 {
     QFETCH(Save, what);
-    mountSmallDisk();
-    if (QTest::currentTestFailed())
-        return;
-    const QString directory = m_mountPoint->path();
-    writeOldFiles(directory);
+    const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
@@ -298,11 +306,7 @@ void TestFullDisk::readOnlyDiskKeepsOldFiles_data()
 void TestFullDisk::readOnlyDiskKeepsOldFiles()
 {
     QFETCH(Save, what);
-    mountSmallDisk();
-    if (QTest::currentTestFailed())
-        return;
-    const QString directory = m_mountPoint->path();
-    writeOldFiles(directory);
+    const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
     QVERIFY(mountTmpfs(directory, QStringLiteral("remount,ro")));
@@ -347,11 +351,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     QTemporaryDir settings;
     QVERIFY(settings.isValid());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
-    mountSmallDisk();
-    if (QTest::currentTestFailed())
-        return;
-    const QString directory = m_mountPoint->path();
-    writeOldFiles(directory);
+    const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
 

@@ -1,11 +1,14 @@
-#include <QDeadlineTimer>
-#include <QDir>
+#include "../ProgramProcess.h"
+#include "../XTools.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+
+using namespace ProgramProcess;
 
 // Two real copies of the program in one directory: the second must not run a second
 // board, but bring the first one's window back and leave.
@@ -23,8 +26,6 @@ private slots:
 private:
     QString installCopy(const QTemporaryDir& dir);
     QProcess* start(const QString& executable);
-    static QString run(const QStringList& command);
-    static QString visibleWindow(qint64 pid);
 
     QTemporaryDir m_home;
     QList<QProcess*> m_processes;
@@ -38,62 +39,22 @@ void TestSingleInstance::init()
 
 void TestSingleInstance::cleanup()
 {
-    for (QProcess* process : std::as_const(m_processes)) {
-        process->kill();
-        process->waitForFinished(5000);
-        delete process;
-    }
-    m_processes.clear();
+    ProgramProcess::killAll(m_processes);
 }
 
 QString TestSingleInstance::installCopy(const QTemporaryDir& dir)
 {
-    const QString copy = QDir(dir.path()).filePath(QStringLiteral("tallywick"));
-    if (!QFile::copy(QStringLiteral(TALLYWICK_EXECUTABLE), copy))
-        return {};
-    return copy;
+    return ProgramProcess::installCopy(QStringLiteral(TALLYWICK_EXECUTABLE), dir.path());
 }
 
 QProcess* TestSingleInstance::start(const QString& executable)
 {
     auto* process = new QProcess;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), m_home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       m_home.filePath(QStringLiteral("config")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process->setProcessEnvironment(environment);
+    process->setProcessEnvironment(ProgramProcess::environment(m_home.path()));
     process->start(executable, {});
     process->waitForStarted(5000);
     m_processes << process;
     return process;
-}
-
-QString TestSingleInstance::run(const QStringList& command)
-{
-    QProcess process;
-    process.start(command.first(), command.mid(1));
-    process.waitForFinished(5000);
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// The process's main window while it is mapped, else empty. The tray icon's window
-// carries the same name, so the main window is told by its size.
-QString TestSingleInstance::visibleWindow(qint64 pid)
-{
-    const QString windows =
-        run({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-             QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"),
-             QStringLiteral("^Tallywick$")});
-    for (const QString& window : windows.split(u'\n', Qt::SkipEmptyParts)) {
-        const QString geometry =
-            run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
-                 QStringLiteral("--shell"), window});
-        if (geometry.contains(QStringLiteral("WIDTH=668")) &&
-            geometry.contains(QStringLiteral("HEIGHT=444")))
-            return window;
-    }
-    return {};
 }
 
 void TestSingleInstance::secondStartShowsTheHiddenWindowAndExits()
@@ -104,33 +65,14 @@ void TestSingleInstance::secondStartShowsTheHiddenWindowAndExits()
     QVERIFY(!executable.isEmpty());
 
     QProcess* first = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(first->processId()).isEmpty(), 10000);
-    const QString window = visibleWindow(first->processId());
-
-    // Hide sits at 536,416 in the window, 57 x 25.
-    const QString geometry = run({QStringLiteral("xdotool"), QStringLiteral("getwindowgeometry"),
-                                  QStringLiteral("--shell"), window});
-    QVERIFY(geometry.contains(QStringLiteral("X=")));
-    const auto valueOf = [&geometry](const QString& key) {
-        for (const QString& line : geometry.split(u'\n')) {
-            if (line.startsWith(key + u'='))
-                return line.mid(key.size() + 1).toInt();
-        }
-        return -1;
-    };
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 10000);
+    const QRect placed = XTools::geometry(mainWindow(first->processId()));
+    QVERIFY(!placed.isEmpty());
     // A click that lands while the window is still settling is lost: click until hidden.
-    const QStringList clickHide = {QStringLiteral("xdotool"),
-                                   QStringLiteral("mousemove"),
-                                   QString::number(valueOf(QStringLiteral("X")) + 536 + 28),
-                                   QString::number(valueOf(QStringLiteral("Y")) + 416 + 12),
-                                   QStringLiteral("click"),
-                                   QStringLiteral("1")};
-    QDeadlineTimer deadline(10000);
-    while (!visibleWindow(first->processId()).isEmpty() && !deadline.hasExpired()) {
-        run(clickHide);
-        QTest::qWait(200);
-    }
-    QVERIFY2(visibleWindow(first->processId()).isEmpty(), "Hide did not hide the window");
+    QVERIFY2(XTools::clickUntil(
+                 placed.topLeft() + HideButton, 1,
+                 [first] { return mainWindow(first->processId()) == 0; }, 200),
+             "Hide did not hide the window");
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Tallywick.txt"))));
 
     QProcess* second = start(executable);
@@ -139,7 +81,7 @@ void TestSingleInstance::secondStartShowsTheHiddenWindowAndExits()
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(second->readAllStandardError().contains("already running"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(first->processId()).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 5000);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
@@ -151,13 +93,13 @@ void TestSingleInstance::lockOfACrashedRunIsTakenOver()
     QVERIFY(!executable.isEmpty());
 
     QProcess* crashed = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(crashed->processId()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(crashed->processId()) != 0, 10000);
     ::kill(pid_t(crashed->processId()), SIGKILL);
     QVERIFY(crashed->waitForFinished(5000));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".Tallywick.lock"))));
 
     QProcess* next = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(next->processId()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(next->processId()) != 0, 10000);
     QCOMPARE(next->state(), QProcess::Running);
 }
 
@@ -171,9 +113,9 @@ void TestSingleInstance::otherDirectoriesRunSideBySide()
     QVERIFY(!a.isEmpty() && !b.isEmpty());
 
     QProcess* first = start(a);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(first->processId()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 10000);
     QProcess* second = start(b);
-    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindow(second->processId()).isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(second->processId()) != 0, 10000);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+// Copies of the real program run as separate processes on the test display, and their main
+// window found from outside, through XTools.
+
+#include "XTools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+
+namespace ProgramProcess {
+
+// The main window's client area in pixels; there is no window manager, so no frame either.
+inline const QSize MainSize(668, 444);
+
+// Button centres inside the main window.
+inline const QPoint SaveTimersAsButton(352 + 97 / 2, 416 + 25 / 2);
+inline const QPoint HideButton(536 + 57 / 2, 416 + 25 / 2);
+inline const QPoint MainCloseButton(600 + 65 / 2, 416 + 25 / 2);
+
+// Copies the program into the directory, so that it runs from there; the copy's path, or
+// empty when the copy failed.
+inline QString installCopy(const QString& program, const QString& directory)
+{
+    const QString copy = QDir(directory).filePath(QStringLiteral("tallywick"));
+    if (!QFile::copy(program, copy))
+        return {};
+    return copy;
+}
+
+// A copy's environment: a home and a configuration directory of the test's own, and the
+// real display rather than the offscreen platform.
+inline QProcessEnvironment environment(const QString& home)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QDir(home).filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    return environment;
+}
+
+// Kills those still running and deletes them all.
+inline void killAll(QList<QProcess*>& processes)
+{
+    for (QProcess* process : std::as_const(processes)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    processes.clear();
+}
+
+// The process's mapped window of that name and size; 0 when there is none. The tray
+// icon's window carries the main window's name too, so the size tells them apart.
+inline quint64 shownWindow(qint64 pid, const QString& name, const QSize& size)
+{
+    for (quint64 window : XTools::visibleWindows(name, pid)) {
+        if (XTools::geometry(window).size() == size)
+            return window;
+    }
+    return 0;
+}
+
+inline quint64 mainWindow(qint64 pid)
+{
+    return shownWindow(pid, QStringLiteral("^Tallywick$"), MainSize);
+}
+
+} // namespace ProgramProcess
