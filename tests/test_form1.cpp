@@ -236,6 +236,7 @@ private slots:
     void printWithoutPrinter();
     void printWindowToPdf();
     void oneSaveAsWindowAtATime();
+    void hiddenRowsCatchUpWhenShown();
 };
 
 void TestForm1::addTimer_data()
@@ -1101,6 +1102,34 @@ void TestForm1::oneSaveAsWindowAtATime()
     }
     QCOMPARE(open.size(), 1);
     qDeleteAll(open);
+}
+
+// A hidden window (in the tray all day) skips redrawing its rows; shown again, every row
+// reads what the board holds.
+void TestForm1::hiddenRowsCatchUpWhenShown()
+{
+    MainWindow w;
+    QVERIFY(w.isValid());
+    Form1& form = w.start();
+    form.board().addTimer(QStringLiteral("Report"));
+    Row row = w.row(0);
+    QVERIFY(row.complete());
+    QTest::mouseClick(row.run, Qt::LeftButton);
+    QTimer* timer = w.tickTimer(0);
+    QVERIFY2(timer, NoTickTimer);
+
+    form.hide();
+    for (int i = 0; i < 61; ++i)
+        QVERIFY2(emitTick(timer), NoTickTimer);
+    form.board().toggleRun(0);
+    QCOMPARE(form.board().slot(0).minutes, QStringLiteral("01"));
+    QVERIFY(!timer->isActive());
+
+    form.show();
+    QCOMPARE(row.seconds->text(), QStringLiteral("1"));
+    QCOMPARE(row.minutes->text(), QStringLiteral("01"));
+    QCOMPARE(row.run->text(), QStringLiteral("Start Timer"));
+    QCOMPARE(row.stopTime->text(), form.board().slot(0).stopTime);
 }
 
 QTEST_MAIN(TestForm1)
