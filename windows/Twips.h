@@ -32,10 +32,13 @@ inline QRect rect(int x, int y, int width, int height)
     return {point(x, y), size(width, height)};
 }
 
-// The layouts were designed around an 8-point font, 11 pixels at 96 dpi.
+// The layouts were designed around an 8-point font, 11 pixels at 96 dpi, of narrow
+// proportions: Liberation Sans has them (a time of day fits its box), the usual DejaVu Sans
+// is a fifth wider. Without it the desktop's sans serif stands in.
 inline void useDesignFont(QWidget* window)
 {
     QFont font = window->font();
+    font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
     font.setPixelSize(11);
     window->setFont(font);
 }
