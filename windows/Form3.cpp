@@ -91,7 +91,8 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
     // The model reads directories in the background and sorts them just after: show the
     // chosen directory once each of its parents is read and sorted.
     connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        if (m_directory.startsWith(loaded))
+        const QString parent = loaded.endsWith(u'/') ? loaded : loaded + u'/';
+        if (m_directory == loaded || m_directory.startsWith(parent))
             QTimer::singleShot(0, this, &Form3::revealDirectory);
     });
     connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
