@@ -13,25 +13,16 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     exec "$app"
 fi
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do
-    display=$((display + 1))
-done
-echo "No display found: starting Tallywick on a virtual display (Xvfb :$display)."
-Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+. scripts/virtual-display.sh
 app_pid=
-trap 'kill $app_pid $xvfb 2>/dev/null || true' EXIT
-export DISPLAY=":$display"
-for _ in $(seq 1 200); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-done
+trap 'kill $app_pid 2>/dev/null || true; virtual_display_stop' EXIT
+virtual_display_start
+echo "No display found: starting Tallywick on a virtual display (Xvfb $DISPLAY)."
 
 "$app" &
 app_pid=$!
 for _ in $(seq 1 200); do
-    xwininfo -root -tree 2>/dev/null | grep -q '"Tallywick"' && break
+    case $(xwininfo -root -tree 2>/dev/null) in *'"Tallywick"'*) break ;; esac
     kill -0 "$app_pid" 2>/dev/null || { echo "Tallywick ended before its window appeared." >&2; exit 1; }
     sleep 0.05
 done
