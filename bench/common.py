@@ -1,0 +1,161 @@
+"""What every measurement uses: progress output, private displays, the /proc readings, the
+built programs."""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+import layout
+
+SLOTS = 10
+CLK_TCK = os.sysconf("SC_CLK_TCK")
+PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def log(message):
+    print(f"[{time.strftime('%H:%M:%S')}] {message}", file=sys.stderr, flush=True)
+
+
+class BenchError(Exception):
+    pass
+
+
+class Display:
+    """A private Xvfb display, with trayer as the tray host unless tray is False."""
+
+    def __init__(self, tray=True):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             f"{layout.SCREEN[0]}x{layout.SCREEN[1]}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise BenchError("Xvfb did not start")
+        self.name = f":{number}"
+        self.trayer = None
+        if tray:
+            self.start_trayer()
+
+    def start_trayer(self):
+        # On a busy machine trayer can be slow to come up, or leave: give it a few chances.
+        panel = layout.TRAY_PANEL
+        for _ in range(3):
+            self.trayer = subprocess.Popen(
+                ["trayer", "--edge", panel["edge"], "--align", panel["align"],
+                 "--widthtype", "pixel", "--width", str(panel["width"]),
+                 "--height", str(panel["height"]), "--transparent", "false"],
+                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 20
+            while self.trayer.poll() is None and time.monotonic() < deadline:
+                if '"panel"' in self.tree():
+                    return
+                time.sleep(0.05)
+            if self.trayer.poll() is None:
+                self.trayer.kill()
+                self.trayer.wait()
+        self.close()
+        raise BenchError(f"trayer did not start on {self.name}")
+
+    def env(self, extra=None):
+        env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "DBUS_"))}
+        env["DISPLAY"] = self.name
+        env["LANG"] = "C.UTF-8"
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+    def tree(self):
+        result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(),
+                                capture_output=True, text=True)
+        return result.stdout
+
+    def click(self, x, y):
+        subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.env(),
+                       check=True)
+
+    def map_state(self, window):
+        result = subprocess.run(["xwininfo", "-id", str(window)], env=self.env(),
+                                capture_output=True, text=True)
+        match = re.search(r"Map State: (\w+)", result.stdout)
+        return match.group(1) if match else "?"
+
+    def close(self):
+        for process in (self.trayer, self.xvfb):
+            if process and process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def proc_status(pid):
+    values = {}
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM", "RssAnon", "RssFile", "RssShmem"):
+                values[key] = int(rest.split()[0])
+    return values
+
+
+def proc_cpu_seconds(pid):
+    """User + system time of all threads, from /proc/PID/stat (clock ticks)."""
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rpartition(")")[2].split()
+    return (int(fields[11]) + int(fields[12])) / CLK_TCK
+
+
+def proc_sched_seconds(pid):
+    """Time on the CPU of all threads, from /proc/PID/task/*/schedstat (nanoseconds)."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/schedstat") as f:
+                total += int(f.read().split()[0])
+        except OSError:
+            pass
+    return total / 1e9
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            raise BenchError(f"timed out waiting for {what}")
+        time.sleep(0.02)
+
+
+def parse_pairs(text):
+    values = {}
+    for line in text.splitlines():
+        parts = line.split()
+        if parts:
+            values[parts[0]] = parts[1:]
+    return values
+
+
+class Tools:
+    """The programs bench/run.sh built."""
+
+    def __init__(self, build_dir):
+        self.build_dir = os.path.abspath(build_dir)
+        bench = os.path.join(self.build_dir, "bench")
+        self.tallywick = os.path.join(self.build_dir, "app", "tallywick")
+        self.launch = os.path.join(bench, "bench_launch")
+        self.floor = os.path.join(bench, "bench_floor")
+        self.floor_linked = os.path.join(bench, "bench_floor_linked")
+        self.burn = os.path.join(bench, "bench_burn")
+        self.storage = os.path.join(bench, "bench_storage")
+        self.tick_accuracy = os.path.join(bench, "bench_tick_accuracy")
+        self.tick_cost = os.path.join(bench, "bench_tick_cost")
+        for path in (self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
+                     self.storage, self.tick_accuracy, self.tick_cost):
+            if not os.access(path, os.X_OK):
+                raise BenchError(f"missing {path}: build with bench/run.sh")
