@@ -4,6 +4,9 @@
   installed.py tree --build-dir DIR --version V
       the installed files, each checked by its own validator: the desktop entry, the
       AppStream metainfo, the man page and the icons.
+  installed.py tree --package DEB --version V
+      the same checks on the files of a Debian package, which also carries its changelog and
+      copyright and has the man page compressed.
   installed.py run --build-dir DIR --version V
       the installed copy run from a prefix it cannot write, on the test display: a timer
       added and the window closed with real X input must land in the per-user data
@@ -66,10 +69,19 @@ def read_desktop_entry(path):
 # --- the installed tree --------------------------------------------------------------
 
 
-def check_files(prefix):
+PACKAGE_FILES = [f + ".gz" if f.startswith("share/man/") else f for f in EXPECTED_FILES] + [
+    "share/doc/tallywick/changelog.gz", "share/doc/tallywick/copyright"]
+
+
+def man_page_in(prefix):
+    page = prefix / "share" / "man" / "man1" / "tallywick.1"
+    return page if page.exists() else page.with_suffix(".1.gz")
+
+
+def check_files(prefix, expected=EXPECTED_FILES):
     found = files_under(prefix)
-    missing = sorted(set(EXPECTED_FILES) - set(found))
-    extra = sorted(set(found) - set(EXPECTED_FILES))
+    missing = sorted(set(expected) - set(found))
+    extra = sorted(set(found) - set(expected))
     check(not missing and not extra,
           f"the installed files differ: missing {missing}, not expected {extra}")
     check(os.access(prefix / "bin" / "tallywick", os.X_OK), "bin/tallywick is not executable")
@@ -122,7 +134,7 @@ def man_text(page):
 
 
 def check_man_page(prefix, version):
-    text = man_text(prefix / "share" / "man" / "man1" / "tallywick.1")
+    text = man_text(man_page_in(prefix))
     check(f"Tallywick {version}" in text, f"the man page does not give version {version}")
     sections = re.findall(r"^([A-Z][A-Z ]+)$", text, re.MULTILINE)
     for section in ("NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "ENVIRONMENT"):
@@ -165,14 +177,24 @@ def check_icons(prefix, work):
 
 
 def check_tree(args, root):
-    prefix = root / "prefix"
-    install(args.build_dir, prefix)
-    check_files(prefix)
+    if args.package:
+        unpacked = root / "package"
+        result = run(["dpkg-deb", "--extract", str(args.package), str(unpacked)])
+        check(result.returncode == 0, f"dpkg-deb cannot unpack {args.package}: {result.stderr}")
+        prefix = unpacked / "usr"
+        check(files_under(unpacked) == ["usr/" + f for f in files_under(prefix)],
+              f"the package installs outside /usr: {files_under(unpacked)}")
+        check_files(prefix, PACKAGE_FILES)
+    else:
+        prefix = root / "prefix"
+        install(args.build_dir, prefix)
+        check_files(prefix)
     check_desktop_entry(prefix)
     check_metainfo(prefix, args.version)
     check_man_page(prefix, args.version)
     check_icons(prefix, root)
-    print("PASS: the installed tree is complete and every file validates")
+    what = args.package.name if args.package else "the installed tree"
+    print(f"PASS: {what} is complete and every file validates")
 
 
 # --- the installed copy, run ---------------------------------------------------------
@@ -327,9 +349,13 @@ class InstalledRun:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("check", choices=["tree", "run"])
-    parser.add_argument("--build-dir", required=True, type=Path)
+    source = parser.add_mutually_exclusive_group(required=True)
+    source.add_argument("--build-dir", type=Path, help="the build to install")
+    source.add_argument("--package", type=Path, help="a built .deb to check instead (tree)")
     parser.add_argument("--version", required=True, help="the project's version")
     args = parser.parse_args()
+    if args.package and args.check == "run":
+        parser.error("the run installs from --build-dir")
     tools = ["cmake", "desktop-file-validate", "appstreamcli", "man", "identify", "compare",
              "rsvg-convert"]
     if args.check == "run":
