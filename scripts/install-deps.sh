@@ -3,11 +3,15 @@
 #   install-deps.sh build    what building and running needs
 #   install-deps.sh test     that, and what the test suites need
 #   install-deps.sh bench    build, and what bench/run.sh needs (bench-peers: and the peers)
+#   install-deps.sh package  build, and what scripts/package.sh needs
 set -euo pipefail
 
-build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2)
+build_packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2)
+# The install tests validate what cmake --install puts in place.
 test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3
+    desktop-file-utils appstream man-db groff-base librsvg2-bin
     dbus-daemon python3-gi gir1.2-glib-2.0)
+package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)
 bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
 peer_packages=(ktimetracker dbus-daemon)
 
@@ -16,6 +20,7 @@ case "${1:-build}" in
 test) packages+=("${test_packages[@]}") ;;
 bench) packages+=("${bench_packages[@]}") ;;
 bench-peers) packages+=("${bench_packages[@]}" "${peer_packages[@]}") ;;
+package) packages+=("${package_packages[@]}") ;;
 esac
 
 missing=()

@@ -6,7 +6,28 @@
 
 namespace {
 
-const int iconSizes[] = {16, 22, 32, 48};
+// The sizes installed for the desktop: the windows' own sizes and the larger ones drawn
+// from the same design.
+const int drawnSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+struct IconRow
+{
+    const char* name;
+    AppIcons::Kind kind;
+    QIcon (*icon)();
+    const char* frame;
+    const char* dial;
+    const char* hands;
+};
+
+const IconRow iconRows[] = {
+    {"application: white dial in a red frame", AppIcons::Kind::Application, AppIcons::application,
+     "red", "white", "dark"},
+    {"running: green dial in a white frame", AppIcons::Kind::Running, AppIcons::running, "white",
+     "green", "white"},
+    {"stopped: red dial in a white frame", AppIcons::Kind::Stopped, AppIcons::stopped, "white",
+     "red", "white"},
+};
 
 // Sorts a sampled pixel into the few colours the icons are made of, with room for a shade
 // to be tuned; anything in between, or not fully opaque, is "other".
@@ -54,6 +75,8 @@ class TestAppIcons : public QObject
 private slots:
     void drawnAtEachSize_data();
     void drawnAtEachSize();
+    void iconsAreTheDrawing_data();
+    void iconsAreTheDrawing();
     void iconsDifferAtEachSize_data();
     void iconsDifferAtEachSize();
     void eachIconIsBuiltOnce();
@@ -61,29 +84,16 @@ private slots:
 
 void TestAppIcons::drawnAtEachSize_data()
 {
-    QTest::addColumn<QIcon>("icon");
+    QTest::addColumn<AppIcons::Kind>("kind");
     QTest::addColumn<int>("size");
     QTest::addColumn<QString>("frame");
     QTest::addColumn<QString>("dial");
     QTest::addColumn<QString>("hands");
 
-    struct Row
-    {
-        const char* name;
-        QIcon icon;
-        const char* frame;
-        const char* dial;
-        const char* hands;
-    };
-    const Row rows[] = {
-        {"application: white dial in a red frame", AppIcons::application(), "red", "white", "dark"},
-        {"running: green dial in a white frame", AppIcons::running(), "white", "green", "white"},
-        {"stopped: red dial in a white frame", AppIcons::stopped(), "white", "red", "white"},
-    };
-    for (const Row& row : rows) {
-        for (int size : iconSizes) {
+    for (const IconRow& row : iconRows) {
+        for (int size : drawnSizes) {
             QTest::addRow("%s, %d px", row.name, size)
-                << row.icon << size << QString::fromLatin1(row.frame)
+                << row.kind << size << QString::fromLatin1(row.frame)
                 << QString::fromLatin1(row.dial) << QString::fromLatin1(row.hands);
         }
     }
@@ -91,19 +101,14 @@ void TestAppIcons::drawnAtEachSize_data()
 
 void TestAppIcons::drawnAtEachSize()
 {
-    QFETCH(QIcon, icon);
+    QFETCH(AppIcons::Kind, kind);
     QFETCH(int, size);
     QFETCH(QString, frame);
     QFETCH(QString, dial);
     QFETCH(QString, hands);
 
-    // A size missing from the icon would be scaled from another one and still come out at
-    // the asked size, so the drawn sizes are checked as well.
-    QCOMPARE(icon.availableSizes(), QList<QSize>({{16, 16}, {22, 22}, {32, 32}, {48, 48}}));
-    const QPixmap pixmap = icon.pixmap(size);
-    QCOMPARE(pixmap.size(), QSize(size, size));
-
-    const QImage image = pixmap.toImage();
+    const QImage image = AppIcons::image(kind, size);
+    QCOMPARE(image.size(), QSize(size, size));
     QCOMPARE(colourName(image.pixel(framePoint(size))), frame);
     QCOMPARE(colourName(image.pixel(dialPoint(size))), dial);
     QCOMPARE(colourName(image.pixel(handPoint(size))), hands);
@@ -112,21 +117,53 @@ void TestAppIcons::drawnAtEachSize()
     const QPoint corners[] = {{far, framePoint(size).y()}, {framePoint(size).x(), far}, {far, far}};
     for (const QPoint& corner : corners)
         QCOMPARE(colourName(image.pixel(corner)), frame);
+    // The frame's line reaches the edges, and its corners are rounded: at most partly
+    // covered.
+    QCOMPARE(colourName(image.pixel(size / 2, 0)), QStringLiteral("dark"));
+    QCOMPARE(colourName(image.pixel(size - 1, size / 2)), QStringLiteral("dark"));
+    QVERIFY(qAlpha(image.pixel(0, 0)) < 255);
+    QVERIFY(qAlpha(image.pixel(size - 1, size - 1)) < 255);
+}
+
+void TestAppIcons::iconsAreTheDrawing_data()
+{
+    QTest::addColumn<AppIcons::Kind>("kind");
+    QTest::addColumn<QIcon>("icon");
+    for (const IconRow& row : iconRows)
+        QTest::addRow("%s", row.name) << row.kind << row.icon();
+}
+
+void TestAppIcons::iconsAreTheDrawing()
+{
+    QFETCH(AppIcons::Kind, kind);
+    QFETCH(QIcon, icon);
+
+    // A size missing from the icon would be scaled from another one and still come out at
+    // the asked size, so the drawn sizes are checked as well.
+    QList<QSize> expected;
+    for (int size : AppIcons::iconSizes())
+        expected.append({size, size});
+    QCOMPARE(icon.availableSizes(), expected);
+    for (int size : AppIcons::iconSizes()) {
+        const QImage shown =
+            icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QVERIFY2(shown == AppIcons::image(kind, size), qPrintable(QString::number(size)));
+    }
 }
 
 void TestAppIcons::iconsDifferAtEachSize_data()
 {
     QTest::addColumn<int>("size");
-    for (int size : iconSizes)
+    for (int size : drawnSizes)
         QTest::addRow("%d px", size) << size;
 }
 
 void TestAppIcons::iconsDifferAtEachSize()
 {
     QFETCH(int, size);
-    const QImage application = AppIcons::application().pixmap(size).toImage();
-    const QImage running = AppIcons::running().pixmap(size).toImage();
-    const QImage stopped = AppIcons::stopped().pixmap(size).toImage();
+    const QImage application = AppIcons::image(AppIcons::Kind::Application, size);
+    const QImage running = AppIcons::image(AppIcons::Kind::Running, size);
+    const QImage stopped = AppIcons::image(AppIcons::Kind::Stopped, size);
     QVERIFY(!application.isNull() && !running.isNull() && !stopped.isNull());
     QVERIFY(application != running);
     QVERIFY(application != stopped);

@@ -1,11 +1,11 @@
 #include "AppIcons.h"
 
 #include <QColor>
-#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QtMath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace AppIcons {
@@ -19,8 +19,8 @@ struct Colouring
     QRgb hands;
 };
 
-// Each size has its own geometry, in its own pixels, so that straight edges fall on pixel
-// boundaries instead of being scaled from the 32-pixel design, and the small sizes leave out
+// The small sizes each have their own geometry, in their own pixels, so that straight edges
+// fall on pixel boundaries instead of being scaled from a larger design, and they leave out
 // what they cannot show. Every size is even, so the centre lies on a pixel corner and hands
 // of even width stay sharp.
 struct Geometry
@@ -40,14 +40,48 @@ struct Geometry
 };
 
 // clang-format off
-constexpr Geometry geometries[] = {
+constexpr Geometry hinted[] = {
     // size outline corner dialRadius dialLine minute  hour    ticks  hourDots
     {16,    1,      2.0,   5,         0,       1, 4,   1, 3,   0, 0,  false},
     {22,    1,      3.0,   7,         1,       2, 5,   2, 3,   0, 0,  false},
+    {24,    1,      3.0,   8,         1,       2, 6,   2, 4,   0, 0,  false},
     {32,    1,      4.0,   11,        1,       2, 7,   2, 5,   2, 2,  false},
     {48,    2,      6.0,   16,        2,       2, 10,  4, 7,   3, 2,  true},
 };
 // clang-format on
+
+// The 48-pixel design at another size: lengths rounded to whole pixels, widths to even
+// ones so that the hands and ticks stay centred on the pixel corner in the middle.
+Geometry scaled(int size)
+{
+    const Geometry& design = hinted[std::size(hinted) - 1];
+    const qreal scale = qreal(size) / design.size;
+    const auto length = [scale](int designed) { return std::max(1, qRound(designed * scale)); };
+    const auto width = [scale](int designed) {
+        return std::max(2, 2 * qRound(designed * scale / 2));
+    };
+    return {size,
+            length(design.outline),
+            design.corner * scale,
+            length(design.dialRadius),
+            length(design.dialLine),
+            width(design.minuteWidth),
+            length(design.minuteLength),
+            width(design.hourWidth),
+            length(design.hourLength),
+            length(design.tickLength),
+            width(design.tickWidth),
+            design.hourDots};
+}
+
+Geometry geometryFor(int size)
+{
+    for (const Geometry& g : hinted) {
+        if (g.size == size)
+            return g;
+    }
+    return scaled(size);
+}
 
 constexpr QRgb outlineColour = qRgb(0x2b, 0x2b, 0x2b);
 constexpr QRgb white = qRgb(0xff, 0xff, 0xff);
@@ -55,11 +89,22 @@ constexpr QRgb white = qRgb(0xff, 0xff, 0xff);
 constexpr QRgb red = qRgb(0xd3, 0x2f, 0x2f);
 constexpr QRgb green = qRgb(0x43, 0xa0, 0x47);
 
-QPixmap drawDial(const Geometry& g, const Colouring& colours)
+Colouring colouringOf(Kind kind)
 {
-    QImage image(g.size, g.size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
+    switch (kind) {
+    case Kind::Application:
+        return {red, white, outlineColour};
+    case Kind::Running:
+        return {white, green, white};
+    case Kind::Stopped:
+        break;
+    }
+    return {white, red, white};
+}
+
+void paintDial(QPainter& painter, const Geometry& g, const Colouring& colours)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
 
@@ -109,35 +154,57 @@ QPixmap drawDial(const Geometry& g, const Colouring& colours)
     painter.drawRect(
         QRectF(minuteLeft, minuteTop, g.minuteWidth, hourTop + g.hourWidth - minuteTop));
     painter.drawRect(QRectF(minuteLeft, hourTop, c + g.hourLength - minuteLeft, g.hourWidth));
-    painter.end();
-    return QPixmap::fromImage(image);
+    painter.restore();
 }
 
-QIcon buildIcon(const Colouring& colours)
+QIcon buildIcon(Kind kind)
 {
     QIcon icon;
-    for (const Geometry& g : geometries)
-        icon.addPixmap(drawDial(g, colours));
+    for (int size : iconSizes())
+        icon.addPixmap(QPixmap::fromImage(image(kind, size)));
     return icon;
 }
 
 } // namespace
 
+QList<int> iconSizes()
+{
+    QList<int> sizes;
+    for (const Geometry& g : hinted)
+        sizes.append(g.size);
+    return sizes;
+}
+
+void paint(QPainter& painter, Kind kind, int size)
+{
+    paintDial(painter, geometryFor(size), colouringOf(kind));
+}
+
+QImage image(Kind kind, int size)
+{
+    QImage drawn(size, size, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    paint(painter, kind, size);
+    painter.end();
+    return drawn;
+}
+
 QIcon application()
 {
-    static const QIcon icon = buildIcon({red, white, outlineColour});
+    static const QIcon icon = buildIcon(Kind::Application);
     return icon;
 }
 
 QIcon running()
 {
-    static const QIcon icon = buildIcon({white, green, white});
+    static const QIcon icon = buildIcon(Kind::Running);
     return icon;
 }
 
 QIcon stopped()
 {
-    static const QIcon icon = buildIcon({white, red, white});
+    static const QIcon icon = buildIcon(Kind::Stopped);
     return icon;
 }
 
