@@ -71,7 +71,7 @@ HOST_NAME = f"org.kde.StatusNotifierHost-{os.getpid()}"
 SAVE_AS_CLOSE = (220, 156)
 # Where a panel at the top right of the screen would say the item was clicked.
 PANEL_POINT = (1270, 10)
-ICON_SIZES = [16, 22, 32, 48]
+ICON_SIZES = [16, 22, 24, 32, 48]
 TOOLTIP_STOPPED = "Tallywick - Stopped"
 TOOLTIP_ONE_RUNNING = "Tallywick - 1 Running"
 # How long a call that must not show the window is given to show it anyway. The program
@@ -547,6 +547,14 @@ def start_display(log):
     return xvfb, f":{number.strip().decode()}"
 
 
+def kept_files_only(directory, names):
+    """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
+    return [name for name in names
+            if name == "tallywick"
+            or not (os.path.isdir(os.path.join(directory, name))
+                    or os.path.isfile(os.path.join(directory, name)))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built tallywick executable")
@@ -598,7 +606,7 @@ def main():
         xvfb.wait()
         if failed and args.keep:
             shutil.rmtree(args.keep, ignore_errors=True)
-            shutil.copytree(root, args.keep, ignore=shutil.ignore_patterns("tallywick"))
+            shutil.copytree(root, args.keep, ignore=kept_files_only)
             print(f"the programs' files and logs are kept in {args.keep}")
         shutil.rmtree(root, ignore_errors=True)
     if failed:
