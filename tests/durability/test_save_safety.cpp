@@ -160,6 +160,29 @@ QStringList entries(const QString& directory)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// The test folder and everything in it belong to the user save_once runs as.
+bool handToTheUser(const QString& directory)
+{
+    if (::geteuid() != 0)
+        return true;
+    // The temporary folder's parents must let the user through.
+    if (::chmod(QFile::encodeName(directory).constData(), 0755) != 0)
+        return false;
+    QStringList paths = {directory};
+    for (const QString& name : entries(directory))
+        paths << QDir(directory).filePath(name);
+    const QString source = SaveTargets::copySourceDirectory(directory);
+    if (QFileInfo(source).isDir()) {
+        for (const QString& name : entries(source))
+            paths << QDir(source).filePath(name);
+    }
+    for (const QString& path : paths) {
+        if (::lchown(QFile::encodeName(path).constData(), NobodyId, NobodyId) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Target)
@@ -341,29 +364,6 @@ bool TestSaveSafety::saveAsUnprivilegedUser(Target target, QString* said)
     *said = QString::fromLocal8Bit(process.readAllStandardOutput() + process.readAllStandardError())
                 .trimmed();
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The test folder and everything in it belong to the user save_once runs as.
-static bool handToTheUser(const QString& directory)
-{
-    if (::geteuid() != 0)
-        return true;
-    // The temporary folder's parents must let the user through.
-    if (::chmod(QFile::encodeName(directory).constData(), 0755) != 0)
-        return false;
-    QStringList paths = {directory};
-    for (const QString& name : entries(directory))
-        paths << QDir(directory).filePath(name);
-    const QString source = SaveTargets::copySourceDirectory(directory);
-    if (QFileInfo(source).isDir()) {
-        for (const QString& name : entries(source))
-            paths << QDir(source).filePath(name);
-    }
-    for (const QString& path : paths) {
-        if (::lchown(QFile::encodeName(path).constData(), NobodyId, NobodyId) != 0)
-            return false;
-    }
-    return true;
 }
 
 void TestSaveSafety::readOnlyFileIsKeptForAnUnprivilegedUser_data()
