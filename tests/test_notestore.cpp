@@ -87,6 +87,15 @@ void TestNoteStore::read_data()
     QTest::newRow("U+FEFF at the start of a later line is text") << QByteArray("A\r\n\xef\xbb\xbf"
                                                                                "B\r\n")
                                                                  << "A\r\n\uFEFFB\r\n";
+    // The file is read 64 KiB at a time.
+    QTest::newRow("CR LF split between two reads is one line end")
+        << QByteArray(65535, 'a') + "\r\nB\r\n"
+        << QString(65535, u'a') + "\r\nB\r\n";
+    QTest::newRow("a lone CR at the end of a read")
+        << QByteArray(65535, 'a') + "\rB" << QString(65535, u'a') + "\r\nB\r\n";
+    QTest::newRow("a line longer than one read, in Windows-1252")
+        << QByteArray(100000, 'a') + "\xe9\r\n\xc3\xa9\r\n"
+        << QString(100000, u'a') + "é\r\né\r\n";
     QTest::newRow("NUL bytes are kept")
         << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\r\n", 5);
 }
