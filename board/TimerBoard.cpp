@@ -1,6 +1,7 @@
 #include "TimerBoard.h"
 
 #include "LocaleTexts.h"
+#include "TickNumbers.h"
 
 #include <limits>
 
@@ -12,31 +13,10 @@ const QString StartCaption = QStringLiteral("Start Timer");
 const QString StopCaption = QStringLiteral("Stop Timer");
 const QString Zero = QStringLiteral("0");
 
-// A time field is whatever the user typed. Read it the way a person would: its leading
-// digits (after any blanks), else 0. Huge values saturate instead of overflowing.
-qint64 leadingNumber(const QString& text)
-{
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    qint64 value = 0;
-    int i = 0;
-    while (i < text.size() && text.at(i).isSpace())
-        ++i;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
-        const int digit = text.at(i).unicode() - u'0';
-        value = value > (max - digit) / 10 ? max : value * 10 + digit;
-    }
-    return value;
-}
-
 qint64 saturatingAdd(qint64 a, qint64 b)
 {
     constexpr qint64 max = std::numeric_limits<qint64>::max();
     return a > max - b ? max : a + b;
-}
-
-QString twoDigits(qint64 value)
-{
-    return QString::number(value).rightJustified(2, u'0');
 }
 
 } // namespace
@@ -162,20 +142,24 @@ int TimerBoard::runningCount() const
 
 void TimerBoard::tick(int i)
 {
+    using namespace TickNumbers;
     TimerSlot& s = m_slots.at(i);
+    // A time field is whatever the user typed. Read it the way a person would: its leading
+    // digits, in any script, else 0; write back in the digits it was typed in.
+    const char32_t zero = zeroDigitOf({s.seconds, s.minutes, s.hours});
     qint64 m = leadingNumber(s.minutes);
     const qint64 h = leadingNumber(s.hours);
 
     const qint64 sec = saturatingAdd(leadingNumber(s.seconds), 1);
-    s.seconds = QString::number(sec);
+    s.seconds = text(sec, zero);
     if (sec >= 60) {
         m = saturatingAdd(m, sec / 60);
-        s.seconds = Zero;
+        s.seconds = text(0, zero);
     }
-    s.minutes = twoDigits(m);
+    s.minutes = text(m, zero, 2);
     if (m > 59) {
-        s.hours = twoDigits(saturatingAdd(h, m / 60));
-        s.minutes = Zero;
+        s.hours = text(saturatingAdd(h, m / 60), zero, 2);
+        s.minutes = text(0, zero);
     }
     emit slotChanged(i);
 }

@@ -1,5 +1,6 @@
 #include "NoteStore.h"
 
+#include "LineReader.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -20,12 +21,12 @@ QString NoteStore::path(int slot) const
 
 std::optional<QString> NoteStore::read(int slot) const
 {
-    const std::optional<QStringList> lines = TextFile::readLines(path(slot));
-    if (!lines)
-        return std::nullopt;
+    LineReader reader(path(slot));
     QString text;
-    for (const QString& line : *lines)
-        text += line + LineEnd;
+    while (reader.nextLine())
+        text += reader.lineText() + LineEnd;
+    if (!reader.isOpen() || reader.hasError())
+        return std::nullopt;
     return text;
 }
 

@@ -1,20 +1,31 @@
 #include "SettingsStore.h"
 
+#include "TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const QString AutoResetKey = QStringLiteral("Settings/AutoReset");
 const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
 
-std::unique_ptr<QSettings> openSettings(const QString& settingsFile)
+// QSettings reads its files as soon as it is made, so a FIFO or a device in their place
+// would hang it or fill the memory before anything could be checked. The file of the
+// default store is therefore found first, through the organisation's own store, and looked
+// at before QSettings opens it.
+QString defaultSettingsFile()
 {
-    if (settingsFile.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Tallywick"),
-                                           QStringLiteral("Tallywick"));
-    return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
+    const QSettings organisation(QSettings::NativeFormat, QSettings::UserScope,
+                                 QStringLiteral("Tallywick"));
+    return QFileInfo(organisation.fileName()).absolutePath() +
+           QStringLiteral("/Tallywick/Tallywick.conf");
 }
 
 std::optional<int> readOption(const QSettings& settings, const QString& key)
@@ -30,23 +41,68 @@ std::optional<int> readOption(const QSettings& settings, const QString& key)
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
 
+QString SettingsStore::fileName() const
+{
+    return m_settingsFile.isEmpty() ? defaultSettingsFile() : m_settingsFile;
+}
+
 bool SettingsStore::save(int autoReset, int askFirst)
 {
-    const auto settings = openSettings(m_settingsFile);
-    settings->setValue(AutoResetKey, QString::number(autoReset));
-    settings->setValue(AskFirstKey, QString::number(askFirst));
-    settings->sync();
+    m_errorString.clear();
+    const QString file = fileName();
+    const QByteArray name = QFile::encodeName(file);
+    struct stat existing = {};
+    if (::stat(name.constData(), &existing) == 0) {
+        if (!S_ISREG(existing.st_mode)) {
+            m_errorString =
+                QStringLiteral("%1 is not a regular file, so it is not replaced.").arg(file);
+            return false;
+        }
+        // Root may write anything, so the mode bits are asked too.
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::access(name.constData(), W_OK) != 0) {
+            m_errorString = QStringLiteral("%1 is read-only, so it is not replaced.").arg(file);
+            return false;
+        }
+    }
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(AutoResetKey, QString::number(autoReset));
+    settings.setValue(AskFirstKey, QString::number(askFirst));
+    settings.sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.
-    return settings->status() != QSettings::AccessError;
+    if (settings.status() == QSettings::AccessError) {
+        m_errorString =
+            QStringLiteral("%1 could not be written: its folder cannot be made or written, "
+                           "or the disk is full.")
+                .arg(file);
+        return false;
+    }
+    return true;
 }
 
 SettingsStore::Options SettingsStore::load() const
 {
-    const auto settings = openSettings(m_settingsFile);
+    const QString file = fileName();
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
+        QString reason;
+        const int fd = TextFile::openRegularFile(file, &reason);
+        if (fd < 0)
+            return {};
+        ::close(fd);
+    }
+    const QSettings settings(file, QSettings::IniFormat);
     Options options;
-    options.autoReset = readOption(*settings, AutoResetKey);
+    options.autoReset = readOption(settings, AutoResetKey);
     if (options.autoReset)
-        options.askFirst = readOption(*settings, AskFirstKey);
+        options.askFirst = readOption(settings, AskFirstKey);
+    // Auto Reset already erases the note; asking first as well cannot be meant.
+    if (options.autoReset == 1 && options.askFirst == 1)
+        options.askFirst = 0;
     return options;
+}
+
+QString SettingsStore::errorString() const
+{
+    return m_errorString;
 }

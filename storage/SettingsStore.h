@@ -20,13 +20,23 @@ public:
     SettingsStore() = default;
     explicit SettingsStore(const QString& settingsFile);
 
-    // Writes "AutoReset", then "AskFirst". Returns whether both reached the store.
+    // The settings file this store reads and writes.
+    QString fileName() const;
+
+    // Writes "AutoReset", then "AskFirst". Returns whether both reached the store; when
+    // not, errorString() says why. A file in the way that is not a regular file (a
+    // directory, say) or is read-only is left as it is.
     bool save(int autoReset, int askFirst);
 
     // Reads "AutoReset", then "AskFirst". A missing key reads as 0; a value that is not
-    // 0 or 1 stops the loading at that key.
+    // 0 or 1 stops the loading at that key. When both read 1, Ask To Reset Note reads 0:
+    // Auto Reset wins. A settings file that is not a regular file, or cannot be opened,
+    // loads nothing.
     Options load() const;
+
+    QString errorString() const;
 
 private:
     QString m_settingsFile;
+    QString m_errorString;
 };

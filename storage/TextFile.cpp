@@ -2,73 +2,235 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Windows-1252 differs from Latin-1 only in 0x80..0x9F; the five holes stay as Latin-1.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString decode(const QByteArray& bytes)
+QString systemError(int error = errno)
 {
-    // Stateless: a multi-byte sequence cut off at the end counts as an error instead of
-    // being held back as state and dropped.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-
-    text.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes.at(i));
-        text[i] = byte >= 0x80 && byte < 0xA0 ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
-    }
-    return text;
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The rename is only durable once the directory entry is on disk too.
-void syncDirectory(const QString& filePath)
+// Closes its descriptor when it goes.
+class Descriptor
 {
-    const QByteArray dir = QFile::encodeName(QFileInfo(filePath).absolutePath());
-    const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int fd() const { return m_fd; }
+    bool isValid() const { return m_fd >= 0; }
+    // Closes now, reporting the error a late write-back may only show here.
+    bool close()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A full disk shows as a short write first, then as ENOSPC.
+            *errorString = systemError(n < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Fills the temporary file; false with the reason when it could not.
+using Filler = std::function<bool(int fd, QString* errorString)>;
+
+QString fileNameOf(const QByteArray& name)
+{
+    return QFile::decodeName(name);
+}
+
+// A link is kept: the file at the end of its chain is the one replaced.
+bool resolveLinks(const QString& path, QString* target, QString* errorString)
+{
+    *target = path;
+    for (int depth = 0; QFileInfo(*target).isSymLink(); ++depth) {
+        if (depth == 40) {
+            *errorString = systemError(ELOOP);
+            return false;
+        }
+        *target = QFileInfo(*target).symLinkTarget();
+    }
+    return true;
+}
+
+bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
+          QString* errorString)
+{
+    QString target;
+    if (!resolveLinks(path, &target, errorString))
+        return false;
+    const QFileInfo info(target);
+    const QByteArray name = QFile::encodeName(info.fileName());
+    // The temporary file has a fixed name beside the target: a save cut short by a crash
+    // leaves at most that one file, which the next save takes over. Every step works on
+    // the one directory opened here.
+    const QByteArray temporary = name + ".saving";
+    const Descriptor directory(::open(QFile::encodeName(info.absolutePath()).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!directory.isValid()) {
+        *errorString = systemError();
+        return false;
+    }
+    const int dir = directory.fd();
+
+    // 1. Look at what is to be replaced, without following anything.
+    struct stat old = {};
+    const bool exists = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!exists && errno != ENOENT) {
+        *errorString = systemError();
+        return false;
+    }
+    if (exists) {
+        if (existing == TextFile::Existing::Keep) {
+            *errorString = systemError(EEXIST);
+            return false;
+        }
+        if (!S_ISREG(old.st_mode)) {
+            *errorString =
+                QStringLiteral("The existing file is not a regular file, so it is not replaced.");
+            return false;
+        }
+        // An existing file that cannot be read (permissions, a disk error) may hold timers
+        // or a note that never reached the screen: never replace it unseen.
+        const Descriptor readable(
+            ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        if (!readable.isValid()) {
+            *errorString =
+                QStringLiteral("The existing file cannot be read, so it is not replaced.");
+            return false;
+        }
+        // Root may write anything, so the mode bits are asked too: a file nobody may write
+        // was made read-only on purpose.
+        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0) {
+            *errorString = QStringLiteral("The existing file is read-only, so it is not replaced.");
+            return false;
+        }
+    }
+
+    // 2. The temporary is made fresh: whatever has its name (a save cut short, or a link
+    //    planted there) goes first, and creating it neither follows a link nor opens a
+    //    file that is already there.
+    if (::unlinkat(dir, temporary.constData(), 0) != 0 && errno == EISDIR)
+        ::unlinkat(dir, temporary.constData(), AT_REMOVEDIR);
+    Descriptor file(::openat(dir, temporary.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                             exists ? S_IRUSR | S_IWUSR : 0666));
+    if (!file.isValid()) {
+        *errorString = errno == EEXIST ? QStringLiteral("%1 is in the way and cannot be removed.")
+                                             .arg(fileNameOf(temporary))
+                                       : systemError();
+        return false;
+    }
+    const auto fail = [&](const QString& reason) {
+        *errorString = reason;
+        if (file.isValid())
+            file.close();
+        ::unlinkat(dir, temporary.constData(), 0);
+        return false;
+    };
+
+    // 3. The replacement keeps the old file's owner and group where this process may set
+    //    them (root may, others only a group they belong to), then its permissions, which
+    //    a change of owner would have cleared of set-id bits.
+    if (exists) {
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(file.fd(), old.st_uid, old.st_gid) != 0)
+            static_cast<void>(::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid));
+        if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
+            return fail(systemError());
+    }
+
+    // 4. Write everything, checking each step, and put the data on disk before the rename,
+    //    so a power loss leaves old or new.
+    QString reason;
+    if (!fill(file.fd(), &reason))
+        return fail(reason);
+    if (::fsync(file.fd()) != 0 || !file.close())
+        return fail(systemError());
+
+    // 5. Rename over the old file in one step, then put the directory entry on disk.
+    if (existing == TextFile::Existing::Replace) {
+        if (::renameat(dir, temporary.constData(), dir, name.constData()) != 0)
+            return fail(systemError());
+    } else if (::linkat(dir, temporary.constData(), dir, name.constData(), 0) != 0) {
+        // A link cannot take the place of a file that appeared in the meantime.
+        return fail(systemError());
+    } else {
+        ::unlinkat(dir, temporary.constData(), 0);
+    }
+    ::fsync(dir);
+    return true;
 }
 
 } // namespace
 
 namespace TextFile {
 
-std::optional<QStringList> readLines(const QString& path)
+int openRegularFile(const QString& path, QString* errorString, bool* missing)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-
-    // CR LF, LF and a lone CR (old Mac files) each end a line.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
-    QStringList lines = decode(bytes).split(lineEnd);
-    // A final line end closes the last line; it does not open another.
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    if (missing)
+        *missing = false;
+    const QByteArray name = QFile::encodeName(path);
+    // Looked at before opening, so a device is never opened at all, and opened without
+    // blocking, so a FIFO put in place in between cannot hang the program.
+    struct stat before = {};
+    if (::stat(name.constData(), &before) != 0) {
+        if (missing)
+            *missing = errno == ENOENT;
+        *errorString = systemError();
+        return -1;
+    }
+    const QString notRegular = QStringLiteral("It is not a regular file.");
+    if (!S_ISREG(before.st_mode)) {
+        *errorString = notRegular;
+        return -1;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *errorString = systemError();
+        return -1;
+    }
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        *errorString = notRegular;
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool write(const QString& path, const QString& text, QString* errorString)
@@ -82,45 +244,42 @@ bool write(const QString& path, const QString& text, QString* errorString)
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString)
 {
-    // The temporary file has a fixed name beside the target: a save cut short by a crash
-    // leaves at most that one file, which the next save takes over. (QSaveFile picks a
-    // new random name each time, and a crash between its link and rename leaves those
-    // behind for good.)
-    // A link is kept: what it points to is replaced.
-    const QFileInfo info(path);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path;
-    // An existing file that cannot be read (permissions, a disk error) may hold timers or
-    // a note that never reached the screen: never replace it unseen.
-    if (QFileInfo::exists(target) && !QFile(target).open(QIODevice::ReadOnly)) {
-        *errorString = QStringLiteral("The existing file cannot be read, so it is not replaced.");
+    return save(
+        path,
+        [&bytes](int fd, QString* reason) {
+            return writeAll(fd, bytes.constData(), bytes.size(), reason);
+        },
+        Existing::Replace, errorString);
+}
+
+bool copy(const QString& source, const QString& destination, Existing existing,
+          QString* errorString)
+{
+    QString reason;
+    const Descriptor from(openRegularFile(source, &reason));
+    if (!from.isValid()) {
+        *errorString = QStringLiteral("%1 cannot be read: %2").arg(source, reason);
         return false;
     }
-    const QString temporary = target + QStringLiteral(".saving");
-    QFile file(temporary);
-    const auto fail = [&](const QString& reason) {
-        *errorString = reason;
-        file.close();
-        QFile::remove(temporary);
-        return false;
-    };
-    const auto systemError = [] { return QString::fromLocal8Bit(std::strerror(errno)); };
-
-    // 1. Write everything, checking each step: a full disk shows as a short write or a
-    //    failed flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return fail(file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return fail(file.error() != QFileDevice::NoError ? file.errorString() : systemError());
-    // 2. Put the data on disk before the rename, so a power loss leaves old or new.
-    if (::fsync(file.handle()) != 0)
-        return fail(systemError());
-    file.close();
-    // 3. Rename over the old file in one step, then put the directory entry on disk.
-    if (::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()) !=
-        0)
-        return fail(systemError());
-    syncDirectory(target);
-    return true;
+    return save(
+        destination,
+        [&from](int fd, QString* writeError) {
+            char buffer[64 * 1024];
+            for (;;) {
+                const ssize_t n = ::read(from.fd(), buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n < 0) {
+                    *writeError = systemError();
+                    return false;
+                }
+                if (n == 0)
+                    return true;
+                if (!writeAll(fd, buffer, n, writeError))
+                    return false;
+            }
+        },
+        existing, errorString);
 }
 
 } // namespace TextFile

@@ -1,22 +1,34 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <QStringList>
 
-#include <optional>
-
-// Reading and writing of the program's small text files.
+// The one save path of the program's files, and the safe opening of a file for reading.
 namespace TextFile {
 
-// The file's lines, without their CR LF or LF ends; nothing when it cannot be opened.
-// Text that is not valid UTF-8 is taken as Windows-1252, as older files were written.
-std::optional<QStringList> readLines(const QString& path);
+// Opens path (following links) for reading, only when it is a regular file: a FIFO, a
+// device or a directory is refused without blocking. Returns the descriptor, or -1 with
+// the reason in errorString and, when nothing is there, *missing set.
+int openRegularFile(const QString& path, QString* errorString, bool* missing = nullptr);
 
 // Replaces the file with the UTF-8 bytes of text, or leaves the old file whole and
 // returns false with the reason in errorString. Data and directory are flushed to disk.
+// A link is kept (the file it points to is replaced); the new file keeps the old one's
+// permissions, and its owner and group where this process may set them. A target that
+// is not a regular file, cannot be read or has no write permission is never replaced.
 bool write(const QString& path, const QString& text, QString* errorString);
 
 // The same for bytes as they are.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString);
+
+enum class Existing
+{
+    Replace,
+    Keep, // fail rather than replace a file at the destination
+};
+
+// Streams the regular file source into destination through the same save path.
+bool copy(const QString& source, const QString& destination, Existing existing,
+          QString* errorString);
 
 } // namespace TextFile

@@ -1,11 +1,13 @@
 #include "TimersFile.h"
 
+#include "LineReader.h"
 #include "TextFile.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -73,24 +75,56 @@ bool TimersFile::save(const TimerBoard& board)
 
 bool TimersFile::load(TimerBoard& board)
 {
-    const std::optional<QStringList> lines = TextFile::readLines(m_path);
-    if (!lines)
+    LineReader reader(m_path);
+    if (!reader.isOpen()) {
+        m_errorString =
+            reader.isMissing()
+                ? QString()
+                : QStringLiteral("%1 cannot be read: %2").arg(m_path, reader.errorString());
         return false;
+    }
+
+    // Only the lines that are loaded are held: a line that stops the loading is looked at
+    // as it streams past, and nothing after it is read.
+    int separators = 0;
+    bool startsWithSeparator = false;
+    qint64 seen = 0;
+    bool pendingPipe = false;
+    const auto shape = [&](QByteArrayView piece) {
+        for (const char c : piece) {
+            if (c == '|' && pendingPipe) {
+                ++separators;
+                startsWithSeparator = startsWithSeparator || seen == 1;
+            }
+            pendingPipe = c == '|' && !pendingPipe;
+            ++seen;
+        }
+    };
 
     int i = 0;
     bool completed = true;
-    for (const QString& line : *lines) {
-        if (i == TimerBoard::SlotCount || line.isEmpty()) {
+    for (;; ++i) {
+        if (i == TimerBoard::SlotCount) {
+            completed = reader.atEnd();
+            break;
+        }
+        separators = 0;
+        startsWithSeparator = false;
+        seen = 0;
+        pendingPipe = false;
+        if (!reader.nextLine(shape))
+            break;
+        if (seen == 0) {
             completed = false;
             break;
         }
-        const QStringList fields = line.split(Separator);
-        if (fields.at(0).isEmpty()) {
+        if (startsWithSeparator) {
             board.markReusable(i);
-        } else if (fields.size() < FieldCount) {
+        } else if (separators < FieldCount - 1) {
             completed = false;
             break;
         } else {
+            const QStringList fields = reader.lineText().split(Separator);
             TimerSlot loaded;
             loaded.title = fields.at(0);
             loaded.hours = fields.at(1);
@@ -101,7 +135,10 @@ bool TimersFile::load(TimerBoard& board)
             loaded.stopTime = fields.at(7);
             board.loadSlot(i, loaded);
         }
-        ++i;
+    }
+    if (reader.hasError()) {
+        completed = false;
+        m_errorString = QStringLiteral("%1 cannot be read: %2").arg(m_path, reader.errorString());
     }
     m_backupPending = !completed;
     return completed;
@@ -109,15 +146,9 @@ bool TimersFile::load(TimerBoard& board)
 
 bool TimersFile::copyTo(const QString& destination) const
 {
-    QFile source(m_path);
-    if (!source.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return false;
     // Written whole or not at all, so a failed copy never leaves a half file behind.
     QString error;
-    return TextFile::writeBytes(destination, bytes, &error);
+    return TextFile::copy(m_path, destination, TextFile::Existing::Replace, &error);
 }
 
 QString TimersFile::pendingBackupPath() const
@@ -134,11 +165,12 @@ QString TimersFile::pendingBackupPath() const
 bool TimersFile::keepBackup()
 {
     const QString backup = pendingBackupPath();
-    QFile original(m_path);
-    // QFile::copy never overwrites, so an earlier backup stays.
-    if (original.exists() && !original.copy(backup)) {
+    QString reason;
+    // Kept under a new name only, so an earlier backup stays.
+    if (QFileInfo::exists(m_path) &&
+        !TextFile::copy(m_path, backup, TextFile::Existing::Keep, &reason)) {
         m_errorString = QStringLiteral("Could not keep a backup of the partly read file as %1: %2")
-                            .arg(backup, original.errorString());
+                            .arg(backup, reason);
         return false;
     }
     m_backupPending = false;

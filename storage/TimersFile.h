@@ -17,12 +17,14 @@ public:
     bool save(const TimerBoard& board);
 
     // Fills the board at start-up. Returns true only when the whole file was read; lines
-    // before a stop stay applied. A file that stopped early is kept as a backup by the
-    // next save, so the lines after the stop are not lost.
+    // before a stop stay applied, and nothing after the stop is read. A file that stopped
+    // early is kept as a backup (a streamed copy) by the next save, so the lines after the
+    // stop are not lost. A file that is there but cannot be read, or is not a regular
+    // file, loads nothing and sets errorString(); a missing one leaves it empty.
     bool load(TimerBoard& board);
 
-    // Copies the file as last saved to destination, replacing a file there. Fails when
-    // the timers file was never written.
+    // Copies the file as last saved to destination, replacing a file there unless that
+    // file is read-only or not a regular file. Fails when the timers file was never written.
     bool copyTo(const QString& destination) const;
 
     QString errorString() const;

@@ -77,6 +77,25 @@ void TestNoteStore::read_data()
     QTest::newRow("Windows-1252 euro sign") << QByteArray("\x80") << "€\r\n";
     QTest::newRow("Windows-1252 quotes and dash")
         << QByteArray("\x93quoted\x94 \x96 x\r\n") << "\u201Cquoted\u201D \u2013 x\r\n";
+    QTest::newRow("one Windows-1252 line leaves the UTF-8 lines alone")
+        << QByteArray("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\r\nCaf\xe9\r\n\xc2\xa0\xe2\x82\xac\r\n")
+        << "Café 日本\r\nCafé\r\n\u00A0€\r\n";
+    QTest::newRow("a non-breaking space in a Windows-1252 line") << QByteArray("a\xa0"
+                                                                               "b \x80\r\nc\xc2\xa0"
+                                                                               "d\r\n")
+                                                                 << "a\u00A0b €\r\nc\u00A0d\r\n";
+    QTest::newRow("U+FEFF at the start of a later line is text") << QByteArray("A\r\n\xef\xbb\xbf"
+                                                                               "B\r\n")
+                                                                 << "A\r\n\uFEFFB\r\n";
+    // The file is read 64 KiB at a time.
+    QTest::newRow("CR LF split between two reads is one line end")
+        << QByteArray(65535, 'a') + "\r\nB\r\n"
+        << QString(65535, u'a') + "\r\nB\r\n";
+    QTest::newRow("a lone CR at the end of a read")
+        << QByteArray(65535, 'a') + "\rB" << QString(65535, u'a') + "\r\nB\r\n";
+    QTest::newRow("a line longer than one read, in Windows-1252")
+        << QByteArray(100000, 'a') + "\xe9\r\n\xc3\xa9\r\n"
+        << QString(100000, u'a') + "é\r\né\r\n";
     QTest::newRow("NUL bytes are kept")
         << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\r\n", 5);
 }
@@ -128,6 +147,10 @@ void TestNoteStore::readAndWrittenBackStaysTheSame_data()
     QTest::newRow("ending in an empty line") << QByteArray("A\r\n\r\n");
     QTest::newRow("only an empty line") << QByteArray("\r\n");
     QTest::newRow("UTF-8") << QByteArray("Caf\xc3\xa9\r\n");
+    QTest::newRow("non-breaking spaces and other blanks")
+        << QByteArray("\xc2\xa0"
+                      "a\xe2\x80\xaf"
+                      "b\xe3\x80\x80\t \r\n \xc2\xa0\r\n");
     QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'n') + "\r\n";
 }
 

@@ -52,11 +52,12 @@ void TestSettingsStore::roundTrip_data()
 {
     QTest::addColumn<int>("autoReset");
     QTest::addColumn<int>("askFirst");
+    QTest::addColumn<int>("loadedAskFirst");
 
-    QTest::newRow("both unchecked") << 0 << 0;
-    QTest::newRow("only Auto Reset") << 1 << 0;
-    QTest::newRow("only Ask To Reset Note") << 0 << 1;
-    QTest::newRow("both checked") << 1 << 1;
+    QTest::newRow("both unchecked") << 0 << 0 << 0;
+    QTest::newRow("only Auto Reset") << 1 << 0 << 0;
+    QTest::newRow("only Ask To Reset Note") << 0 << 1 << 1;
+    QTest::newRow("both checked: stored as such, loaded as Auto Reset alone") << 1 << 1 << 0;
 }
 
 void TestSettingsStore::roundTrip()
@@ -69,7 +70,7 @@ void TestSettingsStore::roundTrip()
 
     const SettingsStore::Options options = SettingsStore(settingsFile()).load();
     QCOMPARE(orNone(options.autoReset), autoReset);
-    QCOMPARE(orNone(options.askFirst), askFirst);
+    QTEST(orNone(options.askFirst), "loadedAskFirst");
 
     // Stored as the texts "0" and "1" under section Settings.
     const QSettings raw(settingsFile(), QSettings::IniFormat);
@@ -102,7 +103,11 @@ void TestSettingsStore::missingKeyReadsZero_data()
         << QByteArray("[Other]\nAutoReset=1\nAskFirst=1\n") << 0 << 0;
     QTest::newRow("empty file") << QByteArray() << 0 << 0;
     QTest::newRow("CR LF line ends")
-        << QByteArray("[Settings]\r\nAutoReset=1\r\nAskFirst=1\r\n") << 1 << 1;
+        << QByteArray("[Settings]\r\nAutoReset=0\r\nAskFirst=1\r\n") << 0 << 1;
+    QTest::newRow("both set: Auto Reset wins")
+        << QByteArray("[Settings]\nAutoReset=1\nAskFirst=1\n") << 1 << 0;
+    QTest::newRow("both set with blanks: Auto Reset wins")
+        << QByteArray("[Settings]\nAskFirst= 1\nAutoReset=1 \n") << 1 << 0;
 }
 
 void TestSettingsStore::missingKeyReadsZero()
@@ -112,6 +117,8 @@ void TestSettingsStore::missingKeyReadsZero()
     const SettingsStore::Options options = SettingsStore(settingsFile()).load();
     QTEST(orNone(options.autoReset), "autoReset");
     QTEST(orNone(options.askFirst), "askFirst");
+    // Loading never changes the store, whatever it makes of the values.
+    QVERIFY(read(settingsFile()) == content);
 }
 
 void TestSettingsStore::badValuesStopLoading_data()
@@ -172,6 +179,7 @@ void TestSettingsStore::defaultStoreIsThePerUserSettings()
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
     const QString file = m_dir->filePath(QStringLiteral("Tallywick/Tallywick.conf"));
 
+    QCOMPARE(SettingsStore().fileName(), file);
     QCOMPARE(orNone(SettingsStore().load().autoReset), 0);
     QVERIFY(SettingsStore().save(1, 0));
     QVERIFY(QFile::exists(file));
@@ -193,6 +201,7 @@ void TestSettingsStore::saveFailsUnderARegularFile()
     QVERIFY(write(blocker, "not a directory"));
     SettingsStore store(blocker + QStringLiteral("/settings.ini"));
     QVERIFY(!store.save(1, 1));
+    QVERIFY(store.errorString().contains(store.fileName()));
     QCOMPARE(read(blocker), QByteArray("not a directory"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("blocker")});
 }
@@ -203,7 +212,10 @@ void TestSettingsStore::saveFailsOverADirectory()
     QVERIFY(write(settingsFile() + QStringLiteral("/inside"), "kept"));
     SettingsStore store(settingsFile());
     QVERIFY(!store.save(1, 1));
+    QVERIFY(store.errorString().contains(settingsFile()));
     QVERIFY(QFileInfo(settingsFile()).isDir());
+    // Nothing to read there either.
+    QVERIFY(!store.load().autoReset);
     QCOMPARE(read(settingsFile() + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
@@ -217,11 +229,13 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     {
         FileSizeLimit limit(64);
         QVERIFY(limit.isActive());
-        QVERIFY(!store.save(1, 1));
+        QVERIFY(!store.save(0, 1));
+        QVERIFY(!store.errorString().isEmpty());
     }
     QVERIFY(read(settingsFile()) == old);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("settings.ini")});
-    QVERIFY(store.save(1, 1));
+    QVERIFY(store.save(0, 1));
+    QVERIFY(store.errorString().isEmpty());
     QCOMPARE(orNone(store.load().askFirst), 1);
 }
 

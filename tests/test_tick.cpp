@@ -140,6 +140,50 @@ void TestTick::tick_data()
                                                 << "0"
                                                 << "0";
 
+    // Digits of other scripts are numbers too; the slot is then written in them.
+    QTest::newRow("Persian 1 h 10 m 50 s, two ticks") << "۱"
+                                                      << "۱۰"
+                                                      << "۵۰" << 2 << "۱"
+                                                      << "۱۰"
+                                                      << "۵۲";
+    QTest::newRow("Persian 59 seconds carry into minutes") << "۰"
+                                                           << "۵"
+                                                           << "۵۹" << 1 << "۰"
+                                                           << "۰۶"
+                                                           << "۰";
+    QTest::newRow("Persian 59:59 carries into hours") << "۱"
+                                                      << "۵۹"
+                                                      << "۵۹" << 1 << "۰۲"
+                                                      << "۰"
+                                                      << "۰";
+    QTest::newRow("Arabic-Indic 9 seconds") << "٠"
+                                            << "٠"
+                                            << "٩" << 1 << "٠"
+                                            << "٠٠"
+                                            << "١٠";
+    QTest::newRow("Persian seconds beside ASCII minutes: the slot goes Persian") << zero << "10"
+                                                                                 << "۵" << 1 << "0"
+                                                                                 << "۱۰"
+                                                                                 << "۶";
+    QTest::newRow("Persian hours beside ASCII minutes and seconds") << "۲"
+                                                                    << "5"
+                                                                    << "0" << 1 << "۲"
+                                                                    << "۰۵"
+                                                                    << "۱";
+    QTest::newRow("Persian after a leading blank") << zero << zero << " ۷" << 1 << "0"
+                                                   << "۰۰"
+                                                   << "۸";
+    QTest::newRow("ASCII and Persian digits run on as one number")
+        << zero << zero << "1۲" << 1 << "0"
+        << "00"
+        << "13";
+    QTest::newRow("a digit beyond the 16-bit range: mathematical bold 5")
+        << zero << zero << QStringLiteral("\U0001D7D3") << 1 << "0"
+        << QStringLiteral("\U0001D7CE\U0001D7CE") << QStringLiteral("\U0001D7D4");
+    QTest::newRow("a superscript two is not a decimal digit") << zero << zero << "²" << 1 << "0"
+                                                              << "00"
+                                                              << "1";
+
     // Digit strings beyond any integer saturate instead of wrapping round.
     QTest::newRow("huge seconds carry the largest number of minutes")
         << zero << zero << Huge << 1 << QString::number(Max / 60 / 60) << "0"

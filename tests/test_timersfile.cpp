@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 using namespace TestFiles;
 
 namespace {
@@ -96,6 +98,10 @@ private slots:
     void load();
     void legacyEncoding_data();
     void legacyEncoding();
+    void encodingIsDecidedPerLine_data();
+    void encodingIsDecidedPerLine();
+    void loadReadsNoFurtherThanItStops_data();
+    void loadReadsNoFurtherThanItStops();
 
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
@@ -567,6 +573,102 @@ void TestTimersFile::legacyEncoding()
     QVERIFY(TimersFile(dir()).load(board));
     QCOMPARE(board.slot(0).title, title);
     QCOMPARE(board.slot(0).stopTime, stopTime);
+}
+
+void TestTimersFile::encodingIsDecidedPerLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("titles");
+
+    const QByteArray rest = "||0||0||0||0||d||s||t\r\n";
+    QTest::newRow("one Windows-1252 line leaves the UTF-8 line after it alone")
+        << "Caf\xe9" + rest + "Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac" + rest
+        << QStringList{QStringLiteral("Café"), QStringLiteral("Café 日本")};
+    QTest::newRow("one Windows-1252 line leaves the UTF-8 line before it alone")
+        << "\xe6\x97\xa5\xe6\x9c\xac \xe2\x82\xac" + rest + "\x80 \x93q\x94" + rest
+        << QStringList{QStringLiteral("日本 €"), QStringLiteral("€ \u201Cq\u201D")};
+    QTest::newRow("a stray byte in another field of another line")
+        << "Caf\xc3\xa9" + rest + "B||0||0||0||0||d||s||\xff\r\n" + "Na\xc3\xafve" + rest
+        << QStringList{QStringLiteral("Café"), QStringLiteral("B"), QStringLiteral("Naïve")};
+    QTest::newRow("non-breaking spaces in both encodings")
+        << "A\xa0"
+           "B" +
+               rest +
+               "C\xc2\xa0"
+               "D" +
+               rest
+        << QStringList{QStringLiteral("A\u00A0B"), QStringLiteral("C\u00A0D")};
+    QTest::newRow("UTF-8 cut off at a line end spoils only that line")
+        << "Caf\xc3" + rest + "Caf\xc3\xa9" + rest
+        << QStringList{QStringLiteral("CafÃ"), QStringLiteral("Café")};
+    QTest::newRow("byte order mark before a Windows-1252 first line")
+        << "\xef\xbb\xbf"
+           "Caf\xe9" +
+               rest + "\xc3\xa9" + rest
+        << QStringList{QStringLiteral("Café"), QStringLiteral("é")};
+    QTest::newRow("U+FEFF at the start of a later line is text")
+        << "A" + rest + "\xef\xbb\xbf" + "B" + rest
+        << QStringList{QStringLiteral("A"), QStringLiteral("\uFEFFB")};
+}
+
+// Each line is UTF-8 when it is valid UTF-8, else Windows-1252; what was read is saved as
+// UTF-8 with every character as it was read.
+void TestTimersFile::encodingIsDecidedPerLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, titles);
+    QVERIFY(write(filePath(), content));
+    TimerBoard board;
+    TimersFile file(dir());
+    QVERIFY(file.load(board));
+    QStringList loaded;
+    for (const int i : inUseSlots(board))
+        loaded << board.slot(i).title;
+    QCOMPARE(loaded, titles);
+
+    QVERIFY(file.save(board));
+    const QList<QByteArray> saved = linesOf(read(filePath()));
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(saved.at(i).split('|').first(), titles.at(i).toUtf8());
+    TimerBoard reloaded;
+    QVERIFY(TimersFile(dir()).load(reloaded));
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(reloaded.slot(i).title, titles.at(i));
+}
+
+void TestTimersFile::loadReadsNoFurtherThanItStops_data()
+{
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QList<int>>("inUse");
+
+    QTest::newRow("ten lines, then a terabyte")
+        << tenLines() << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("an empty line, then a terabyte") << line("A") + "\r\n" << QList<int>{0};
+    QTest::newRow("a short line, then a terabyte") << line("A") + "short||line\r\n"
+                                                   << QList<int>{0};
+}
+
+// The loading stops at the first line it cannot use, and reads nothing after it: the
+// rest of the file is never held in memory, however large.
+void TestTimersFile::loadReadsNoFurtherThanItStops()
+{
+    QFETCH(QByteArray, head);
+    QFETCH(QList<int>, inUse);
+    QVERIFY(write(filePath(), head));
+    // A hole of zeros to a terabyte: read whole it would take hours and all memory.
+    QFile file(filePath());
+    if (!file.resize(qint64(1) << 40))
+        QSKIP("this file system has no sparse files of that size");
+    file.close();
+
+    ::alarm(30); // a reader that goes on reading ends the run here
+    TimerBoard board;
+    TimersFile timers(dir());
+    const bool completed = timers.load(board);
+    ::alarm(0);
+    QVERIFY(!completed);
+    QCOMPARE(inUseSlots(board), inUse);
+    QCOMPARE(timers.pendingBackupPath(), backupPath());
 }
 
 void TestTimersFile::saveFailsUnderARegularFile()

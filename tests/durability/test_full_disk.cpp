@@ -107,9 +107,9 @@ Outcome attempt(Save what, const QString& directory)
         outcome.saved = file.save(board);
         outcome.errorString = file.errorString();
     } else if (what == Save::Settings) {
-        outcome.saved = SettingsStore(QDir(directory).filePath(SettingsName)).save(0, 1);
-        // SettingsStore gives no reason; the tests ask only for the result.
-        outcome.errorString = QStringLiteral("-");
+        SettingsStore store(QDir(directory).filePath(SettingsName));
+        outcome.saved = store.save(0, 1);
+        outcome.errorString = store.errorString();
     } else {
         const int slot = what == Save::NoteInNewSlot ? NewNoteSlot : OldNoteSlot;
         const int lines = what == Save::LongerNote ? 2000 : what == Save::ShorterNote ? 1 : 10;

@@ -1,5 +1,6 @@
 // Any bytes as the settings file: loading must neither crash nor read a value other than
-// 0 or 1, and after a save both options read back as saved and the save says it worked.
+// 0 or 1 nor both as set, and after a save both options read back as saved (both set as
+// Auto Reset alone) and the save says it worked.
 
 #include "FuzzFiles.h"
 #include "storage/SettingsStore.h"
@@ -31,6 +32,7 @@ void checkOptions(const SettingsStore::Options& options)
     check(!options.askFirst || *options.askFirst == 0 || *options.askFirst == 1,
           "AskFirst read as neither 0 nor 1");
     check(options.autoReset || !options.askFirst, "AskFirst was read after AutoReset stopped");
+    check(options.autoReset != 1 || options.askFirst != 1, "both options read as set");
 }
 
 } // namespace
@@ -58,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const SettingsStore::Options options = SettingsStore(copy).load();
     checkOptions(options);
     check(options.autoReset == autoReset, "AutoReset did not read back as saved");
-    check(options.askFirst == askFirst, "AskFirst did not read back as saved");
+    // Both set read back as Auto Reset alone.
+    check(options.askFirst == (autoReset == 1 ? 0 : askFirst),
+          "AskFirst did not read back as saved");
     check(saved, "save reported a failure, yet both values reached the file");
     return 0;
 }
