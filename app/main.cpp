@@ -1,7 +1,7 @@
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "windows/AppIcons.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 
@@ -21,7 +21,7 @@ int main(int argc, char* argv[])
         return instance.askRunningToShow() ? 0 : 1;
     }
 
-    Form1 window(programDir);
+    MainWindow window(programDir);
     // Once unloaded, the main window only waits for the Save-As window to close.
     QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
         if (!window.isUnloaded())

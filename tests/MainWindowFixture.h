@@ -3,7 +3,7 @@
 // A program directory and a settings location of the test's own, for a main window that a
 // test starts on them.
 
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QDir>
 #include <QSettings>
@@ -28,7 +28,7 @@ public:
         return QDir(dir()).filePath(QString::number(slot) + QStringLiteral(".txt"));
     }
 
-    Form1& form() { return *m_form; }
+    MainWindow& form() { return *m_form; }
 
 private:
     QTemporaryDir m_programDir;
@@ -36,5 +36,5 @@ private:
 
 protected:
     // Declared after the directories, so the window goes before they do.
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };

@@ -2,7 +2,7 @@
 #include "XTools.h"
 #include "board/LocaleTexts.h"
 #include "windows/AppIcons.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 #include "windows/TrayIcon.h"
 
 #include <QPushButton>
@@ -31,7 +31,7 @@ bool isMapped(const QWidget& window)
     return XTools::visibleWindows(QStringLiteral("^Tallywick$")).contains(window.winId());
 }
 
-void clickButton(Form1& form, const QString& name)
+void clickButton(MainWindow& form, const QString& name)
 {
     auto* button = form.findChild<QPushButton*>(name);
     QVERIFY2(button, qPrintable(name));
@@ -62,7 +62,7 @@ private slots:
 private:
     QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindow> m_form;
 };
 
 void TestTray::initTestCase()
@@ -83,7 +83,7 @@ void TestTray::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<Form1>(m_dir->path());
+    m_form = std::make_unique<MainWindow>(m_dir->path());
     m_form->startUp();
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
@@ -150,7 +150,7 @@ void TestTray::hideShowsIconAndTooltip()
     for (int slot : reset)
         m_form->board().resetTimer(slot);
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
 
     const QImage expected = imageOf(runningIcon ? AppIcons::running() : AppIcons::stopped());
     QSystemTrayIcon& icon = m_form->trayIcon().systemTrayIcon();
@@ -169,7 +169,7 @@ void TestTray::hideUnmapsWindowWhileItGoesOnTicking()
     m_form->board().toggleRun(slot);
     QVERIFY(isMapped(*m_form));
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
     QVERIFY(!m_form->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
@@ -194,7 +194,7 @@ void TestTray::clickOnIconRestores()
     m_form->board().toggleRun(0);
     m_form->board().toggleRun(2);
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
     const QList<quint64> icons = XTools::embeddedIcons(ownPid());
@@ -229,7 +229,7 @@ void TestTray::hideWritesTimersFile()
     m_form->board().toggleRun(1);
     now = QDateTime(QDate(2011, 3, 14), QTime(10, 20, 30));
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
 
     const QString path = m_dir->filePath(QStringLiteral("Tallywick.txt"));
     const QByteArray atHide = TestFiles::read(path);

@@ -1,6 +1,6 @@
 #include "TestFiles.h"
 #include "windows/AppIcons.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 #include "windows/TrayIcon.h"
 
 #include <QPushButton>
@@ -48,7 +48,7 @@ private:
 void TestTrayRecord::initTestCase()
 {
     QVERIFY(m_config.isValid());
-    // Form1 keeps its options in the user's settings; keep them out of the real ones.
+    // MainWindow keeps its options in the user's settings; keep them out of the real ones.
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(),
              "these cases are about a desktop without a tray; run them offscreen");
@@ -223,7 +223,7 @@ void TestTrayRecord::hideWithoutTraySavesAndMinimises()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QDateTime now(QDate(2011, 3, 14), QTime(9, 0, 0));
-    Form1 form(dir.path());
+    MainWindow form(dir.path());
     form.board().setClock([&now] { return now; });
     form.startUp();
     QVERIFY(form.isVisible());
@@ -231,7 +231,7 @@ void TestTrayRecord::hideWithoutTraySavesAndMinimises()
     form.board().toggleRun(slot);
     now = now.addSecs(3600 + 5 * 60 + 30);
 
-    auto* hide = form.findChild<QPushButton*>(QStringLiteral("Command6"));
+    auto* hide = form.findChild<QPushButton*>(QStringLiteral("hideButton"));
     QVERIFY(hide);
     QTest::mouseClick(hide, Qt::LeftButton);
 

@@ -8,8 +8,8 @@ class QPushButton;
 class QRect;
 class QWidget;
 
-// Controls are named as in the layout ("Command4", "Command2_3" for row 3) so tests and
-// screen readers find them; a button's caption is also its accessible name.
+// Controls are named for what they are ("addTimerButton", "startStopButton_3" for row 3) so tests
+// and screen readers find them; a button's caption is also its accessible name.
 namespace Controls {
 
 QPushButton* button(QWidget* parent, const QString& name, const QRect& place,

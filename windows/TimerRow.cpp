@@ -31,11 +31,11 @@ void makeFlat(QWidget* box)
 TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     : QWidget(parent), m_board(board), m_slot(slot), m_tickTimer(this)
 {
-    setObjectName(arrayName(QStringLiteral("Picture1"), slot));
+    setObjectName(arrayName(QStringLiteral("timerRow"), slot));
     setGeometry(Twips::rect(0, 1320 + 480 * slot, 10020, 420));
 
     m_title = new QPlainTextEdit(this);
-    m_title->setObjectName(arrayName(QStringLiteral("lblTimerTitle"), slot));
+    m_title->setObjectName(arrayName(QStringLiteral("rowTitleBox"), slot));
     m_title->setAccessibleName(QStringLiteral("Timer Title"));
     m_title->setGeometry(Twips::rect(0, 0, 1452, 410));
     m_title->setFrameShape(QFrame::NoFrame);
@@ -49,32 +49,34 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     connect(m_title, &QPlainTextEdit::textChanged, this,
             [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
 
-    addTimeBox(QStringLiteral("lblHours"), Twips::rect(1560, 120, 372, 192), &TimerSlot::hours);
-    addTimeBox(QStringLiteral("lblTimeIS"), Twips::rect(1920, 120, 372, 192), &TimerSlot::minutes);
-    addTimeBox(QStringLiteral("Label4"), Twips::rect(2280, 120, 372, 192), &TimerSlot::seconds);
-    addTimeBox(QStringLiteral("Text10"), Twips::rect(4920, 120, 975, 192), &TimerSlot::startTime);
-    addTimeBox(QStringLiteral("Text11"), Twips::rect(6000, 120, 975, 192), &TimerSlot::stopTime);
+    addTimeBox(QStringLiteral("hoursBox"), Twips::rect(1560, 120, 372, 192), &TimerSlot::hours);
+    addTimeBox(QStringLiteral("minutesBox"), Twips::rect(1920, 120, 372, 192), &TimerSlot::minutes);
+    addTimeBox(QStringLiteral("secondsBox"), Twips::rect(2280, 120, 372, 192), &TimerSlot::seconds);
+    addTimeBox(QStringLiteral("startTimeBox"), Twips::rect(4920, 120, 975, 192),
+               &TimerSlot::startTime);
+    addTimeBox(QStringLiteral("stopTimeBox"), Twips::rect(6000, 120, 975, 192),
+               &TimerSlot::stopTime);
 
     m_status = new QLabel(this);
-    m_status->setObjectName(arrayName(QStringLiteral("Label5"), slot));
+    m_status->setObjectName(arrayName(QStringLiteral("statusLabel"), slot));
     m_status->move(Twips::point(2880, 120));
     m_date = new QLabel(this);
-    m_date->setObjectName(arrayName(QStringLiteral("Label9"), slot));
+    m_date->setObjectName(arrayName(QStringLiteral("dateLabel"), slot));
     m_date->move(Twips::point(3960, 120));
 
-    m_runButton = addButton(QStringLiteral("Command2"), Twips::rect(7080, 0, 972, 372), {});
+    m_runButton = addButton(QStringLiteral("startStopButton"), Twips::rect(7080, 0, 972, 372), {});
     connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
-    connect(addButton(QStringLiteral("Command7"), Twips::rect(8040, 0, 732, 372),
+    connect(addButton(QStringLiteral("resetButton"), Twips::rect(8040, 0, 732, 372),
                       QStringLiteral("Reset")),
             &QPushButton::clicked, this, [this] { emit resetClicked(m_slot); });
-    connect(addButton(QStringLiteral("Command8"), Twips::rect(8760, 0, 732, 372),
+    connect(addButton(QStringLiteral("deleteButton"), Twips::rect(8760, 0, 732, 372),
                       QStringLiteral("Delete")),
             &QPushButton::clicked, this, [this] { m_board.deleteTimer(m_slot); });
-    connect(addButton(QStringLiteral("Command9"), Twips::rect(9480, 0, 492, 372),
+    connect(addButton(QStringLiteral("noteButton"), Twips::rect(9480, 0, 492, 372),
                       QStringLiteral("Note")),
             &QPushButton::clicked, this, [this] { emit noteClicked(m_slot); });
 
-    m_tickTimer.setObjectName(arrayName(QStringLiteral("Timer1"), slot));
+    m_tickTimer.setObjectName(arrayName(QStringLiteral("tickTimer"), slot));
     m_tickTimer.setInterval(1000);
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_board.tick(m_slot); });

@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TimerBoard;
 
-// One row of the main window (the panel "Picture1_<i>"): a view of board slot i.
+// One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
 // Edits go straight into the slot; every change of the slot shows at once. The row's
 // one-second timer runs exactly while the slot is ticking.
 class TimerRow : public QWidget

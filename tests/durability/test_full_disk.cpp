@@ -7,7 +7,7 @@
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include "../MessageBoxAnswerer.h"
 
@@ -355,7 +355,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     if (QTest::currentTestFailed())
         return;
 
-    Form1 form(directory);
+    MainWindow form(directory);
     form.startUp();
     QCOMPARE(form.board().count(), 2);
     form.board().addTimer(QString(2000, u'x'));
@@ -370,7 +370,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
-        click("Command5");
+        click("saveButton");
         QCOMPARE(answerer.boxes().size(), 1);
         const MessageBoxAnswerer::Box box = answerer.boxes().first();
         QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -382,7 +382,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::No);
-        click("Command1");
+        click("closeButton");
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(answerer.boxes().first().defaultButton, QMessageBox::No);
         QVERIFY(answerer.boxes().first().text.contains(timersPath));
@@ -393,7 +393,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Yes);
-        click("Command1");
+        click("closeButton");
         QCOMPARE(answerer.boxes().size(), 1);
     }
     QVERIFY(form.isUnloaded());

@@ -1,4 +1,4 @@
-#include "Form2.h"
+#include "NotesWindow.h"
 
 #include "AppIcons.h"
 #include "Controls.h"
@@ -10,12 +10,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Form2::Form2(NoteStore& notes, QWidget* owner)
+NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     : QWidget(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_notes(notes)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("notesWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Timer Notes"));
     setWindowIcon(AppIcons::running());
@@ -23,20 +23,20 @@ Form2::Form2(NoteStore& notes, QWidget* owner)
     Twips::useDesignFont(this);
 
     m_note = new QPlainTextEdit(QStringLiteral("N/A"), this);
-    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note->setObjectName(QStringLiteral("noteBox"));
     m_note->setAccessibleName(QStringLiteral("Note"));
     m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
 
-    connect(Controls::button(this, QStringLiteral("Command1"), Twips::rect(2520, 1200, 612, 252),
+    connect(Controls::button(this, QStringLiteral("closeButton"), Twips::rect(2520, 1200, 612, 252),
                              QStringLiteral("Close")),
-            &QPushButton::clicked, this, &Form2::saveAndClose);
+            &QPushButton::clicked, this, &NotesWindow::saveAndClose);
 
     m_slot = new QLabel(this);
-    m_slot->setObjectName(QStringLiteral("lblNoteTitle"));
+    m_slot->setObjectName(QStringLiteral("slotLabel"));
     m_slot->hide();
 }
 
-void Form2::setSlotText(const QString& slot)
+void NotesWindow::setSlotText(const QString& slot)
 {
     if (m_slot->text() == slot)
         return;
@@ -44,7 +44,7 @@ void Form2::setSlotText(const QString& slot)
     loadNote();
 }
 
-void Form2::showCentred()
+void NotesWindow::showCentred()
 {
     if (!m_placed) {
         m_placed = true;
@@ -57,7 +57,7 @@ void Form2::showCentred()
 }
 
 // A slot without a readable note keeps what the window shows.
-void Form2::loadNote()
+void NotesWindow::loadNote()
 {
     const std::optional<QString> note = m_notes.read(m_slot->text().toInt());
     if (note) {
@@ -66,7 +66,7 @@ void Form2::loadNote()
     }
 }
 
-void Form2::saveAndClose()
+void NotesWindow::saveAndClose()
 {
     QString note = m_note->toPlainText();
     if (note.isEmpty())

@@ -13,12 +13,12 @@ class TimersFile;
 
 // The Save-As window: copies the timers file, as last saved, under a dated name into a
 // directory the user picks.
-class Form3 : public QWidget
+class SaveAsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Form3(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
+    SaveAsWindow(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
 
     // The long date cut before its first comma: "Monday" of "Monday, March 14, 2011".
     static QString datePrefix(const QDateTime& now);

@@ -9,8 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
-class Form2;
-class Form3;
+class NotesWindow;
+class SaveAsWindow;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
@@ -18,13 +18,13 @@ class QPushButton;
 
 // The main window: the ten rows of the board, adding timers, the two options and the
 // command bar. It owns the board and the stores for the whole run.
-class Form1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit Form1(const QString& programDir, QWidget* parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const QString& programDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     TimerBoard& board() { return m_board; }
     TrayMod::TrayIcon& trayIcon() { return m_tray; }
@@ -66,7 +66,7 @@ private:
     QPushButton* m_addButton;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
-    QPointer<Form2> m_notesWindow;
-    QPointer<Form3> m_saveAsWindow;
+    QPointer<NotesWindow> m_notesWindow;
+    QPointer<SaveAsWindow> m_saveAsWindow;
     bool m_unloaded = false;
 };

@@ -7,12 +7,12 @@ class QLabel;
 class QPlainTextEdit;
 
 // The Notes window: shows and edits the note of one slot; only its Close button saves.
-class Form2 : public QWidget
+class NotesWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Form2(NoteStore& notes, QWidget* owner);
+    NotesWindow(NoteStore& notes, QWidget* owner);
 
     // The window's slot as text; a change loads that slot's note.
     void setSlotText(const QString& slot);

@@ -4,8 +4,8 @@
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
-#include "windows/Form1.h"
-#include "windows/Form3.h"
+#include "windows/MainWindow.h"
+#include "windows/SaveAsWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,7 +31,7 @@ namespace {
 
 const QString EmptyLine = QStringLiteral("||0||0||0||0||0||0||0");
 const QString LoadedDate = QStringLiteral("1 Jan 2010");
-const char* const NoTickTimer = "the row's QTimer Timer1_<i> is not a child of the window";
+const char* const NoTickTimer = "the row's QTimer tickTimer_<i> is not a child of the window";
 
 QString timerLine(const QString& title, const QString& hours = QStringLiteral("0"),
                   const QString& minutes = QStringLiteral("0"),
@@ -102,18 +102,19 @@ QString rowName(const QString& name, int slot)
 struct Row
 {
     Row(QWidget* window, int slot)
-        : panel(find<QWidget>(window, "Picture1", slot)),
-          title(find<QPlainTextEdit>(window, "lblTimerTitle", slot)),
-          hours(find<QLineEdit>(window, "lblHours", slot)),
-          minutes(find<QLineEdit>(window, "lblTimeIS", slot)),
-          seconds(find<QLineEdit>(window, "Label4", slot)),
-          startTime(find<QLineEdit>(window, "Text10", slot)),
-          stopTime(find<QLineEdit>(window, "Text11", slot)),
-          status(find<QLabel>(window, "Label5", slot)), date(find<QLabel>(window, "Label9", slot)),
-          run(find<QPushButton>(window, "Command2", slot)),
-          reset(find<QPushButton>(window, "Command7", slot)),
-          remove(find<QPushButton>(window, "Command8", slot)),
-          note(find<QPushButton>(window, "Command9", slot))
+        : panel(find<QWidget>(window, "timerRow", slot)),
+          title(find<QPlainTextEdit>(window, "rowTitleBox", slot)),
+          hours(find<QLineEdit>(window, "hoursBox", slot)),
+          minutes(find<QLineEdit>(window, "minutesBox", slot)),
+          seconds(find<QLineEdit>(window, "secondsBox", slot)),
+          startTime(find<QLineEdit>(window, "startTimeBox", slot)),
+          stopTime(find<QLineEdit>(window, "stopTimeBox", slot)),
+          status(find<QLabel>(window, "statusLabel", slot)),
+          date(find<QLabel>(window, "dateLabel", slot)),
+          run(find<QPushButton>(window, "startStopButton", slot)),
+          reset(find<QPushButton>(window, "resetButton", slot)),
+          remove(find<QPushButton>(window, "deleteButton", slot)),
+          note(find<QPushButton>(window, "noteButton", slot))
     {
     }
 
@@ -145,22 +146,22 @@ struct Row
 
 // The main window on a directory and settings of the test's own, with a clock that moves
 // only when the test says.
-class MainWindow : public MainWindowFixture
+class ClockedWindow : public MainWindowFixture
 {
 public:
     void setTime(const QTime& time) { m_now = QDateTime(QDate(2011, 3, 14), time); }
     QDateTime now() const { return m_now; }
 
-    Form1& start()
+    MainWindow& start()
     {
-        m_form = std::make_unique<Form1>(dir());
+        m_form = std::make_unique<MainWindow>(dir());
         m_form->board().setClock([this] { return m_now; });
         m_form->startUp();
         return *m_form;
     }
 
     Row row(int slot) { return Row(m_form.get(), slot); }
-    QTimer* tickTimer(int slot) { return m_form->findChild<QTimer*>(rowName("Timer1", slot)); }
+    QTimer* tickTimer(int slot) { return m_form->findChild<QTimer*>(rowName("tickTimer", slot)); }
     template <class T> T* find(const QString& name) { return m_form->findChild<T*>(name); }
 
     static void storeOptions(const QString& autoReset, const QString& askFirst)
@@ -181,11 +182,11 @@ private:
     QDateTime m_now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
 };
 
-void addByButton(MainWindow& w, const QString& title)
+void addByButton(ClockedWindow& w, const QString& title)
 {
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("txtTimerTitle"));
+    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
     QTest::keyClicks(titleBox, title);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command4")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("addTimerButton")), Qt::LeftButton);
 }
 
 bool emitTick(QTimer* timer)
@@ -195,7 +196,7 @@ bool emitTick(QTimer* timer)
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestMainWindow : public QObject
 {
     Q_OBJECT
 
@@ -239,21 +240,21 @@ private slots:
     void hiddenRowsCatchUpWhenShown();
 };
 
-void TestForm1::addTimer_data()
+void TestMainWindow::addTimer_data()
 {
     QTest::addColumn<bool>("byEnter");
     QTest::newRow("Add Timer button") << false;
     QTest::newRow("Enter in the title box") << true;
 }
 
-void TestForm1::addTimer()
+void TestMainWindow::addTimer()
 {
     QFETCH(bool, byEnter);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("txtTimerTitle"));
-    auto* add = w.find<QPushButton>(QStringLiteral("Command4"));
+    MainWindow& form = w.start();
+    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
+    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
     QVERIFY(titleBox && add);
     QVERIFY(add->isEnabled());
 
@@ -280,26 +281,26 @@ void TestForm1::addTimer()
     QVERIFY(!w.row(2).panel->isVisible());
 }
 
-void TestForm1::fullBoard_data()
+void TestMainWindow::fullBoard_data()
 {
     QTest::addColumn<bool>("fromFile");
     QTest::newRow("ten added in the window") << false;
     QTest::newRow("ten read from the timers file") << true;
 }
 
-void TestForm1::fullBoard()
+void TestMainWindow::fullBoard()
 {
     QFETCH(bool, fromFile);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     QStringList lines;
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         lines << timerLine(QStringLiteral("Timer %1").arg(i));
     if (fromFile)
         QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(lines)));
-    Form1& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("txtTimerTitle"));
-    auto* add = w.find<QPushButton>(QStringLiteral("Command4"));
+    MainWindow& form = w.start();
+    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
+    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
     QVERIFY(titleBox && add);
     if (!fromFile) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
@@ -331,9 +332,9 @@ void TestForm1::fullBoard()
     QVERIFY(!add->isEnabled());
 }
 
-void TestForm1::startStopRestartTimes()
+void TestMainWindow::startStopRestartTimes()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     w.start();
     addByButton(w, QStringLiteral("Report"));
@@ -369,26 +370,28 @@ void TestForm1::startStopRestartTimes()
     QCOMPARE(row.stopTime->text(), stopText);
 }
 
-void TestForm1::tickTimerFollowsTicking_data()
+void TestMainWindow::tickTimerFollowsTicking_data()
 {
     QTest::addColumn<QStringList>("presses");
     QTest::addColumn<bool>("active");
-    QTest::newRow("started") << QStringList{"Command2"} << true;
-    QTest::newRow("started and stopped") << QStringList{"Command2", "Command2"} << false;
+    QTest::newRow("started") << QStringList{"startStopButton"} << true;
+    QTest::newRow("started and stopped")
+        << QStringList{"startStopButton", "startStopButton"} << false;
     QTest::newRow("stopped and started again")
-        << QStringList{"Command2", "Command2", "Command2"} << true;
-    QTest::newRow("reset while running") << QStringList{"Command2", "Command7"} << false;
-    QTest::newRow("deleted while running") << QStringList{"Command2", "Command8"} << false;
-    QTest::newRow("reset while stopped") << QStringList{"Command7"} << false;
+        << QStringList{"startStopButton", "startStopButton", "startStopButton"} << true;
+    QTest::newRow("reset while running") << QStringList{"startStopButton", "resetButton"} << false;
+    QTest::newRow("deleted while running")
+        << QStringList{"startStopButton", "deleteButton"} << false;
+    QTest::newRow("reset while stopped") << QStringList{"resetButton"} << false;
 }
 
-void TestForm1::tickTimerFollowsTicking()
+void TestMainWindow::tickTimerFollowsTicking()
 {
     QFETCH(QStringList, presses);
     QFETCH(bool, active);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Report"));
     QTimer* timer = w.tickTimer(0);
     QVERIFY2(timer, NoTickTimer);
@@ -403,9 +406,9 @@ void TestForm1::tickTimerFollowsTicking()
     QCOMPARE(timer->isActive(), active);
 }
 
-void TestForm1::tickTimerFires()
+void TestMainWindow::tickTimerFires()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     w.start();
     addByButton(w, QStringLiteral("Report"));
@@ -431,7 +434,7 @@ void TestForm1::tickTimerFires()
     QVERIFY(!timer->isActive());
 }
 
-void TestForm1::tickShowsInBoxes_data()
+void TestMainWindow::tickShowsInBoxes_data()
 {
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
@@ -442,16 +445,16 @@ void TestForm1::tickShowsInBoxes_data()
         << QStringList{"1", "59", "59"} << QStringList{"02", "0", "0"};
 }
 
-void TestForm1::tickShowsInBoxes()
+void TestMainWindow::tickShowsInBoxes()
 {
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.timersPath(),
                              withLineEnds(tenLines({timerLine(QStringLiteral("Loaded"), before[0],
                                                               before[1], before[2])}))));
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     Row row = w.row(0);
     QVERIFY(row.complete());
     QCOMPARE(row.seconds->text(), before[2]);
@@ -465,33 +468,33 @@ void TestForm1::tickShowsInBoxes()
     QCOMPARE(QStringList({s.hours, s.minutes, s.seconds}), after);
 }
 
-void TestForm1::editsReachBoardAndFile_data()
+void TestMainWindow::editsReachBoardAndFile_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("fileField");
-    QTest::newRow("title box") << "lblTimerTitle"
+    QTest::newRow("title box") << "rowTitleBox"
                                << "Weekly report" << 0;
-    QTest::newRow("hours box") << "lblHours"
+    QTest::newRow("hours box") << "hoursBox"
                                << "7" << 1;
-    QTest::newRow("minutes box") << "lblTimeIS"
+    QTest::newRow("minutes box") << "minutesBox"
                                  << "45" << 2;
-    QTest::newRow("seconds box") << "Label4"
+    QTest::newRow("seconds box") << "secondsBox"
                                  << "30" << 3;
-    QTest::newRow("start time box") << "Text10"
+    QTest::newRow("start time box") << "startTimeBox"
                                     << "08:15:00" << 6;
-    QTest::newRow("stop time box") << "Text11"
+    QTest::newRow("stop time box") << "stopTimeBox"
                                    << "17:40:00" << 7;
 }
 
-void TestForm1::editsReachBoardAndFile()
+void TestMainWindow::editsReachBoardAndFile()
 {
     QFETCH(QString, box);
     QFETCH(QString, typed);
     QFETCH(int, fileField);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Report"));
     addByButton(w, QStringLiteral("Other"));
 
@@ -508,7 +511,7 @@ void TestForm1::editsReachBoardAndFile()
     QCOMPARE(fieldOf(form.board().slot(0), fileField),
              fileField == 0 ? QStringLiteral("Report") : QStringLiteral("0"));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
     const QStringList lines = fileLines(w.timersPath());
     QCOMPARE(lines.size(), 10);
     const QStringList fields = lines[1].split(QStringLiteral("||"));
@@ -516,9 +519,9 @@ void TestForm1::editsReachBoardAndFile()
     QCOMPARE(fields[fileField], typed);
 }
 
-void TestForm1::tickCountsFromEditedText()
+void TestMainWindow::tickCountsFromEditedText()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     w.start();
     addByButton(w, QStringLiteral("Report"));
@@ -539,7 +542,7 @@ void TestForm1::tickCountsFromEditedText()
     QCOMPARE(row.seconds->text(), QStringLiteral("0"));
 }
 
-void TestForm1::boardChangeKeepsCursor_data()
+void TestMainWindow::boardChangeKeepsCursor_data()
 {
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<int>("cursor");
@@ -553,19 +556,19 @@ void TestForm1::boardChangeKeepsCursor_data()
     QTest::newRow("text shrinks under the cursor") << "59" << 2 << "0" << 1;
 }
 
-void TestForm1::boardChangeKeepsCursor()
+void TestMainWindow::boardChangeKeepsCursor()
 {
     QFETCH(QString, seconds);
     QFETCH(int, cursor);
     QFETCH(QString, shown);
     QFETCH(int, cursorAfter);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(
         w.timersPath(),
         withLineEnds(tenLines({timerLine(QStringLiteral("Loaded"), QStringLiteral("0"),
                                          QStringLiteral("0"), seconds)}))));
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     Row row = w.row(0);
     QVERIFY(row.complete());
     QTest::mouseClick(row.run, Qt::LeftButton);
@@ -587,29 +590,29 @@ void TestForm1::boardChangeKeepsCursor()
     QCOMPARE(form.board().slot(0).seconds, expected);
 }
 
-void TestForm1::reset_data()
+void TestMainWindow::reset_data()
 {
     QTest::addColumn<QString>("option");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<bool>("erases");
     QTest::newRow("Auto Reset erases the note without asking")
-        << "Check1" << QMessageBox::No << false << true;
+        << "autoResetBox" << QMessageBox::No << false << true;
     QTest::newRow("Ask To Reset Note answered Yes erases the note")
-        << "Check2" << QMessageBox::Yes << true << true;
+        << "askToResetNoteBox" << QMessageBox::Yes << true << true;
     QTest::newRow("Ask To Reset Note answered No keeps the note")
-        << "Check2" << QMessageBox::No << true << false;
+        << "askToResetNoteBox" << QMessageBox::No << true << false;
     QTest::newRow("neither option leaves the note alone")
         << QString() << QMessageBox::Yes << false << false;
 }
 
-void TestForm1::reset()
+void TestMainWindow::reset()
 {
     QFETCH(QString, option);
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, asks);
     QFETCH(bool, erases);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     const QByteArray oldNote = "Call the client\r\nabout the invoice\r\n";
     QVERIFY(TestFiles::write(w.notePath(0), oldNote));
@@ -619,7 +622,7 @@ void TestForm1::reset()
         withLineEnds(tenLines({timerLine(QStringLiteral("Report"), QStringLiteral("2"),
                                          QStringLiteral("15"), QStringLiteral("30")),
                                timerLine(QStringLiteral("Other"))}))));
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     if (!option.isEmpty()) {
         auto* box = w.find<QCheckBox>(option);
         QVERIFY(box);
@@ -653,12 +656,12 @@ void TestForm1::reset()
     QCOMPARE(w.row(1).date->text(), LoadedDate);
 }
 
-void TestForm1::deleteRunningThenAdd()
+void TestMainWindow::deleteRunningThenAdd()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
-    auto* add = w.find<QPushButton>(QStringLiteral("Command4"));
+    MainWindow& form = w.start();
+    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
     addByButton(w, QStringLiteral("First"));
     Row row = w.row(0);
     QVERIFY(row.complete());
@@ -694,21 +697,21 @@ void TestForm1::deleteRunningThenAdd()
     QVERIFY(timer->isActive());
 }
 
-void TestForm1::optionsExcludeEachOther_data()
+void TestMainWindow::optionsExcludeEachOther_data()
 {
     QTest::addColumn<QString>("clicked");
     QTest::addColumn<QString>("other");
-    QTest::newRow("Auto Reset") << "Check1"
-                                << "Check2";
-    QTest::newRow("Ask To Reset Note") << "Check2"
-                                       << "Check1";
+    QTest::newRow("Auto Reset") << "autoResetBox"
+                                << "askToResetNoteBox";
+    QTest::newRow("Ask To Reset Note") << "askToResetNoteBox"
+                                       << "autoResetBox";
 }
 
-void TestForm1::optionsExcludeEachOther()
+void TestMainWindow::optionsExcludeEachOther()
 {
     QFETCH(QString, clicked);
     QFETCH(QString, other);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     w.start();
     auto* box = w.find<QCheckBox>(clicked);
@@ -731,7 +734,7 @@ void TestForm1::optionsExcludeEachOther()
     QVERIFY(box->isEnabled());
 }
 
-void TestForm1::storedOptionsExcludeEachOther_data()
+void TestMainWindow::storedOptionsExcludeEachOther_data()
 {
     QTest::addColumn<QString>("autoReset");
     QTest::addColumn<QString>("askFirst");
@@ -745,19 +748,19 @@ void TestForm1::storedOptionsExcludeEachOther_data()
                                     << "0" << false << false;
 }
 
-void TestForm1::storedOptionsExcludeEachOther()
+void TestMainWindow::storedOptionsExcludeEachOther()
 {
     QFETCH(QString, autoReset);
     QFETCH(QString, askFirst);
     QFETCH(bool, autoResetChecked);
     QFETCH(bool, askFirstChecked);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(tenLines({}))));
-    MainWindow::storeOptions(autoReset, askFirst);
+    ClockedWindow::storeOptions(autoReset, askFirst);
     w.start();
-    auto* check1 = w.find<QCheckBox>(QStringLiteral("Check1"));
-    auto* check2 = w.find<QCheckBox>(QStringLiteral("Check2"));
+    auto* check1 = w.find<QCheckBox>(QStringLiteral("autoResetBox"));
+    auto* check2 = w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"));
     QVERIFY(check1 && check2);
     QCOMPARE(check1->isChecked(), autoResetChecked);
     QCOMPARE(check2->isChecked(), askFirstChecked);
@@ -765,7 +768,7 @@ void TestForm1::storedOptionsExcludeEachOther()
     QCOMPARE(check2->isEnabled(), !autoResetChecked);
 }
 
-void TestForm1::optionsSkippedAfterIncompleteLoad_data()
+void TestMainWindow::optionsSkippedAfterIncompleteLoad_data()
 {
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("loaded");
@@ -777,22 +780,22 @@ void TestForm1::optionsSkippedAfterIncompleteLoad_data()
     QTest::newRow("no timers file yet") << QStringList() << 0;
 }
 
-void TestForm1::optionsSkippedAfterIncompleteLoad()
+void TestMainWindow::optionsSkippedAfterIncompleteLoad()
 {
     QFETCH(QStringList, lines);
     QFETCH(int, loaded);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     if (!lines.isEmpty())
         QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(lines)));
-    MainWindow::storeOptions(QStringLiteral("1"), QStringLiteral("1"));
-    Form1& form = w.start();
+    ClockedWindow::storeOptions(QStringLiteral("1"), QStringLiteral("1"));
+    MainWindow& form = w.start();
 
     QCOMPARE(form.board().count(), loaded - 1);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QCOMPARE(w.row(i).panel->isVisible(), i < loaded);
-    auto* check1 = w.find<QCheckBox>(QStringLiteral("Check1"));
-    auto* check2 = w.find<QCheckBox>(QStringLiteral("Check2"));
+    auto* check1 = w.find<QCheckBox>(QStringLiteral("autoResetBox"));
+    auto* check2 = w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"));
     QVERIFY(check1 && check2);
     QVERIFY(!check1->isChecked());
     QVERIFY(!check2->isChecked());
@@ -800,24 +803,24 @@ void TestForm1::optionsSkippedAfterIncompleteLoad()
     QVERIFY(check2->isEnabled());
 }
 
-void TestForm1::frameCloseKeepsTimersFile_data()
+void TestMainWindow::frameCloseKeepsTimersFile_data()
 {
     QTest::addColumn<bool>("savedBefore");
     QTest::newRow("no timers file yet") << false;
     QTest::newRow("timers file saved before") << true;
 }
 
-void TestForm1::frameCloseKeepsTimersFile()
+void TestMainWindow::frameCloseKeepsTimersFile()
 {
     QFETCH(bool, savedBefore);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     const QByteArray saved = withLineEnds(tenLines({timerLine(QStringLiteral("Saved"))}));
     if (savedBefore)
         QVERIFY(TestFiles::write(w.timersPath(), saved));
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Unsaved"));
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("Check2")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox")), Qt::LeftButton);
     QVERIFY(form.trayIcon().systemTrayIcon().isVisible());
 
     QVERIFY(form.close());
@@ -827,31 +830,33 @@ void TestForm1::frameCloseKeepsTimersFile()
     QCOMPARE(QFile::exists(w.timersPath()), savedBefore);
     if (savedBefore)
         QCOMPARE(TestFiles::read(w.timersPath()), saved);
-    QCOMPARE(MainWindow::storedOption(QStringLiteral("AutoReset")).toString(), QStringLiteral("0"));
-    QCOMPARE(MainWindow::storedOption(QStringLiteral("AskFirst")).toString(), QStringLiteral("1"));
+    QCOMPARE(ClockedWindow::storedOption(QStringLiteral("AutoReset")).toString(),
+             QStringLiteral("0"));
+    QCOMPARE(ClockedWindow::storedOption(QStringLiteral("AskFirst")).toString(),
+             QStringLiteral("1"));
 
     if (savedBefore) {
         // The next start has the saved timers and the option, not the unsaved timer.
-        Form1& next = w.start();
+        MainWindow& next = w.start();
         QCOMPARE(next.board().count(), 0);
         QCOMPARE(next.board().slot(0).title, QStringLiteral("Saved"));
         QVERIFY(!w.row(1).panel->isVisible());
-        QVERIFY(w.find<QCheckBox>(QStringLiteral("Check2"))->isChecked());
+        QVERIFY(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"))->isChecked());
     }
 }
 
-void TestForm1::closeButtonSavesThenCloses()
+void TestMainWindow::closeButtonSavesThenCloses()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Report"));
     addByButton(w, QStringLiteral("Email"));
     QTest::mouseClick(w.row(0).run, Qt::LeftButton);
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("Check1")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("autoResetBox")), Qt::LeftButton);
     w.setTime(QTime(9, 45, 0));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
     QVERIFY(form.isUnloaded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
@@ -866,10 +871,12 @@ void TestForm1::closeButtonSavesThenCloses()
     QCOMPARE(fileLines(w.timersPath()), expected);
     // Saving a running timer does not stop it on the board.
     QCOMPARE(form.board().slot(0).stopTime, QStringLiteral("0"));
-    QCOMPARE(MainWindow::storedOption(QStringLiteral("AutoReset")).toString(), QStringLiteral("1"));
-    QCOMPARE(MainWindow::storedOption(QStringLiteral("AskFirst")).toString(), QStringLiteral("0"));
+    QCOMPARE(ClockedWindow::storedOption(QStringLiteral("AutoReset")).toString(),
+             QStringLiteral("1"));
+    QCOMPARE(ClockedWindow::storedOption(QStringLiteral("AskFirst")).toString(),
+             QStringLiteral("0"));
 
-    Form1& next = w.start();
+    MainWindow& next = w.start();
     QCOMPARE(next.board().count(), 1);
     Row row = w.row(0);
     QCOMPARE(row.title->toPlainText(), QStringLiteral("Report"));
@@ -879,14 +886,14 @@ void TestForm1::closeButtonSavesThenCloses()
     QTimer* timer = w.tickTimer(0);
     QVERIFY2(timer, NoTickTimer);
     QVERIFY(!timer->isActive());
-    QVERIFY(w.find<QCheckBox>(QStringLiteral("Check1"))->isChecked());
+    QVERIFY(w.find<QCheckBox>(QStringLiteral("autoResetBox"))->isChecked());
 }
 
-void TestForm1::failedSaveTimersIsReported()
+void TestMainWindow::failedSaveTimersIsReported()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Report"));
     // A directory where the timers file belongs: the new file cannot replace it.
     QVERIFY(QDir(w.dir()).mkdir(QStringLiteral("Tallywick.txt")));
@@ -896,7 +903,7 @@ void TestForm1::failedSaveTimersIsReported()
     QVERIFY(!reason.isEmpty());
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -909,13 +916,13 @@ void TestForm1::failedSaveTimersIsReported()
 
     // Once the way is clear again, Save Timers saves without a word.
     QVERIFY(QDir(w.dir()).rmdir(QStringLiteral("Tallywick.txt")));
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command5")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(fileLines(w.timersPath()).first().section(QStringLiteral("||"), 0, 0),
              QStringLiteral("Report"));
 }
 
-void TestForm1::failedSaveOnClose_data()
+void TestMainWindow::failedSaveOnClose_data()
 {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<bool>("closes");
@@ -923,20 +930,20 @@ void TestForm1::failedSaveOnClose_data()
     QTest::newRow("Yes closes anyway") << QMessageBox::Yes << true;
 }
 
-void TestForm1::failedSaveOnClose()
+void TestMainWindow::failedSaveOnClose()
 {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(bool, closes);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Report"));
     QVERIFY(QDir(w.dir()).mkdir(QStringLiteral("Tallywick.txt")));
     TimersFile probe(w.dir());
     QVERIFY(!probe.save(form.board()));
 
     MessageBoxAnswerer answerer(answer);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command1")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -952,11 +959,11 @@ void TestForm1::failedSaveOnClose()
     QCOMPARE(form.trayIcon().systemTrayIcon().isVisible(), !closes);
 }
 
-void TestForm1::fixedSizeWithoutMaximizeBox()
+void TestMainWindow::fixedSizeWithoutMaximizeBox()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     QVERIFY(form.isVisible());
     QCOMPARE(form.windowTitle(), QStringLiteral("Tallywick"));
     QCOMPARE(form.size(), QSize(668, 444));
@@ -972,34 +979,34 @@ void TestForm1::fixedSizeWithoutMaximizeBox()
     QCOMPARE(form.size(), QSize(668, 444));
 }
 
-void TestForm1::controlPlaces_data()
+void TestMainWindow::controlPlaces_data()
 {
     // Twips divided by 15; labels size themselves, so only their corner is fixed.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("Timer Title label") << "Label1" << QRect(16, 8, -1, -1);
-    QTest::newRow("title box") << "txtTimerTitle" << QRect(72, 8, 145, 19);
-    QTest::newRow("Add Timer") << "Command4" << QRect(216, 8, 73, 19);
-    QTest::newRow("Existing Timers label") << "Label2" << QRect(8, 48, -1, -1);
-    QTest::newRow("Auto Reset") << "Check1" << QRect(8, 416, 81, 17);
-    QTest::newRow("Ask To Reset Note") << "Check2" << QRect(88, 416, 121, 17);
-    QTest::newRow("Print Me") << "Command10" << QRect(280, 416, 65, 25);
-    QTest::newRow("Save Timers") << "Command5" << QRect(456, 416, 73, 25);
-    QTest::newRow("Close") << "Command1" << QRect(600, 416, 65, 25);
+    QTest::newRow("Timer Title label") << "titleLabel" << QRect(16, 8, -1, -1);
+    QTest::newRow("title box") << "titleBox" << QRect(72, 8, 145, 19);
+    QTest::newRow("Add Timer") << "addTimerButton" << QRect(216, 8, 73, 19);
+    QTest::newRow("Existing Timers label") << "existingTimersLabel" << QRect(8, 48, -1, -1);
+    QTest::newRow("Auto Reset") << "autoResetBox" << QRect(8, 416, 81, 17);
+    QTest::newRow("Ask To Reset Note") << "askToResetNoteBox" << QRect(88, 416, 121, 17);
+    QTest::newRow("Print Me") << "printButton" << QRect(280, 416, 65, 25);
+    QTest::newRow("Save Timers") << "saveButton" << QRect(456, 416, 73, 25);
+    QTest::newRow("Close") << "closeButton" << QRect(600, 416, 65, 25);
     for (int i : {0, 1, 9})
-        QTest::addRow("row %d", i) << rowName("Picture1", i) << QRect(0, 88 + 32 * i, 668, 28);
-    QTest::newRow("row title box") << "lblTimerTitle_0" << QRect(0, 0, 97, 27);
-    QTest::newRow("row hours box") << "lblHours_3" << QRect(104, 8, 25, 13);
-    QTest::newRow("row start time box") << "Text10_0" << QRect(328, 8, 65, 13);
-    QTest::newRow("row Start Timer") << "Command2_3" << QRect(472, 0, 65, 25);
-    QTest::newRow("row Note") << "Command9_9" << QRect(632, 0, 33, 25);
+        QTest::addRow("row %d", i) << rowName("timerRow", i) << QRect(0, 88 + 32 * i, 668, 28);
+    QTest::newRow("row title box") << "rowTitleBox_0" << QRect(0, 0, 97, 27);
+    QTest::newRow("row hours box") << "hoursBox_3" << QRect(104, 8, 25, 13);
+    QTest::newRow("row start time box") << "startTimeBox_0" << QRect(328, 8, 65, 13);
+    QTest::newRow("row Start Timer") << "startStopButton_3" << QRect(472, 0, 65, 25);
+    QTest::newRow("row Note") << "noteButton_9" << QRect(632, 0, 33, 25);
 }
 
-void TestForm1::controlPlaces()
+void TestMainWindow::controlPlaces()
 {
     QFETCH(QString, name);
     QFETCH(QRect, place);
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     w.start();
     auto* control = w.find<QWidget>(name);
@@ -1010,32 +1017,32 @@ void TestForm1::controlPlaces()
         QCOMPARE(control->geometry(), place);
 }
 
-void TestForm1::printWithoutPrinter()
+void TestMainWindow::printWithoutPrinter()
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         QSKIP("a default printer is installed here");
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("Command10")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("printButton")), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().title, QStringLiteral("Tallywick"));
     QVERIFY(answerer.boxes().first().text.contains(QStringLiteral("printer")));
     QVERIFY(form.isVisible());
 }
 
-void TestForm1::printWindowToPdf()
+void TestMainWindow::printWindowToPdf()
 {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     const QString pdfinfo = QStandardPaths::findExecutable(QStringLiteral("pdfinfo"));
     if (pdftoppm.isEmpty() || pdfinfo.isEmpty())
         QSKIP("pdftoppm and pdfinfo (poppler-utils) are needed to read the printout back");
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
     QTemporaryDir out;
     QVERIFY(out.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     addByButton(w, QStringLiteral("Printed timer"));
 
     const QString pdf = out.filePath(QStringLiteral("window.pdf"));
@@ -1085,19 +1092,19 @@ void TestForm1::printWindowToPdf()
     QVERIFY(painted.width() > page.width() / 2);
 }
 
-void TestForm1::oneSaveAsWindowAtATime()
+void TestMainWindow::oneSaveAsWindowAtATime()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
-    auto* saveAs = form.findChild<QPushButton*>(QStringLiteral("Command3"));
+    MainWindow& form = w.start();
+    auto* saveAs = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
     QVERIFY(saveAs);
     saveAs->click();
     saveAs->click();
 
     QList<QWidget*> open;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Form3*>(window) && window->isVisible())
+        if (qobject_cast<SaveAsWindow*>(window) && window->isVisible())
             open << window;
     }
     QCOMPARE(open.size(), 1);
@@ -1106,11 +1113,11 @@ void TestForm1::oneSaveAsWindowAtATime()
 
 // A hidden window (in the tray all day) skips redrawing its rows; shown again, every row
 // reads what the board holds.
-void TestForm1::hiddenRowsCatchUpWhenShown()
+void TestMainWindow::hiddenRowsCatchUpWhenShown()
 {
-    MainWindow w;
+    ClockedWindow w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     form.board().addTimer(QStringLiteral("Report"));
     Row row = w.row(0);
     QVERIFY(row.complete());
@@ -1132,5 +1139,5 @@ void TestForm1::hiddenRowsCatchUpWhenShown()
     QCOMPARE(row.stopTime->text(), form.board().slot(0).stopTime);
 }
 
-QTEST_MAIN(TestForm1)
-#include "test_form1.moc"
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

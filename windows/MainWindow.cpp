@@ -1,10 +1,10 @@
-#include "Form1.h"
+#include "MainWindow.h"
 
 #include "AppIcons.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
-#include "Form2.h"
-#include "Form3.h"
+#include "NotesWindow.h"
+#include "SaveAsWindow.h"
 #include "TimerRow.h"
 #include "Twips.h"
 
@@ -31,11 +31,11 @@ int checkValue(const QCheckBox* box)
 
 } // namespace
 
-Form1::Form1(const QString& programDir, QWidget* parent)
+MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QWidget(parent), m_programDir(programDir), m_timersFile(programDir), m_notes(programDir),
       m_tray(this)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(AppName);
     setWindowIcon(AppIcons::application());
     setFixedSize(Twips::size(10020, 6660));
@@ -45,69 +45,70 @@ Form1::Form1(const QString& programDir, QWidget* parent)
         Controls::label(this, name, Twips::point(x, y), caption);
     };
 
-    addLabel(QStringLiteral("Label1"), 240, 120, QStringLiteral("Timer Title"));
+    addLabel(QStringLiteral("titleLabel"), 240, 120, QStringLiteral("Timer Title"));
     m_titleBox = new QLineEdit(this);
-    m_titleBox->setObjectName(QStringLiteral("txtTimerTitle"));
+    m_titleBox->setObjectName(QStringLiteral("titleBox"));
     m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
     m_titleBox->setGeometry(Twips::rect(1080, 120, 2172, 288));
-    m_addButton = Controls::button(this, QStringLiteral("Command4"),
+    m_addButton = Controls::button(this, QStringLiteral("addTimerButton"),
                                    Twips::rect(3240, 120, 1092, 288), QStringLiteral("Add Timer"));
-    connect(m_addButton, &QPushButton::clicked, this, &Form1::addTimerFromTitleBox);
+    connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
     connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
         if (m_addButton->isEnabled())
             addTimerFromTitleBox();
     });
 
-    addLabel(QStringLiteral("Label2"), 120, 720, QStringLiteral("Existing Timers"));
-    addLine(QStringLiteral("Line1"), 960);
-    addLabel(QStringLiteral("Label3"), 120, 960, QStringLiteral("Timer Title"));
-    addLabel(QStringLiteral("Label6"), 1080, 960, QStringLiteral("Time Used : H:M:S"));
-    addLabel(QStringLiteral("Label7"), 2640, 960, QStringLiteral("Enabled/Disabled"));
-    addLabel(QStringLiteral("Label8"), 4200, 960, QStringLiteral("Date"));
-    addLabel(QStringLiteral("Label10"), 5040, 960, QStringLiteral("Start Time"));
-    addLabel(QStringLiteral("Label11"), 6120, 960, QStringLiteral("Stop Time"));
-    addLine(QStringLiteral("Line2"), 1200);
+    addLabel(QStringLiteral("existingTimersLabel"), 120, 720, QStringLiteral("Existing Timers"));
+    addLine(QStringLiteral("headingsTopLine"), 960);
+    addLabel(QStringLiteral("titleHeading"), 120, 960, QStringLiteral("Timer Title"));
+    addLabel(QStringLiteral("timeUsedHeading"), 1080, 960, QStringLiteral("Time Used : H:M:S"));
+    addLabel(QStringLiteral("statusHeading"), 2640, 960, QStringLiteral("Enabled/Disabled"));
+    addLabel(QStringLiteral("dateHeading"), 4200, 960, QStringLiteral("Date"));
+    addLabel(QStringLiteral("startTimeHeading"), 5040, 960, QStringLiteral("Start Time"));
+    addLabel(QStringLiteral("stopTimeHeading"), 6120, 960, QStringLiteral("Stop Time"));
+    addLine(QStringLiteral("headingsBottomLine"), 1200);
 
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         auto* row = new TimerRow(m_board, i, this);
-        connect(row, &TimerRow::resetClicked, this, &Form1::resetRow);
-        connect(row, &TimerRow::noteClicked, this, &Form1::openNote);
+        connect(row, &TimerRow::resetClicked, this, &MainWindow::resetRow);
+        connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
     }
 
-    addLine(QStringLiteral("Line3"), 6120);
+    addLine(QStringLiteral("optionsLine"), 6120);
     m_autoReset = new QCheckBox(QStringLiteral("Auto Reset"), this);
-    m_autoReset->setObjectName(QStringLiteral("Check1"));
+    m_autoReset->setObjectName(QStringLiteral("autoResetBox"));
     m_autoReset->setGeometry(Twips::rect(120, 6240, 1212, 252));
     m_askFirst = new QCheckBox(QStringLiteral("Ask To Reset Note"), this);
-    m_askFirst->setObjectName(QStringLiteral("Check2"));
+    m_askFirst->setObjectName(QStringLiteral("askToResetNoteBox"));
     m_askFirst->setGeometry(Twips::rect(1320, 6240, 1812, 252));
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
 
-    connect(Controls::button(this, QStringLiteral("Command10"), Twips::rect(4200, 6240, 975, 375),
+    connect(Controls::button(this, QStringLiteral("printButton"), Twips::rect(4200, 6240, 975, 375),
                              QStringLiteral("Print Me")),
-            &QPushButton::clicked, this, &Form1::printCommand);
-    connect(Controls::button(this, QStringLiteral("Command3"), Twips::rect(5280, 6240, 1452, 372),
+            &QPushButton::clicked, this, &MainWindow::printCommand);
+    connect(Controls::button(this, QStringLiteral("saveAsButton"),
+                             Twips::rect(5280, 6240, 1452, 372),
                              QStringLiteral("Save Timers As...")),
-            &QPushButton::clicked, this, &Form1::saveAsCommand);
-    connect(Controls::button(this, QStringLiteral("Command5"), Twips::rect(6840, 6240, 1092, 372),
+            &QPushButton::clicked, this, &MainWindow::saveAsCommand);
+    connect(Controls::button(this, QStringLiteral("saveButton"), Twips::rect(6840, 6240, 1092, 372),
                              QStringLiteral("Save Timers")),
-            &QPushButton::clicked, this, &Form1::saveCommand);
-    connect(Controls::button(this, QStringLiteral("Command6"), Twips::rect(8040, 6240, 852, 372),
+            &QPushButton::clicked, this, &MainWindow::saveCommand);
+    connect(Controls::button(this, QStringLiteral("hideButton"), Twips::rect(8040, 6240, 852, 372),
                              QStringLiteral("Hide")),
-            &QPushButton::clicked, this, &Form1::hideCommand);
-    connect(Controls::button(this, QStringLiteral("Command1"), Twips::rect(9000, 6240, 972, 372),
+            &QPushButton::clicked, this, &MainWindow::hideCommand);
+    connect(Controls::button(this, QStringLiteral("closeButton"), Twips::rect(9000, 6240, 972, 372),
                              QStringLiteral("Close")),
-            &QPushButton::clicked, this, &Form1::closeCommand);
+            &QPushButton::clicked, this, &MainWindow::closeCommand);
 
     connect(&m_board, &TimerBoard::countChanged, this,
             [this] { m_addButton->setEnabled(m_board.canAdd()); });
 }
 
-Form1::~Form1() = default;
+MainWindow::~MainWindow() = default;
 
-void Form1::addLine(const QString& name, int y)
+void MainWindow::addLine(const QString& name, int y)
 {
     auto* line = new QFrame(this);
     line->setObjectName(name);
@@ -116,7 +117,7 @@ void Form1::addLine(const QString& name, int y)
     line->setGeometry(0, Twips::px(y), Twips::px(11880), 1);
 }
 
-void Form1::startUp()
+void MainWindow::startUp()
 {
     EnableMaxButton(this, false);
     m_tray.add();
@@ -136,13 +137,13 @@ void Form1::startUp()
     show();
 }
 
-void Form1::addTimerFromTitleBox()
+void MainWindow::addTimerFromTitleBox()
 {
     m_board.addTimer(m_titleBox->text());
     m_titleBox->clear();
 }
 
-void Form1::resetRow(int slot)
+void MainWindow::resetRow(int slot)
 {
     m_board.resetTimer(slot);
     if (m_autoReset->isChecked()) {
@@ -154,15 +155,15 @@ void Form1::resetRow(int slot)
     }
 }
 
-void Form1::openNote(int slot)
+void MainWindow::openNote(int slot)
 {
     if (!m_notesWindow)
-        m_notesWindow = new Form2(m_notes, this);
+        m_notesWindow = new NotesWindow(m_notes, this);
     m_notesWindow->setSlotText(QString::number(slot));
     m_notesWindow->showCentred();
 }
 
-void Form1::hideCommand()
+void MainWindow::hideCommand()
 {
     saveCommand();
     m_tray.hideToTray(m_board.runningCount());
@@ -170,36 +171,36 @@ void Form1::hideCommand()
 
 // The Save-As window copies the timers file as last saved: unsaved changes are not in
 // the copy. One such window at a time.
-void Form1::saveAsCommand()
+void MainWindow::saveAsCommand()
 {
     if (!m_saveAsWindow)
-        m_saveAsWindow = new Form3(m_timersFile, m_programDir, m_board.now());
+        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_programDir, m_board.now());
     m_saveAsWindow->show();
     m_saveAsWindow->raise();
     m_saveAsWindow->activateWindow();
 }
 
 // Save Timers: the timers file, then the options. Hide and Close run it too.
-bool Form1::saveTimers()
+bool MainWindow::saveTimers()
 {
     const bool saved = m_timersFile.save(m_board);
     m_settings.save(checkValue(m_autoReset), checkValue(m_askFirst));
     return saved;
 }
 
-QString Form1::saveFailureText() const
+QString MainWindow::saveFailureText() const
 {
     return QStringLiteral("The timers could not be saved to %1.\n\n%2")
         .arg(m_timersFile.path(), m_timersFile.errorString());
 }
 
-void Form1::saveCommand()
+void MainWindow::saveCommand()
 {
     if (!saveTimers())
         QMessageBox::warning(this, AppName, saveFailureText());
 }
 
-void Form1::closeCommand()
+void MainWindow::closeCommand()
 {
     if (!saveTimers()) {
         const auto answer = QMessageBox::warning(
@@ -214,7 +215,7 @@ void Form1::closeCommand()
     close();
 }
 
-bool Form1::printWindow(QPrinter& printer)
+bool MainWindow::printWindow(QPrinter& printer)
 {
     const QPixmap image = grab();
     QPainter painter;
@@ -229,7 +230,7 @@ bool Form1::printWindow(QPrinter& printer)
     return painter.end();
 }
 
-void Form1::printCommand()
+void MainWindow::printCommand()
 {
     if (QPrinterInfo::defaultPrinter().isNull()) {
         QMessageBox::information(this, AppName,
@@ -242,14 +243,14 @@ void Form1::printCommand()
         QMessageBox::warning(this, AppName, QStringLiteral("The window could not be printed."));
 }
 
-void Form1::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     unload();
     event->accept();
 }
 
 // Every step runs whatever the others did.
-void Form1::unload()
+void MainWindow::unload()
 {
     m_unloaded = true;
     m_tray.remove();
