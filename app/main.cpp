@@ -25,7 +25,7 @@ int main(int argc, char* argv[])
     // Once unloaded, the main window only waits for the Save-As window to close.
     QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
         if (!window.isUnloaded())
-            window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp);
+            window.restoreWindow();
     });
     const ProgramLifetime lifetime(window);
     window.startUp();

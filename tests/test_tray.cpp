@@ -12,8 +12,6 @@
 
 #include <memory>
 
-using TrayMod::TrayIcon;
-
 namespace {
 
 QImage imageOf(const QIcon& icon)
@@ -114,9 +112,7 @@ void TestTray::iconEmbedsAtStartUp()
              qPrintable(QStringLiteral("icon at %1,%2").arg(placed.x()).arg(placed.y())));
 
     QCOMPARE(imageOf(icon.icon()), imageOf(AppIcons::application()));
-    QCOMPARE(imageOf(m_form->trayIcon().record().icon), imageOf(AppIcons::application()));
     QCOMPARE(icon.toolTip(), QStringLiteral("Tallywick - Stopped"));
-    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - Stopped"));
 }
 
 void TestTray::hideShowsIconAndTooltip_data()
@@ -155,9 +151,7 @@ void TestTray::hideShowsIconAndTooltip()
     const QImage expected = imageOf(runningIcon ? AppIcons::running() : AppIcons::stopped());
     QSystemTrayIcon& icon = m_form->trayIcon().systemTrayIcon();
     QCOMPARE(imageOf(icon.icon()), expected);
-    QCOMPARE(imageOf(m_form->trayIcon().record().icon), expected);
     QCOMPARE(icon.toolTip(), tooltip);
-    QCOMPARE(m_form->trayIcon().record().tipText(), tooltip);
     // Hide changes the icon in place: it stays in the tray.
     QVERIFY(icon.isVisible());
     QCOMPARE(XTools::embeddedIcons(ownPid()).size(), 1);
@@ -201,7 +195,11 @@ void TestTray::clickOnIconRestores()
     QCOMPARE(icons.size(), 1);
     const QRect iconPlace = XTools::geometry(icons.constFirst());
     QVERIFY(!iconPlace.isEmpty());
-    XTools::click(iconPlace.center(), button);
+    // The window comes back when the button goes up, not while it is down.
+    XTools::press(iconPlace.center(), button);
+    QTest::qWait(300);
+    QVERIFY(!m_form->isVisible());
+    XTools::release(button);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     QCOMPARE(m_form->windowState(), Qt::WindowNoState);
@@ -213,7 +211,6 @@ void TestTray::clickOnIconRestores()
     QCOMPARE(m_form->board().runningCount(), 0);
     QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(),
              QStringLiteral("Tallywick - 2 Running"));
-    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - 2 Running"));
     QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
 }
 
@@ -243,7 +240,7 @@ void TestTray::hideWritesTimersFile()
     QCOMPARE(m_form->board().slot(0).stopTime, QStringLiteral("0"));
 
     // A later close from the frame does not save: the file stays as it was at Hide.
-    m_form->trayIcon().restore(TrayIcon::LeftButtonUp);
+    m_form->restoreWindow();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     m_form->board().addTimer(QStringLiteral("After hiding"));
     m_form->close();

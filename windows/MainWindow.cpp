@@ -35,6 +35,7 @@ MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QWidget(parent), m_programDir(programDir), m_timersFile(programDir), m_notes(programDir),
       m_tray(this)
 {
+    connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(AppName);
     setWindowIcon(AppIcons::application());
@@ -120,7 +121,7 @@ void MainWindow::addLine(const QString& name, int y)
 void MainWindow::startUp()
 {
     EnableMaxButton(this, false);
-    m_tray.add();
+    m_tray.showAtStartUp();
 
     const bool completed = m_timersFile.load(m_board);
     if (completed) {
@@ -166,7 +167,18 @@ void MainWindow::openNote(int slot)
 void MainWindow::hideCommand()
 {
     saveCommand();
-    m_tray.hideToTray(m_board.runningCount());
+    m_tray.showRunningCount(m_board.runningCount());
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::restoreWindow()
+{
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 // The Save-As window copies the timers file as last saved: unsaved changes are not in

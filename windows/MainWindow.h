@@ -27,7 +27,7 @@ public:
     ~MainWindow() override;
 
     TimerBoard& board() { return m_board; }
-    TrayMod::TrayIcon& trayIcon() { return m_tray; }
+    TrayIcon& trayIcon() { return m_tray; }
     // True once the window has closed and its unload has run.
     bool isUnloaded() const { return m_unloaded; }
 
@@ -38,6 +38,16 @@ public:
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);
 
+    // Save Timers: a failure is reported in a message box.
+    void saveCommand();
+    // Hide: saves, shows the running count in the tray and hides the window there (or
+    // minimises it where the desktop has no tray).
+    void hideCommand();
+    // Close: saves, and on a failed save closes only when the user says so.
+    void closeCommand();
+    // Brings the window back from the tray or from a minimised state.
+    void restoreWindow();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -46,12 +56,9 @@ private:
     void addTimerFromTitleBox();
     void resetRow(int slot);
     void openNote(int slot);
-    void hideCommand();
     void saveAsCommand();
     bool saveTimers();
     QString saveFailureText() const;
-    void saveCommand();
-    void closeCommand();
     void printCommand();
     void unload();
 
@@ -60,7 +67,7 @@ private:
     TimersFile m_timersFile;
     NoteStore m_notes;
     SettingsStore m_settings;
-    TrayMod::TrayIcon m_tray;
+    TrayIcon m_tray;
 
     QLineEdit* m_titleBox;
     QPushButton* m_addButton;
