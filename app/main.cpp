@@ -1,5 +1,6 @@
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
+#include "storage/ProgramNames.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
 
@@ -10,7 +11,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallywick"));
+    QApplication::setApplicationName(ProgramNames::programName());
     QApplication::setWindowIcon(AppIcons::application());
 
     const QString programDir = QCoreApplication::applicationDirPath();

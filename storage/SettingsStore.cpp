@@ -1,5 +1,7 @@
 #include "SettingsStore.h"
 
+#include "ProgramNames.h"
+
 #include <QSettings>
 
 #include <memory>
@@ -12,29 +14,29 @@ const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
 std::unique_ptr<QSettings> openSettings(const QString& settingsFile)
 {
     if (settingsFile.isEmpty())
-        return std::make_unique<QSettings>(QStringLiteral("Tallywick"),
-                                           QStringLiteral("Tallywick"));
+        return std::make_unique<QSettings>(ProgramNames::programName(),
+                                           ProgramNames::programName());
     return std::make_unique<QSettings>(settingsFile, QSettings::IniFormat);
 }
 
-std::optional<int> readOption(const QSettings& settings, const QString& key)
+std::optional<bool> readOption(const QSettings& settings, const QString& key)
 {
     bool ok = false;
     const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
     if (!ok || (value != 0 && value != 1))
         return std::nullopt;
-    return value;
+    return value == 1;
 }
 
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
 
-bool SettingsStore::save(int autoReset, int askFirst)
+bool SettingsStore::save(bool autoReset, bool askFirst)
 {
     const auto settings = openSettings(m_settingsFile);
-    settings->setValue(AutoResetKey, QString::number(autoReset));
-    settings->setValue(AskFirstKey, QString::number(askFirst));
+    settings->setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
+    settings->setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
     settings->sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.

@@ -64,10 +64,6 @@ public:
     {
         return notes() ? notes()->findChild<QPlainTextEdit*>(QStringLiteral("noteBox")) : nullptr;
     }
-    QLabel* slotLabel() const
-    {
-        return notes() ? notes()->findChild<QLabel*>(QStringLiteral("slotLabel")) : nullptr;
-    }
     bool pressClose()
     {
         auto* button =
@@ -142,16 +138,13 @@ void TestNotesWindow::notesWindow()
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("Close"));
     QCOMPARE(close->geometry(), QRect(168, 80, 41, 17));
-    QLabel* slot = w.slotLabel();
-    QVERIFY(slot);
-    QCOMPARE(slot->text(), QStringLiteral("3"));
-    QVERIFY(!slot->isVisible());
+    QCOMPARE(notes->slot(), 3);
 
     // The main window goes on working while the note is open.
     auto* run = form.findChild<QPushButton*>(QStringLiteral("startStopButton_0"));
     QVERIFY(run);
     QTest::mouseClick(run, Qt::LeftButton);
-    QCOMPARE(form.board().slot(0).status, QStringLiteral("Enabled"));
+    QCOMPARE(form.board().slot(0).statusText(), QStringLiteral("Enabled"));
     QCOMPARE(w.notes(), notes);
     QVERIFY(notes->isVisible());
 }
@@ -172,7 +165,7 @@ void TestNotesWindow::noteNeverWritten()
     QVERIFY(w.pressNote(slot));
     QVERIFY(w.noteBox());
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("N/A"));
-    QCOMPARE(w.slotLabel()->text(), QString::number(slot));
+    QCOMPARE(w.notes()->slot(), slot);
     QVERIFY(!QFile::exists(w.notePath(slot)));
 
     QVERIFY(w.pressClose());
@@ -310,7 +303,7 @@ void TestNotesWindow::noteButtonWhileOpen()
 
     QVERIFY(w.pressNote(target));
     QCOMPARE(w.notes(), window.data());
-    QCOMPARE(w.slotLabel()->text(), QString::number(target));
+    QCOMPARE(w.notes()->slot(), target);
     QCOMPARE(w.noteBox()->toPlainText(), shown);
     QVERIFY(window->isVisible());
 
@@ -351,7 +344,7 @@ void TestNotesWindow::closeDestroysWindow()
     QVERIFY(w.pressNote(next));
     QVERIFY(w.notes());
     QVERIFY(w.notes()->isVisible());
-    QCOMPARE(w.slotLabel()->text(), QString::number(next));
+    QCOMPARE(w.notes()->slot(), next);
     QCOMPARE(w.noteBox()->toPlainText(), shown);
 }
 

@@ -1,5 +1,6 @@
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
+#include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 #include "windows/AppIcons.h"
@@ -205,9 +206,8 @@ void TestSaveAsWindow::datePrefix()
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), prefix);
 
     if (locale == QLatin1String("C.UTF-8"))
-        QCOMPARE(
-            SaveAsWindow::datePrefix(QDateTime(QDate::fromString(date, Qt::ISODate), QTime(12, 0))),
-            prefix);
+        QCOMPARE(longDatePrefix(QDateTime(QDate::fromString(date, Qt::ISODate), QTime(12, 0))),
+                 prefix);
 }
 
 void TestSaveAsWindow::windowOpensOnProgramDirWithDatedName()
@@ -565,7 +565,7 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], "--print-date-prefix") == 0) {
         const QDate date = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate);
-        const QByteArray prefix = SaveAsWindow::datePrefix(QDateTime(date, QTime(12, 0))).toUtf8();
+        const QByteArray prefix = longDatePrefix(QDateTime(date, QTime(12, 0))).toUtf8();
         std::fwrite(prefix.constData(), 1, size_t(prefix.size()), stdout);
         return date.isValid() ? 0 : 2;
     }

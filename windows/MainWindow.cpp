@@ -7,6 +7,7 @@
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
 #include "Twips.h"
+#include "storage/ProgramNames.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -20,24 +21,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace {
-
-const QString AppName = QStringLiteral("Tallywick");
-
-int checkValue(const QCheckBox* box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
-} // namespace
-
 MainWindow::MainWindow(const QString& programDir, QWidget* parent)
     : QWidget(parent), m_programDir(programDir), m_timersFile(programDir), m_notes(programDir),
       m_tray(this)
 {
     connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(AppName);
+    setWindowTitle(ProgramNames::programName());
     setWindowIcon(AppIcons::application());
     setFixedSize(Twips::size(10020, 6660));
     Twips::useDesignFont(this);
@@ -127,9 +117,9 @@ void MainWindow::startUp()
     if (completed) {
         const SettingsStore::Options options = m_settings.load();
         if (options.autoReset) {
-            m_autoReset->setChecked(*options.autoReset == 1);
+            m_autoReset->setChecked(*options.autoReset);
             if (options.askFirst)
-                m_askFirst->setChecked(*options.askFirst == 1);
+                m_askFirst->setChecked(*options.askFirst);
         }
     }
 
@@ -150,7 +140,8 @@ void MainWindow::resetRow(int slot)
     if (m_autoReset->isChecked()) {
         m_notes.EraseNote(slot);
     } else if (m_askFirst->isChecked()) {
-        if (QMessageBox::question(this, AppName, QStringLiteral("Reset Note Too?"),
+        if (QMessageBox::question(this, ProgramNames::programName(),
+                                  QStringLiteral("Reset Note Too?"),
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             m_notes.EraseNote(slot);
     }
@@ -160,7 +151,7 @@ void MainWindow::openNote(int slot)
 {
     if (!m_notesWindow)
         m_notesWindow = new NotesWindow(m_notes, this);
-    m_notesWindow->setSlotText(QString::number(slot));
+    m_notesWindow->setSlot(slot);
     m_notesWindow->showCentred();
 }
 
@@ -196,7 +187,7 @@ void MainWindow::saveAsCommand()
 bool MainWindow::saveTimers()
 {
     const bool saved = m_timersFile.save(m_board);
-    m_settings.save(checkValue(m_autoReset), checkValue(m_askFirst));
+    m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
     return saved;
 }
 
@@ -209,14 +200,14 @@ QString MainWindow::saveFailureText() const
 void MainWindow::saveCommand()
 {
     if (!saveTimers())
-        QMessageBox::warning(this, AppName, saveFailureText());
+        QMessageBox::warning(this, ProgramNames::programName(), saveFailureText());
 }
 
 void MainWindow::closeCommand()
 {
     if (!saveTimers()) {
         const auto answer = QMessageBox::warning(
-            this, AppName,
+            this, ProgramNames::programName(),
             saveFailureText() +
                 QStringLiteral("\n\nClose anyway? The time counted since the last save "
                                "will be lost."),
@@ -245,14 +236,15 @@ bool MainWindow::printWindow(QPrinter& printer)
 void MainWindow::printCommand()
 {
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        QMessageBox::information(this, AppName,
+        QMessageBox::information(this, ProgramNames::programName(),
                                  QStringLiteral("There is no printer to print on. "
                                                 "Install a printer and make it the default."));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (!printWindow(printer))
-        QMessageBox::warning(this, AppName, QStringLiteral("The window could not be printed."));
+        QMessageBox::warning(this, ProgramNames::programName(),
+                             QStringLiteral("The window could not be printed."));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -266,7 +258,7 @@ void MainWindow::unload()
 {
     m_unloaded = true;
     m_tray.remove();
-    m_settings.save(checkValue(m_autoReset), checkValue(m_askFirst));
+    m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
     if (m_notesWindow)
         m_notesWindow->close();
 }

@@ -4,8 +4,8 @@
 #include "Controls.h"
 #include "Twips.h"
 #include "storage/NoteStore.h"
+#include "storage/ProgramNames.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -22,7 +22,7 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setFixedSize(Twips::size(3360, 1500));
     Twips::useDesignFont(this);
 
-    m_note = new QPlainTextEdit(QStringLiteral("N/A"), this);
+    m_note = new QPlainTextEdit(NoteStore::emptyNote(), this);
     m_note->setObjectName(QStringLiteral("noteBox"));
     m_note->setAccessibleName(QStringLiteral("Note"));
     m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
@@ -30,17 +30,13 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     connect(Controls::button(this, QStringLiteral("closeButton"), Twips::rect(2520, 1200, 612, 252),
                              QStringLiteral("Close")),
             &QPushButton::clicked, this, &NotesWindow::saveAndClose);
-
-    m_slot = new QLabel(this);
-    m_slot->setObjectName(QStringLiteral("slotLabel"));
-    m_slot->hide();
 }
 
-void NotesWindow::setSlotText(const QString& slot)
+void NotesWindow::setSlot(int slot)
 {
-    if (m_slot->text() == slot)
+    if (m_slot == slot)
         return;
-    m_slot->setText(slot);
+    m_slot = slot;
     loadNote();
 }
 
@@ -59,7 +55,7 @@ void NotesWindow::showCentred()
 // A slot without a readable note keeps what the window shows.
 void NotesWindow::loadNote()
 {
-    const std::optional<QString> note = m_notes.read(m_slot->text().toInt());
+    const std::optional<QString> note = m_notes.read(m_slot);
     if (note) {
         QString text = *note;
         m_note->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
@@ -70,11 +66,11 @@ void NotesWindow::saveAndClose()
 {
     QString note = m_note->toPlainText();
     if (note.isEmpty())
-        note = QStringLiteral("N/A");
-    const int slot = m_slot->text().toInt();
+        note = NoteStore::emptyNote();
+    const int slot = m_slot;
     // A note that could not be written stays on screen, so the text is not lost with it.
     if (!m_notes.write(slot, note)) {
-        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+        QMessageBox::warning(this, ProgramNames::programName(),
                              QStringLiteral("The note could not be saved to %1.\n\n%2")
                                  .arg(m_notes.path(slot), m_notes.errorString()));
         return;

@@ -5,6 +5,7 @@
 #include "FileListFilter.h"
 #include "Twips.h"
 #include "board/LocaleTexts.h"
+#include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
 
 #include <QComboBox>
@@ -36,7 +37,7 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
                            const QDateTime& now)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_timersFile(timersFile), m_prefix(datePrefix(now))
+      m_timersFile(timersFile), m_prefix(longDatePrefix(now))
 {
     setObjectName(QStringLiteral("saveAsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -108,20 +109,13 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
 
     // Each step on its own: a directory that cannot be shown leaves the proposed name.
-    m_name->setText(m_prefix + QStringLiteral("_Tallywick.txt"));
+    m_name->setText(m_prefix + u'_' + ProgramNames::timersFileName());
     const QString drive = QStorageInfo(programDir).rootPath();
     m_drives->setCurrentIndex(m_drives->findText(drive));
     setDrive(drive);
     setDirectory(programDir);
 
     move(screen()->availableGeometry().center() - rect().center());
-}
-
-QString SaveAsWindow::datePrefix(const QDateTime& now)
-{
-    const QString date = longDateText(now);
-    const qsizetype comma = date.indexOf(u',');
-    return comma < 0 ? date : date.left(comma);
 }
 
 QString SaveAsWindow::directory() const
@@ -164,10 +158,10 @@ void SaveAsWindow::save()
     const bool copied =
         isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
     if (!copied) {
-        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+        QMessageBox::warning(this, ProgramNames::programName(),
                              QStringLiteral("There was An error Writing File."));
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Tallywick"), QStringLiteral("File Saved"));
+    QMessageBox::information(this, ProgramNames::programName(), QStringLiteral("File Saved"));
     close();
 }

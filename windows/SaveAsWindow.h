@@ -20,9 +20,6 @@ class SaveAsWindow : public QWidget
 public:
     SaveAsWindow(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
 
-    // The long date cut before its first comma: "Monday" of "Monday, March 14, 2011".
-    static QString datePrefix(const QDateTime& now);
-
     QString directory() const;
     void setDirectory(const QString& path);
 

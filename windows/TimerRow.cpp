@@ -148,10 +148,10 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    m_status->setText(s.status);
+    m_status->setText(s.statusText());
     m_status->adjustSize();
     m_date->setText(s.date);
     m_date->adjustSize();
-    m_runButton->setText(s.runCaption);
-    m_runButton->setAccessibleName(s.runCaption);
+    m_runButton->setText(s.runCaption());
+    m_runButton->setAccessibleName(s.runCaption());
 }
