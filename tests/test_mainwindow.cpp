@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -26,6 +27,16 @@
 #include <QTimer>
 
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fill freed memory: a window that still reads the main window after it is gone then
+// reads garbage and fails, also where the read happens inside Qt, which is not
+// instrumented.
+extern "C" const char* __asan_default_options()
+{
+    return "max_free_fill_size=65536";
+}
+#endif
 
 namespace {
 
@@ -161,6 +172,7 @@ public:
     }
 
     Row row(int slot) { return Row(m_form.get(), slot); }
+    void destroyWindow() { m_form.reset(); }
     QTimer* tickTimer(int slot) { return m_form->findChild<QTimer*>(rowName("tickTimer", slot)); }
     template <class T> T* find(const QString& name) { return m_form->findChild<T*>(name); }
 
@@ -237,6 +249,7 @@ private slots:
     void printWithoutPrinter();
     void printWindowToPdf();
     void oneSaveAsWindowAtATime();
+    void saveAsOutlivesMainWindow();
     void hiddenRowsCatchUpWhenShown();
 };
 
@@ -1113,6 +1126,44 @@ void TestMainWindow::oneSaveAsWindowAtATime()
 
 // A hidden window (in the tray all day) skips redrawing its rows; shown again, every row
 // reads what the board holds.
+// The Save-As window stays open after the main window unloads, and here even after the
+// main window object is gone: what it copies must not depend on that object.
+void TestMainWindow::saveAsOutlivesMainWindow()
+{
+    ClockedWindow w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
+    form.board().addTimer(QStringLiteral("Report"));
+    form.saveCommand();
+    const QByteArray saved = TestFiles::read(w.timersPath());
+    QVERIFY(saved.startsWith("Report||"));
+    auto* saveAsButton = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
+    QVERIFY(saveAsButton);
+    saveAsButton->click();
+    QPointer<SaveAsWindow> saveAs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<SaveAsWindow*>(window))
+            saveAs = found;
+    }
+    QVERIFY(saveAs);
+
+    QVERIFY(form.close());
+    QVERIFY(form.isUnloaded());
+    w.destroyWindow();
+    QVERIFY(saveAs && saveAs->isVisible());
+
+    auto* nameBox = saveAs->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
+    auto* saveButton = saveAs->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    QVERIFY(nameBox && saveButton);
+    nameBox->setText(QStringLiteral("copy.txt"));
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(answerer.boxes().constFirst().text, QStringLiteral("File Saved"));
+    QCOMPARE(TestFiles::read(QDir(w.dir()).filePath(QStringLiteral("copy.txt"))), saved);
+    QTRY_VERIFY(!saveAs);
+}
+
 void TestMainWindow::hiddenRowsCatchUpWhenShown()
 {
     ClockedWindow w;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/TimersFile.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -9,10 +11,10 @@ class QFileSystemModel;
 class QLineEdit;
 class QListView;
 class QTreeView;
-class TimersFile;
 
 // The Save-As window: copies the timers file, as last saved, under a dated name into a
-// directory the user picks.
+// directory the user picks. It has no owner and may stay open after the main window has
+// gone, so it keeps its own copy of everything it needs.
 class SaveAsWindow : public QWidget
 {
     Q_OBJECT
@@ -29,7 +31,7 @@ private:
     void fileClicked(const QModelIndex& index);
     void save();
 
-    const TimersFile& m_timersFile;
+    const TimersFile m_timersFile;
     const QString m_prefix;
     QString m_directory;
     QComboBox* m_drives;
