@@ -1,6 +1,7 @@
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "storage/ProgramNames.h"
+#include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
 
@@ -22,7 +23,8 @@ int main(int argc, char* argv[])
         return instance.askRunningToShow() ? 0 : 1;
     }
 
-    MainWindow window(programDir);
+    SettingsStore settings;
+    MainWindow window(programDir, settings);
     // Once unloaded, the main window only waits for the Save-As window to close.
     QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
         if (!window.isUnloaded())

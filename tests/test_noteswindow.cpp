@@ -38,18 +38,16 @@ class NotesFixture : public MainWindowFixture
 public:
     MainWindow& start()
     {
-        QByteArray lines;
+        QStringList lines;
         for (int i = 0; i < TimerBoard::SlotCount; ++i)
-            lines += "Timer " + QByteArray::number(i) + "||0||0||0||0||1 Jan 2010||0||0\r\n";
-        TestFiles::write(timersPath(), lines);
-        m_form = std::make_unique<MainWindow>(dir());
-        m_form->startUp();
-        return *m_form;
+            lines << TimersLines::timerLine(QStringLiteral("Timer %1").arg(i));
+        writeTimers(lines);
+        return MainWindowFixture::start();
     }
 
     bool pressNote(int slot)
     {
-        auto* button = m_form->findChild<QPushButton*>(QStringLiteral("noteButton_%1").arg(slot));
+        auto* button = window().findChild<QPushButton*>(QStringLiteral("noteButton_%1").arg(slot));
         if (!button || !button->isVisible())
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -58,7 +56,7 @@ public:
 
     NotesWindow* notes() const
     {
-        return m_form->findChild<NotesWindow*>(QStringLiteral("notesWindow"));
+        return window().findChild<NotesWindow*>(QStringLiteral("notesWindow"));
     }
     QPlainTextEdit* noteBox() const
     {

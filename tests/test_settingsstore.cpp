@@ -10,7 +10,6 @@ using namespace TestFiles;
 
 namespace {
 
-// -1 stands for "not loaded".
 // 1 and 0 as the file has them, -1 when the option was not read.
 int orNone(const std::optional<bool>& value)
 {

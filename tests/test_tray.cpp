@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestFiles.h"
 #include "XTools.h"
 #include "board/LocaleTexts.h"
@@ -58,15 +59,12 @@ private slots:
     void unloadRemovesIcon();
 
 private:
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<MainWindow> m_form;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    MainWindow* m_form = nullptr;
 };
 
 void TestTray::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     // The test command always provides a tray host; without one these cases mean nothing.
     QTRY_VERIFY2_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(),
                               "no system tray: run under scripts/with-display.sh, which "
@@ -75,14 +73,13 @@ void TestTray::initTestCase()
     QVERIFY(imageOf(AppIcons::running()) != imageOf(AppIcons::stopped()));
 }
 
-// Every case starts the main window on a program directory of its own and waits until the
+// Every case starts the main window on a data directory of its own and waits until the
 // tray host has embedded its icon; a case runs only when that worked.
 void TestTray::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<MainWindow>(m_dir->path());
-    m_form->startUp();
+    m_fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_form = &m_fixture->start();
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
@@ -90,8 +87,8 @@ void TestTray::init()
 
 void TestTray::cleanup()
 {
-    m_form.reset();
-    m_dir.reset();
+    m_form = nullptr;
+    m_fixture.reset();
 }
 
 void TestTray::iconEmbedsAtStartUp()
@@ -228,7 +225,7 @@ void TestTray::hideWritesTimersFile()
 
     clickButton(*m_form, QStringLiteral("hideButton"));
 
-    const QString path = m_dir->filePath(QStringLiteral("Tallywick.txt"));
+    const QString path = m_fixture->timersPath();
     const QByteArray atHide = TestFiles::read(path);
     const QList<QByteArray> lines = atHide.split('\n');
     QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF

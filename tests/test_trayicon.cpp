@@ -1,3 +1,4 @@
+#include "MainWindowFixture.h"
 #include "TestFiles.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
@@ -33,16 +34,10 @@ private slots:
     void clickRestoresOnRelease_data();
     void clickRestoresOnRelease();
     void hideWithoutTraySavesAndMinimises();
-
-private:
-    QTemporaryDir m_config;
 };
 
 void TestTrayIcon::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    // MainWindow keeps its options in the user's settings; keep them out of the real ones.
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     QVERIFY2(!QSystemTrayIcon::isSystemTrayAvailable(),
              "these cases are about a desktop without a tray; run them offscreen");
 }
@@ -149,16 +144,13 @@ void TestTrayIcon::clickRestoresOnRelease()
 
 void TestTrayIcon::hideWithoutTraySavesAndMinimises()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QDateTime now(QDate(2011, 3, 14), QTime(9, 0, 0));
-    MainWindow form(dir.path());
-    form.board().setClock([&now] { return now; });
-    form.startUp();
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
     QVERIFY(form.isVisible());
     const int slot = form.board().addTimer(QStringLiteral("Report"));
     form.board().toggleRun(slot);
-    now = now.addSecs(3600 + 5 * 60 + 30);
+    w.setTime(QTime(10, 5, 30));
 
     auto* hide = form.findChild<QPushButton*>(QStringLiteral("hideButton"));
     QVERIFY(hide);
@@ -167,7 +159,7 @@ void TestTrayIcon::hideWithoutTraySavesAndMinimises()
     QVERIFY(form.windowState() & Qt::WindowMinimized);
     QVERIFY(form.isVisible());
     QCOMPARE(form.trayIcon().systemTrayIcon().toolTip(), QStringLiteral("Tallywick - 1 Running"));
-    const QByteArray saved = TestFiles::read(dir.filePath(QStringLiteral("Tallywick.txt")));
+    const QByteArray saved = TestFiles::read(w.timersPath());
     QVERIFY(saved.startsWith("Report||0||0||0||0||14 Mar 2011||09:00:00||10:05:30\r\n"));
 
     // The minimised window comes back like a hidden one.

@@ -21,9 +21,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-MainWindow::MainWindow(const QString& programDir, QWidget* parent)
-    : QWidget(parent), m_programDir(programDir), m_timersFile(programDir), m_notes(programDir),
-      m_tray(this)
+MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent)
+    : QWidget(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
+      m_settings(settings), m_tray(this)
 {
     connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
     setObjectName(QStringLiteral("mainWindow"));
@@ -177,7 +177,7 @@ void MainWindow::restoreWindow()
 void MainWindow::saveAsCommand()
 {
     if (!m_saveAsWindow)
-        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_programDir, m_board.now());
+        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_dataDir, m_board.now());
     m_saveAsWindow->show();
     m_saveAsWindow->raise();
     m_saveAsWindow->activateWindow();

@@ -17,13 +17,15 @@ class QPrinter;
 class QPushButton;
 
 // The main window: the ten rows of the board, adding timers, the two options and the
-// command bar. It owns the board and the stores for the whole run.
+// command bar. It owns the board, the timers file and the notes for the whole run.
 class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit MainWindow(const QString& programDir, QWidget* parent = nullptr);
+    // The timers and notes live in dataDir; the options in settings, which must outlive
+    // the window.
+    MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     TimerBoard& board() { return m_board; }
@@ -62,11 +64,11 @@ private:
     void printCommand();
     void unload();
 
-    const QString m_programDir;
+    const QString m_dataDir;
     TimerBoard m_board;
     TimersFile m_timersFile;
     NoteStore m_notes;
-    SettingsStore m_settings;
+    SettingsStore& m_settings;
     TrayIcon m_tray;
 
     QLineEdit* m_titleBox;

@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallywick"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    MainWindow window(QString::fromLocal8Bit(argv[1]));
+    SettingsStore settings;
+    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
     window.startUp();
     TimerBoard& board = window.board();
     constexpr int Slots = TimerBoard::SlotCount;

@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallywick"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    MainWindow window(QString::fromLocal8Bit(argv[1]));
+    SettingsStore settings;
+    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
     window.startUp();
     if (window.board().count() != TimerBoard::SlotCount - 1) {
         std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");

@@ -9,6 +9,7 @@
 #include "storage/TimersFile.h"
 #include "windows/MainWindow.h"
 
+#include "../IsolatedSettings.h"
 #include "../MessageBoxAnswerer.h"
 
 #include <QDir>
@@ -348,14 +349,13 @@ void TestFullDisk::mainWindowReportsFullDisk()
 {
     if (!m_canMount)
         QSKIP(NoMountMessage);
-    QTemporaryDir settings;
+    IsolatedSettings settings;
     QVERIFY(settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
 
-    MainWindow form(directory);
+    MainWindow form(directory, settings.store());
     form.startUp();
     QCOMPARE(form.board().count(), 2);
     form.board().addTimer(QString(2000, u'x'));
