@@ -3,10 +3,10 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
+#include "Layout.h"
 #include "NotesWindow.h"
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
-#include "Twips.h"
 #include "storage/ProgramNames.h"
 
 #include <QCheckBox>
@@ -21,91 +21,113 @@
 #include <QPushButton>
 #include <QScreen>
 
+namespace {
+
+// A control of the layout with the caption it shows.
+struct Caption
+{
+    const Layout::Control& control;
+    const char* text;
+};
+
+} // namespace
+
 MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent)
     : QWidget(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
       m_settings(settings), m_tray(this)
 {
-    connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(ProgramNames::programName());
     setWindowIcon(AppIcons::application());
-    setFixedSize(Twips::size(10020, 6660));
-    Twips::useDesignFont(this);
+    setFixedSize(Layout::Main::window.pixels().size());
+    Controls::useDesignFont(this);
 
-    const auto addLabel = [this](const QString& name, int x, int y, const QString& caption) {
-        Controls::label(this, name, Twips::point(x, y), caption);
-    };
-
-    addLabel(QStringLiteral("titleLabel"), 240, 120, QStringLiteral("Timer Title"));
-    m_titleBox = new QLineEdit(this);
-    m_titleBox->setObjectName(QStringLiteral("titleBox"));
-    m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
-    m_titleBox->setGeometry(Twips::rect(1080, 120, 2172, 288));
-    m_addButton = Controls::button(this, QStringLiteral("addTimerButton"),
-                                   Twips::rect(3240, 120, 1092, 288), QStringLiteral("Add Timer"));
-    connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
-    connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
-        if (m_addButton->isEnabled())
-            addTimerFromTitleBox();
-    });
-
-    addLabel(QStringLiteral("existingTimersLabel"), 120, 720, QStringLiteral("Existing Timers"));
-    addLine(QStringLiteral("headingsTopLine"), 960);
-    addLabel(QStringLiteral("titleHeading"), 120, 960, QStringLiteral("Timer Title"));
-    addLabel(QStringLiteral("timeUsedHeading"), 1080, 960, QStringLiteral("Time Used : H:M:S"));
-    addLabel(QStringLiteral("statusHeading"), 2640, 960, QStringLiteral("Enabled/Disabled"));
-    addLabel(QStringLiteral("dateHeading"), 4200, 960, QStringLiteral("Date"));
-    addLabel(QStringLiteral("startTimeHeading"), 5040, 960, QStringLiteral("Start Time"));
-    addLabel(QStringLiteral("stopTimeHeading"), 6120, 960, QStringLiteral("Stop Time"));
-    addLine(QStringLiteral("headingsBottomLine"), 1200);
-
+    // Created in tab order, top to bottom.
+    addTitleBar();
+    addHeadings();
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         auto* row = new TimerRow(m_board, i, this);
         connect(row, &TimerRow::resetClicked, this, &MainWindow::resetRow);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
     }
-
-    addLine(QStringLiteral("optionsLine"), 6120);
-    m_autoReset = new QCheckBox(QStringLiteral("Auto Reset"), this);
-    m_autoReset->setObjectName(QStringLiteral("autoResetBox"));
-    m_autoReset->setGeometry(Twips::rect(120, 6240, 1212, 252));
-    m_askFirst = new QCheckBox(QStringLiteral("Ask To Reset Note"), this);
-    m_askFirst->setObjectName(QStringLiteral("askToResetNoteBox"));
-    m_askFirst->setGeometry(Twips::rect(1320, 6240, 1812, 252));
-    // Each option excludes the other, also when start-up assigns the stored values.
-    connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
-    connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
-
-    connect(Controls::button(this, QStringLiteral("printButton"), Twips::rect(4200, 6240, 975, 375),
-                             QStringLiteral("Print Me")),
-            &QPushButton::clicked, this, &MainWindow::printCommand);
-    connect(Controls::button(this, QStringLiteral("saveAsButton"),
-                             Twips::rect(5280, 6240, 1452, 372),
-                             QStringLiteral("Save Timers As...")),
-            &QPushButton::clicked, this, &MainWindow::saveAsCommand);
-    connect(Controls::button(this, QStringLiteral("saveButton"), Twips::rect(6840, 6240, 1092, 372),
-                             QStringLiteral("Save Timers")),
-            &QPushButton::clicked, this, &MainWindow::saveCommand);
-    connect(Controls::button(this, QStringLiteral("hideButton"), Twips::rect(8040, 6240, 852, 372),
-                             QStringLiteral("Hide")),
-            &QPushButton::clicked, this, &MainWindow::hideCommand);
-    connect(Controls::button(this, QStringLiteral("closeButton"), Twips::rect(9000, 6240, 972, 372),
-                             QStringLiteral("Close")),
-            &QPushButton::clicked, this, &MainWindow::closeCommand);
+    addOptions();
+    addCommandBar();
 
     connect(&m_board, &TimerBoard::countChanged, this,
             [this] { m_addButton->setEnabled(m_board.canAdd()); });
+    connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::addLine(const QString& name, int y)
+void MainWindow::addTitleBar()
 {
-    auto* line = new QFrame(this);
-    line->setObjectName(name);
+    Controls::label(this, Layout::Main::titleLabel, QStringLiteral("Timer Title"));
+    m_titleBox = Controls::create<QLineEdit>(this, Layout::Main::titleBox);
+    m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
+    m_addButton = Controls::button(this, Layout::Main::addTimerButton, QStringLiteral("Add Timer"));
+    connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
+    connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
+        if (m_addButton->isEnabled())
+            addTimerFromTitleBox();
+    });
+}
+
+void MainWindow::addHeadings()
+{
+    static const Caption headings[] = {
+        {Layout::Main::existingTimersLabel, "Existing Timers"},
+        {Layout::Main::titleHeading, "Timer Title"},
+        {Layout::Main::timeUsedHeading, "Time Used : H:M:S"},
+        {Layout::Main::statusHeading, "Enabled/Disabled"},
+        {Layout::Main::dateHeading, "Date"},
+        {Layout::Main::startTimeHeading, "Start Time"},
+        {Layout::Main::stopTimeHeading, "Stop Time"},
+    };
+    addLine(Layout::Main::headingsTopLine);
+    for (const Caption& heading : headings)
+        Controls::label(this, heading.control, QLatin1String(heading.text));
+    addLine(Layout::Main::headingsBottomLine);
+}
+
+void MainWindow::addOptions()
+{
+    addLine(Layout::Main::optionsLine);
+    m_autoReset = Controls::create<QCheckBox>(this, Layout::Main::autoResetBox);
+    m_autoReset->setText(QStringLiteral("Auto Reset"));
+    m_askFirst = Controls::create<QCheckBox>(this, Layout::Main::askToResetNoteBox);
+    m_askFirst->setText(QStringLiteral("Ask To Reset Note"));
+    // Each option excludes the other, also when start-up assigns the stored values.
+    connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
+    connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
+}
+
+void MainWindow::addCommandBar()
+{
+    struct Command
+    {
+        Caption caption;
+        void (MainWindow::*run)();
+    };
+    static const Command commands[] = {
+        {{Layout::Main::printButton, "Print Me"}, &MainWindow::printCommand},
+        {{Layout::Main::saveAsButton, "Save Timers As..."}, &MainWindow::saveAsCommand},
+        {{Layout::Main::saveButton, "Save Timers"}, &MainWindow::saveCommand},
+        {{Layout::Main::hideButton, "Hide"}, &MainWindow::hideCommand},
+        {{Layout::Main::closeButton, "Close"}, &MainWindow::closeCommand},
+    };
+    for (const Command& command : commands) {
+        QPushButton* button =
+            Controls::button(this, command.caption.control, QLatin1String(command.caption.text));
+        connect(button, &QPushButton::clicked, this, command.run);
+    }
+}
+
+void MainWindow::addLine(const Layout::Control& control)
+{
+    auto* line = Controls::create<QFrame>(this, control);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
-    line->setGeometry(0, Twips::px(y), Twips::px(11880), 1);
 }
 
 void MainWindow::startUp()

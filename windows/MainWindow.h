@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "TrayIcon.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -54,7 +55,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void addLine(const QString& name, int y);
+    void addTitleBar();
+    void addHeadings();
+    void addOptions();
+    void addCommandBar();
+    void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
     void resetRow(int slot);
     void openNote(int slot);

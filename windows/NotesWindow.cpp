@@ -2,7 +2,6 @@
 
 #include "AppIcons.h"
 #include "Controls.h"
-#include "Twips.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
@@ -19,16 +18,13 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Timer Notes"));
     setWindowIcon(AppIcons::running());
-    setFixedSize(Twips::size(3360, 1500));
-    Twips::useDesignFont(this);
+    setFixedSize(Layout::Notes::window.pixels().size());
+    Controls::useDesignFont(this);
 
-    m_note = new QPlainTextEdit(NoteStore::emptyNote(), this);
-    m_note->setObjectName(QStringLiteral("noteBox"));
+    m_note = Controls::create<QPlainTextEdit>(this, Layout::Notes::noteBox);
+    m_note->setPlainText(NoteStore::emptyNote());
     m_note->setAccessibleName(QStringLiteral("Note"));
-    m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
-
-    connect(Controls::button(this, QStringLiteral("closeButton"), Twips::rect(2520, 1200, 612, 252),
-                             QStringLiteral("Close")),
+    connect(Controls::button(this, Layout::Notes::closeButton, QStringLiteral("Close")),
             &QPushButton::clicked, this, &NotesWindow::saveAndClose);
 }
 

@@ -3,7 +3,6 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "FileListFilter.h"
-#include "Twips.h"
 #include "board/LocaleTexts.h"
 #include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
@@ -43,53 +42,62 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Save As"));
     setWindowIcon(AppIcons::stopped());
-    setFixedSize(Twips::size(3744, 2592));
-    Twips::useDesignFont(this);
+    setFixedSize(Layout::SaveAs::window.pixels().size());
+    Controls::useDesignFont(this);
 
-    m_drives = new QComboBox(this);
-    m_drives->setObjectName(QStringLiteral("driveBox"));
-    m_drives->setAccessibleName(QStringLiteral("Drive"));
-    m_drives->setGeometry(Twips::rect(120, 120, 1692, 288));
+    createControls();
+    createModels();
+    connectControls();
+
+    // Each step on its own: a directory that cannot be shown leaves the proposed name.
+    m_name->setText(m_prefix + u'_' + ProgramNames::timersFileName());
+    const QString drive = QStorageInfo(programDir).rootPath();
+    m_drives->setCurrentIndex(m_drives->findText(drive));
+    setDrive(drive);
+    setDirectory(programDir);
+
+    move(screen()->availableGeometry().center() - rect().center());
+}
+
+void SaveAsWindow::createControls()
+{
+    const auto named = [](auto* control, const char* accessibleName) {
+        control->setAccessibleName(QLatin1String(accessibleName));
+        return control;
+    };
+    m_drives = named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), "Drive");
+    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree), "Directory");
+    m_files = named(Controls::create<QListView>(this, Layout::SaveAs::fileList), "Files");
+    Controls::label(this, Layout::SaveAs::fileNameLabel, QStringLiteral("File Name"));
+    m_name = named(Controls::create<QLineEdit>(this, Layout::SaveAs::fileNameBox), "File Name");
+    m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, QStringLiteral("Save"));
+    m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, QStringLiteral("Close"));
+
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
             m_drives->addItem(volume.rootPath());
     }
-
-    m_dirModel = new QFileSystemModel(this);
-    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs = new QTreeView(this);
-    m_dirs->setObjectName(QStringLiteral("directoryTree"));
-    m_dirs->setAccessibleName(QStringLiteral("Directory"));
-    m_dirs->setGeometry(Twips::rect(120, 480, 1692, 1152));
-    m_dirs->setModel(m_dirModel);
     m_dirs->setHeaderHidden(true);
     m_dirs->setIndentation(8);
+}
+
+// The tree shows directories only, the list the files of the chosen one.
+void SaveAsWindow::createModels()
+{
+    m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_dirs->setModel(m_dirModel);
     for (int column = 1; column < m_dirModel->columnCount(); ++column)
         m_dirs->hideColumn(column);
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_fileFilter = new FileListFilter(m_fileModel, this);
-    m_files = new QListView(this);
-    m_files->setObjectName(QStringLiteral("fileList"));
-    m_files->setAccessibleName(QStringLiteral("Files"));
-    m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
     m_files->setModel(m_fileFilter);
+}
 
-    Controls::label(this, QStringLiteral("fileNameLabel"), Twips::point(120, 1800),
-                    QStringLiteral("File Name"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("fileNameBox"));
-    m_name->setAccessibleName(QStringLiteral("File Name"));
-    m_name->setGeometry(Twips::rect(960, 1800, 2772, 288));
-
-    QPushButton* saveButton =
-        Controls::button(this, QStringLiteral("saveButton"), Twips::rect(2160, 2160, 732, 372),
-                         QStringLiteral("Save"));
-    QPushButton* closeButton =
-        Controls::button(this, QStringLiteral("closeButton"), Twips::rect(2880, 2160, 852, 372),
-                         QStringLiteral("Close"));
-
+void SaveAsWindow::connectControls()
+{
     // The model reads directories in the background and sorts them just after: show the
     // chosen directory once each of its parents is read and sorted.
     connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
@@ -105,17 +113,8 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
                     setDirectory(m_dirModel->filePath(index));
             });
     connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
-    connect(saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-
-    // Each step on its own: a directory that cannot be shown leaves the proposed name.
-    m_name->setText(m_prefix + u'_' + ProgramNames::timersFileName());
-    const QString drive = QStorageInfo(programDir).rootPath();
-    m_drives->setCurrentIndex(m_drives->findText(drive));
-    setDrive(drive);
-    setDirectory(programDir);
-
-    move(screen()->availableGeometry().center() - rect().center());
+    connect(m_saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 QString SaveAsWindow::directory() const

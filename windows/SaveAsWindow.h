@@ -10,6 +10,7 @@ class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QTreeView;
 
 // The Save-As window: copies the timers file, as last saved, under a dated name into a
@@ -26,6 +27,9 @@ public:
     void setDirectory(const QString& path);
 
 private:
+    void createControls();
+    void createModels();
+    void connectControls();
     void setDrive(const QString& root);
     void revealDirectory();
     void fileClicked(const QModelIndex& index);
@@ -38,6 +42,8 @@ private:
     QTreeView* m_dirs;
     QListView* m_files;
     QLineEdit* m_name;
+    QPushButton* m_saveButton;
+    QPushButton* m_closeButton;
     QFileSystemModel* m_dirModel;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;

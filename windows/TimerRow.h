@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "board/TimerSlot.h"
 
 #include <QTimer>
@@ -32,8 +33,12 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* addTimeBox(const QString& name, const QRect& place, QString TimerSlot::*field);
-    QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
+    QString nameOf(const Layout::Control& control) const;
+    void addTitleBox();
+    void addTimeBox(const Layout::Control& control, QString TimerSlot::*field);
+    void deleteClicked();
+    void emitResetClicked();
+    void emitNoteClicked();
     void showSlot();
     void showFields();
 
