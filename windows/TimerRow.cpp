@@ -35,38 +35,11 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     setGeometry(Layout::Row::place(slot).pixels());
 
     addTitleBox();
-    static const std::pair<const Layout::Control&, QString TimerSlot::*> timeBoxes[] = {
-        {Layout::Row::hoursBox, &TimerSlot::hours},
-        {Layout::Row::minutesBox, &TimerSlot::minutes},
-        {Layout::Row::secondsBox, &TimerSlot::seconds},
-        {Layout::Row::startTimeBox, &TimerSlot::startTime},
-        {Layout::Row::stopTimeBox, &TimerSlot::stopTime},
-    };
-    for (const auto& [control, field] : timeBoxes)
-        addTimeBox(control, field);
+    addTimeBoxes();
     m_status =
         Controls::create<QLabel>(this, Layout::Row::statusLabel, nameOf(Layout::Row::statusLabel));
     m_date = Controls::create<QLabel>(this, Layout::Row::dateLabel, nameOf(Layout::Row::dateLabel));
-
-    m_runButton = Controls::button(this, Layout::Row::startStopButton, QString(),
-                                   nameOf(Layout::Row::startStopButton));
-    connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
-    struct Button
-    {
-        const Layout::Control& control;
-        const char* caption;
-        void (TimerRow::*clicked)();
-    };
-    static const Button buttons[] = {
-        {Layout::Row::resetButton, "Reset", &TimerRow::emitResetClicked},
-        {Layout::Row::deleteButton, "Delete", &TimerRow::deleteClicked},
-        {Layout::Row::noteButton, "Note", &TimerRow::emitNoteClicked},
-    };
-    for (const Button& button : buttons) {
-        connect(Controls::button(this, button.control, QLatin1String(button.caption),
-                                 nameOf(button.control)),
-                &QPushButton::clicked, this, button.clicked);
-    }
+    addButtons();
 
     m_tickTimer.setObjectName(arrayName(QStringLiteral("tickTimer"), slot));
     m_tickTimer.setInterval(1000);
@@ -100,6 +73,42 @@ void TimerRow::addTitleBox()
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this,
             [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
+}
+
+void TimerRow::addTimeBoxes()
+{
+    static const std::pair<const Layout::Control&, QString TimerSlot::*> timeBoxes[] = {
+        {Layout::Row::hoursBox, &TimerSlot::hours},
+        {Layout::Row::minutesBox, &TimerSlot::minutes},
+        {Layout::Row::secondsBox, &TimerSlot::seconds},
+        {Layout::Row::startTimeBox, &TimerSlot::startTime},
+        {Layout::Row::stopTimeBox, &TimerSlot::stopTime},
+    };
+    for (const auto& [control, field] : timeBoxes)
+        addTimeBox(control, field);
+}
+
+void TimerRow::addButtons()
+{
+    m_runButton = Controls::button(this, Layout::Row::startStopButton, QString(),
+                                   nameOf(Layout::Row::startStopButton));
+    connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
+    struct Button
+    {
+        const Layout::Control& control;
+        const char* caption;
+        void (TimerRow::*clicked)();
+    };
+    static const Button buttons[] = {
+        {Layout::Row::resetButton, "Reset", &TimerRow::emitResetClicked},
+        {Layout::Row::deleteButton, "Delete", &TimerRow::deleteClicked},
+        {Layout::Row::noteButton, "Note", &TimerRow::emitNoteClicked},
+    };
+    for (const Button& button : buttons) {
+        connect(Controls::button(this, button.control, QLatin1String(button.caption),
+                                 nameOf(button.control)),
+                &QPushButton::clicked, this, button.clicked);
+    }
 }
 
 void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field)

@@ -35,6 +35,8 @@ protected:
 private:
     QString nameOf(const Layout::Control& control) const;
     void addTitleBox();
+    void addTimeBoxes();
+    void addButtons();
     void addTimeBox(const Layout::Control& control, QString TimerSlot::*field);
     void deleteClicked();
     void emitResetClicked();
