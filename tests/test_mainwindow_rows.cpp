@@ -8,6 +8,7 @@
 #include "windows/MainWindow.h"
 #include "windows/SaveAsWindow.h"
 
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -56,6 +57,30 @@ QString fieldOf(const TimerSlot& s, int fileField)
     }
 }
 
+// Counts the paint events a widget (and, for a text box, its viewport) receives.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+            area->viewport()->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
 bool emitTick(QTimer* timer)
 {
     return timer && QMetaObject::invokeMethod(timer, "timeout");
@@ -89,6 +114,7 @@ private slots:
     void reset();
     void deleteRunningThenAdd();
     void hiddenRowsCatchUpWhenShown();
+    void tickRepaintsOnlyChangedBoxes();
 };
 
 void TestMainWindowRows::addTimer_data()
@@ -574,6 +600,39 @@ void TestMainWindowRows::hiddenRowsCatchUpWhenShown()
     QCOMPARE(row.minutes->text(), QStringLiteral("01"));
     QCOMPARE(row.run->text(), QStringLiteral("Start Timer"));
     QCOMPARE(row.stopTime->text(), form.board().slot(0).stopTime);
+}
+
+// A window on screen all day ticks every second: a tick repaints the boxes whose text it
+// changed and leaves the rest of the row alone.
+void TestMainWindowRows::tickRepaintsOnlyChangedBoxes()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.addByButton(QStringLiteral("Report"));
+    Row row = w.row(0);
+    QVERIFY(row.complete());
+    QTest::mouseClick(row.run, Qt::LeftButton);
+    QTimer* timer = w.tickTimer(0);
+    QVERIFY2(timer, NoTickTimer);
+    // The first tick writes minutes as two digits; from the second on only seconds move.
+    QVERIFY2(emitTick(timer), NoTickTimer);
+    QTest::qWait(50);
+
+    const QList<QWidget*> unchanged = {row.title,    row.hours,  row.minutes, row.startTime,
+                                       row.stopTime, row.status, row.date,    row.run};
+    PaintCounter seconds(row.seconds);
+    QList<std::shared_ptr<PaintCounter>> others;
+    for (QWidget* control : unchanged)
+        others << std::make_shared<PaintCounter>(control);
+
+    QVERIFY2(emitTick(timer), NoTickTimer);
+    QTRY_VERIFY(seconds.count() > 0);
+    QTest::qWait(50);
+    QCOMPARE(row.seconds->text(), QStringLiteral("2"));
+    for (int i = 0; i < unchanged.size(); ++i)
+        QVERIFY2(others[i]->count() == 0, qPrintable(unchanged[i]->objectName()));
 }
 
 QTEST_MAIN(TestMainWindowRows)

@@ -178,10 +178,19 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    m_status->setText(s.statusText());
-    m_status->adjustSize();
-    m_date->setText(s.date);
-    m_date->adjustSize();
-    m_runButton->setText(s.runCaption());
-    m_runButton->setAccessibleName(s.runCaption());
+    showLabel(m_status, s.statusText());
+    showLabel(m_date, s.date);
+    const QString caption = s.runCaption();
+    if (m_runButton->text() != caption) {
+        m_runButton->setText(caption);
+        m_runButton->setAccessibleName(caption);
+    }
+}
+
+void TimerRow::showLabel(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->adjustSize();
 }

@@ -43,6 +43,8 @@ private:
     void emitNoteClicked();
     void showSlot();
     void showFields();
+    // Only text that changed is set, so a tick repaints only what it changed.
+    static void showLabel(QLabel* label, const QString& text);
 
     TimerBoard& m_board;
     const int m_slot;
