@@ -6,11 +6,13 @@
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 #include "windows/MainWindow.h"
+#include "windows/NotesWindow.h"
 #include "windows/SaveAsWindow.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -60,6 +63,7 @@ private slots:
     void failedSaveTimersIsReported();
     void failedSaveOnClose_data();
     void failedSaveOnClose();
+    void windowsOffScreenWaitForFirstUse();
     void oneSaveAsWindowAtATime();
     void saveAsOutlivesMainWindow();
 };
@@ -214,6 +218,42 @@ void TestMainWindowCommands::failedSaveOnClose()
     QCOMPARE(form.isUnloaded(), closes);
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(form.trayIcon().systemTrayIcon().isVisible(), !closes);
+}
+
+// Start-up builds only what is on screen: the Notes and Save-As windows, and the Save-As
+// window's file-system models, come with their first use.
+void TestMainWindowCommands::windowsOffScreenWaitForFirstUse()
+{
+    // Top-level windows and their children; a tool window with an owner is both.
+    const auto count = [](auto* typed) {
+        using Type = std::remove_pointer_t<decltype(typed)>;
+        QSet<Type*> found;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* object = qobject_cast<Type*>(window))
+                found.insert(object);
+            for (Type* child : window->findChildren<Type*>())
+                found.insert(child);
+        }
+        return int(found.size());
+    };
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    w.writeTimers({timerLine(QStringLiteral("Report"))});
+    w.start();
+    QCOMPARE(count(static_cast<NotesWindow*>(nullptr)), 0);
+    QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 0);
+    QCOMPARE(count(static_cast<QFileSystemModel*>(nullptr)), 0);
+
+    QTest::mouseClick(w.row(0).note, Qt::LeftButton);
+    QCOMPARE(count(static_cast<NotesWindow*>(nullptr)), 1);
+    QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 0);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+    QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 1);
+    QVERIFY(count(static_cast<QFileSystemModel*>(nullptr)) > 0);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<SaveAsWindow*>(window))
+            delete window;
+    }
 }
 
 void TestMainWindowCommands::oneSaveAsWindowAtATime()
