@@ -74,8 +74,13 @@ struct Row
 class MainWindowFixture
 {
 public:
+    // The data directory is a temporary one of its own unless the test brings one (a
+    // small disk, say) that outlives the fixture.
+    MainWindowFixture() = default;
+    explicit MainWindowFixture(const QString& dataDir) : m_givenDir(dataDir) {}
+
     bool isValid() const { return m_dataDir.isValid() && m_settings.isValid(); }
-    QString dir() const { return m_dataDir.path(); }
+    QString dir() const { return m_givenDir.isEmpty() ? m_dataDir.path() : m_givenDir; }
     QString timersPath() const { return QDir(dir()).filePath(QStringLiteral("Tallywick.txt")); }
     QString notePath(int slot) const
     {
@@ -120,6 +125,7 @@ public:
 
 private:
     QTemporaryDir m_dataDir;
+    QString m_givenDir;
     IsolatedSettings m_settings;
     QDateTime m_now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
     // Declared after the directories and settings, so the window goes before they do.

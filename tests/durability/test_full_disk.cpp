@@ -9,7 +9,7 @@
 #include "storage/TimersFile.h"
 #include "windows/MainWindow.h"
 
-#include "../IsolatedSettings.h"
+#include "../MainWindowFixture.h"
 #include "../MessageBoxAnswerer.h"
 
 #include <QDir>
@@ -349,14 +349,13 @@ void TestFullDisk::mainWindowReportsFullDisk()
 {
     if (!m_canMount)
         QSKIP(NoMountMessage);
-    IsolatedSettings settings;
-    QVERIFY(settings.isValid());
     const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
 
-    MainWindow form(directory, settings.store());
-    form.startUp();
+    MainWindowFixture w(directory);
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
     QCOMPARE(form.board().count(), 2);
     form.board().addTimer(QString(2000, u'x'));
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
