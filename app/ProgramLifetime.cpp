@@ -1,12 +1,12 @@
 #include "ProgramLifetime.h"
 
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
 
-ProgramLifetime::ProgramLifetime(const Form1& mainWindow) : m_mainWindow(mainWindow)
+ProgramLifetime::ProgramLifetime(const MainWindow& mainWindow) : m_mainWindow(mainWindow)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);

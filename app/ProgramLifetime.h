@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-class Form1;
+class MainWindow;
 
 // Ends the program once the main window has unloaded and no other window is open.
 // Qt's own last-window rule does not fit: it ignores the Save-As window, a tool window
@@ -12,7 +12,7 @@ class ProgramLifetime : public QObject
     Q_OBJECT
 
 public:
-    explicit ProgramLifetime(const Form1& mainWindow);
+    explicit ProgramLifetime(const MainWindow& mainWindow);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -20,5 +20,5 @@ protected:
 private:
     void quitWhenNoWindowIsLeft();
 
-    const Form1& m_mainWindow;
+    const MainWindow& m_mainWindow;
 };

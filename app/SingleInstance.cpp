@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "storage/ProgramNames.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSocketNotifier>
@@ -9,8 +11,8 @@
 #include <unistd.h>
 
 SingleInstance::SingleInstance(const QString& programDir)
-    : m_lock(QDir(programDir).filePath(QStringLiteral(".Tallywick.lock"))),
-      m_pipePath(QFile::encodeName(QDir(programDir).filePath(QStringLiteral(".Tallywick.show"))))
+    : m_lock(QDir(programDir).filePath(ProgramNames::lockFileName())),
+      m_pipePath(QFile::encodeName(QDir(programDir).filePath(ProgramNames::showPipeName())))
 {
     m_lock.setStaleLockTime(0);
 }

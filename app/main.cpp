@@ -1,7 +1,9 @@
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
+#include "storage/ProgramNames.h"
+#include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 
@@ -10,7 +12,7 @@
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tallywick"));
+    QApplication::setApplicationName(ProgramNames::programName());
     QApplication::setWindowIcon(AppIcons::application());
 
     const QString programDir = QCoreApplication::applicationDirPath();
@@ -21,11 +23,12 @@ int main(int argc, char* argv[])
         return instance.askRunningToShow() ? 0 : 1;
     }
 
-    Form1 window(programDir);
+    SettingsStore settings;
+    MainWindow window(programDir, settings);
     // Once unloaded, the main window only waits for the Save-As window to close.
     QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
         if (!window.isUnloaded())
-            window.trayIcon().restore(TrayMod::TrayIcon::LeftButtonUp);
+            window.restoreWindow();
     });
     const ProgramLifetime lifetime(window);
     window.startUp();

@@ -49,3 +49,10 @@ QString longDateText(const QDateTime& now)
 {
     return QLocale::system().toString(now.date(), QLocale::LongFormat);
 }
+
+QString longDatePrefix(const QDateTime& now)
+{
+    const QString date = longDateText(now);
+    const qsizetype comma = date.indexOf(u',');
+    return comma < 0 ? date : date.left(comma);
+}

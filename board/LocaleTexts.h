@@ -8,3 +8,6 @@
 QString timeOfDayText(const QDateTime& now);
 QString shortDateText(const QDateTime& now);
 QString longDateText(const QDateTime& now);
+// The long date cut before its first comma: "Monday" of "Monday, March 14, 2011". The
+// Save-As window puts it before the name of the copy.
+QString longDatePrefix(const QDateTime& now);

@@ -7,10 +7,6 @@
 
 namespace {
 
-const QString Enabled = QStringLiteral("Enabled");
-const QString Disenabled = QStringLiteral("Disenabled");
-const QString StartCaption = QStringLiteral("Start Timer");
-const QString StopCaption = QStringLiteral("Stop Timer");
 const QString Zero = QStringLiteral("0");
 
 qint64 saturatingAdd(qint64 a, qint64 b)
@@ -69,10 +65,10 @@ int TimerBoard::addTimer(const QString& titleText)
     TimerSlot& s = m_slots[target];
     s.title = titleText;
     s.inUse = true;
-    s.status = Disenabled;
+    s.runState = TimerSlot::RunState::Stopped;
     m_reusable[target] = false;
     s.date = shortDateText(now());
-    // Time fields and runCaption stay as they are: after a delete of a running timer the
+    // Time fields and the run button stay as they are: after a delete of a running timer the
     // button still reads "Stop Timer".
     emit slotChanged(target);
     setCount(m_count + 1);
@@ -82,15 +78,15 @@ int TimerBoard::addTimer(const QString& titleText)
 void TimerBoard::toggleRun(int i)
 {
     TimerSlot& s = m_slots.at(i);
-    if (s.runCaption == StopCaption) {
+    if (s.nextPressStops) {
         s.ticking = false;
-        s.status = Disenabled;
-        s.runCaption = StartCaption;
+        s.runState = TimerSlot::RunState::Stopped;
+        s.nextPressStops = false;
         s.stopTime = timeOfDayText(now());
     } else {
         s.ticking = true;
-        s.status = Enabled;
-        s.runCaption = StopCaption;
+        s.runState = TimerSlot::RunState::Running;
+        s.nextPressStops = true;
         if (s.startTime == Zero)
             s.startTime = timeOfDayText(now());
     }
@@ -99,7 +95,7 @@ void TimerBoard::toggleRun(int i)
 
 void TimerBoard::resetTimer(int i)
 {
-    // status and runCaption stay: a reset running timer still reads "Enabled" and
+    // The run state and button stay: a reset running timer still reads "Enabled" and
     // "Stop Timer", and the next press of its button stops it.
     TimerSlot& s = m_slots.at(i);
     s.ticking = false;
@@ -114,12 +110,12 @@ void TimerBoard::resetTimer(int i)
 
 void TimerBoard::deleteTimer(int i)
 {
-    // date and runCaption stay; the slot's note file is left alone.
+    // date and the run button stay; the slot's note file is left alone.
     TimerSlot& s = m_slots.at(i);
     s.inUse = false;
     s.seconds = Zero;
     s.ticking = false;
-    s.status = Zero;
+    s.runState = TimerSlot::RunState::Deleted;
     s.minutes = Zero;
     m_reusable[i] = true;
     s.title.clear();
@@ -134,7 +130,7 @@ int TimerBoard::runningCount() const
 {
     int n = 0;
     for (const TimerSlot& s : m_slots) {
-        if (s.status == Enabled)
+        if (s.isRunning())
             ++n;
     }
     return n;
@@ -175,7 +171,7 @@ void TimerBoard::loadSlot(int i, const TimerSlot& fields)
     s.date = fields.date;
     s.startTime = fields.startTime;
     s.stopTime = fields.stopTime;
-    s.status = Disenabled;
+    s.runState = TimerSlot::RunState::Stopped;
     m_reusable[i] = false;
     emit slotChanged(i);
     setCount(m_count + 1);

@@ -1,6 +1,7 @@
 #include "NoteStore.h"
 
 #include "LineReader.h"
+#include "ProgramNames.h"
 #include "TextFile.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ NoteStore::NoteStore(const QString& directory) : m_directory(directory) {}
 
 QString NoteStore::path(int slot) const
 {
-    return QDir(m_directory).filePath(QString::number(slot) + QStringLiteral(".txt"));
+    return QDir(m_directory).filePath(ProgramNames::noteFileName(slot));
 }
 
 std::optional<QString> NoteStore::read(int slot) const
@@ -43,7 +44,7 @@ bool NoteStore::write(int slot, const QString& text)
 
 void NoteStore::EraseNote(int slot)
 {
-    write(slot, QStringLiteral("N/A"));
+    write(slot, emptyNote());
 }
 
 QString NoteStore::errorString() const

@@ -10,6 +10,9 @@ class NoteStore
 public:
     explicit NoteStore(const QString& directory);
 
+    // What a note holds when there is nothing in it: an erased note, an empty one saved.
+    static QString emptyNote() { return QStringLiteral("N/A"); }
+
     QString path(int slot) const;
 
     // The note with each line followed by CR LF, or nothing when there is no readable file.
@@ -20,7 +23,7 @@ public:
     // errorString() set and the old file whole, when writing fails.
     bool write(int slot, const QString& text);
 
-    // Overwrites the note with "N/A"; a failure is ignored.
+    // Overwrites the note with emptyNote(); a failure is ignored.
     void EraseNote(int slot);
 
     QString errorString() const;

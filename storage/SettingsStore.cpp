@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include "ProgramNames.h"
 #include "TextFile.h"
 
 #include <QFile>
@@ -23,18 +24,18 @@ const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
 QString defaultSettingsFile()
 {
     const QSettings organisation(QSettings::NativeFormat, QSettings::UserScope,
-                                 QStringLiteral("Tallywick"));
-    return QFileInfo(organisation.fileName()).absolutePath() +
-           QStringLiteral("/Tallywick/Tallywick.conf");
+                                 ProgramNames::programName());
+    return QFileInfo(organisation.fileName()).absolutePath() + u'/' + ProgramNames::programName() +
+           u'/' + ProgramNames::programName() + QStringLiteral(".conf");
 }
 
-std::optional<int> readOption(const QSettings& settings, const QString& key)
+std::optional<bool> readOption(const QSettings& settings, const QString& key)
 {
     bool ok = false;
     const int value = settings.value(key, QStringLiteral("0")).toString().trimmed().toInt(&ok);
     if (!ok || (value != 0 && value != 1))
         return std::nullopt;
-    return value;
+    return value == 1;
 }
 
 } // namespace
@@ -46,7 +47,7 @@ QString SettingsStore::fileName() const
     return m_settingsFile.isEmpty() ? defaultSettingsFile() : m_settingsFile;
 }
 
-bool SettingsStore::save(int autoReset, int askFirst)
+bool SettingsStore::save(bool autoReset, bool askFirst)
 {
     m_errorString.clear();
     const QString file = fileName();
@@ -66,8 +67,8 @@ bool SettingsStore::save(int autoReset, int askFirst)
         }
     }
     QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(AutoResetKey, QString::number(autoReset));
-    settings.setValue(AskFirstKey, QString::number(askFirst));
+    settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
+    settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
     settings.sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.
@@ -97,8 +98,8 @@ SettingsStore::Options SettingsStore::load() const
     if (options.autoReset)
         options.askFirst = readOption(settings, AskFirstKey);
     // Auto Reset already erases the note; asking first as well cannot be meant.
-    if (options.autoReset == 1 && options.askFirst == 1)
-        options.askFirst = 0;
+    if (options.autoReset.value_or(false) && options.askFirst.value_or(false))
+        options.askFirst = false;
     return options;
 }
 

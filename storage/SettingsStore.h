@@ -12,8 +12,8 @@ public:
     struct Options
     {
         // Absent when loading stopped before that key.
-        std::optional<int> autoReset;
-        std::optional<int> askFirst;
+        std::optional<bool> autoReset;
+        std::optional<bool> askFirst;
     };
 
     // The default store of the user; a settings file path for tests and tools.
@@ -26,7 +26,7 @@ public:
     // Writes "AutoReset", then "AskFirst". Returns whether both reached the store; when
     // not, errorString() says why. A file in the way that is not a regular file (a
     // directory, say) or is read-only is left as it is.
-    bool save(int autoReset, int askFirst);
+    bool save(bool autoReset, bool askFirst);
 
     // Reads "AutoReset", then "AskFirst". A missing key reads as 0; a value that is not
     // 0 or 1 stops the loading at that key. When both read 1, Ask To Reset Note reads 0:

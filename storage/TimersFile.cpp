@@ -1,6 +1,7 @@
 #include "TimersFile.h"
 
 #include "LineReader.h"
+#include "ProgramNames.h"
 #include "TextFile.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
@@ -35,7 +36,7 @@ QString fieldText(const QString& text)
 } // namespace
 
 TimersFile::TimersFile(const QString& directory)
-    : m_path(QDir(directory).filePath(QStringLiteral("Tallywick.txt")))
+    : m_path(QDir(directory).filePath(ProgramNames::timersFileName()))
 {
 }
 
@@ -61,8 +62,7 @@ bool TimersFile::save(const TimerBoard& board)
             text += EmptyLine + LineEnd;
             continue;
         }
-        const QString stopField =
-            s.status == QLatin1String("Enabled") ? timeOfDayText(board.now()) : s.stopTime;
+        const QString stopField = s.isRunning() ? timeOfDayText(board.now()) : s.stopTime;
         const QStringList fields = {s.title, s.hours,     s.minutes, s.seconds, QStringLiteral("0"),
                                     s.date,  s.startTime, stopField};
         QStringList written;

@@ -1,40 +1,133 @@
 #pragma once
 
-// A program directory and a settings location of the test's own, for a main window that a
-// test starts on them.
+// The main window as every test builds it: on a data directory and settings of the test's
+// own, with a clock that moves only when the test says. Also the controls of one of its
+// rows, found by their names.
 
-#include "windows/Form1.h"
+#include "IsolatedSettings.h"
+#include "TimersLines.h"
+#include "windows/MainWindow.h"
 
+#include <QDateTime>
 #include <QDir>
-#include <QSettings>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include <memory>
+
+inline QString rowName(const QString& name, int slot)
+{
+    return name + u'_' + QString::number(slot);
+}
+
+struct Row
+{
+    Row(QWidget* window, int slot)
+        : panel(find<QWidget>(window, "timerRow", slot)),
+          title(find<QPlainTextEdit>(window, "rowTitleBox", slot)),
+          hours(find<QLineEdit>(window, "hoursBox", slot)),
+          minutes(find<QLineEdit>(window, "minutesBox", slot)),
+          seconds(find<QLineEdit>(window, "secondsBox", slot)),
+          startTime(find<QLineEdit>(window, "startTimeBox", slot)),
+          stopTime(find<QLineEdit>(window, "stopTimeBox", slot)),
+          status(find<QLabel>(window, "statusLabel", slot)),
+          date(find<QLabel>(window, "dateLabel", slot)),
+          run(find<QPushButton>(window, "startStopButton", slot)),
+          reset(find<QPushButton>(window, "resetButton", slot)),
+          remove(find<QPushButton>(window, "deleteButton", slot)),
+          note(find<QPushButton>(window, "noteButton", slot))
+    {
+    }
+
+    template <class T> static T* find(QWidget* window, const char* name, int slot)
+    {
+        return window->findChild<T*>(rowName(QString::fromLatin1(name), slot));
+    }
+
+    bool complete() const
+    {
+        return panel && title && hours && minutes && seconds && startTime && stopTime && status &&
+               date && run && reset && remove && note;
+    }
+
+    QWidget* panel;
+    QPlainTextEdit* title;
+    QLineEdit* hours;
+    QLineEdit* minutes;
+    QLineEdit* seconds;
+    QLineEdit* startTime;
+    QLineEdit* stopTime;
+    QLabel* status;
+    QLabel* date;
+    QPushButton* run;
+    QPushButton* reset;
+    QPushButton* remove;
+    QPushButton* note;
+};
 
 class MainWindowFixture
 {
 public:
-    MainWindowFixture()
-    {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settingsDir.path());
-    }
+    // The data directory is a temporary one of its own unless the test brings one (a
+    // small disk, say) that outlives the fixture.
+    MainWindowFixture() = default;
+    explicit MainWindowFixture(const QString& dataDir) : m_givenDir(dataDir) {}
 
-    bool isValid() const { return m_programDir.isValid() && m_settingsDir.isValid(); }
-    QString dir() const { return m_programDir.path(); }
+    bool isValid() const { return m_dataDir.isValid() && m_settings.isValid(); }
+    QString dir() const { return m_givenDir.isEmpty() ? m_dataDir.path() : m_givenDir; }
     QString timersPath() const { return QDir(dir()).filePath(QStringLiteral("Tallywick.txt")); }
     QString notePath(int slot) const
     {
         return QDir(dir()).filePath(QString::number(slot) + QStringLiteral(".txt"));
     }
+    IsolatedSettings& settings() { return m_settings; }
 
-    Form1& form() { return *m_form; }
+    // Writes the timers file the next start reads, each line ended by CR LF.
+    bool writeTimers(const QStringList& lines) const
+    {
+        return TestFiles::write(timersPath(), TimersLines::withLineEnds(lines));
+    }
+
+    void setTime(const QTime& time) { m_now = QDateTime(QDate(2011, 3, 14), time); }
+    QDateTime now() const { return m_now; }
+
+    // Starts a main window, replacing one started before, as the program starts at login.
+    MainWindow& start()
+    {
+        m_window.reset();
+        m_window = std::make_unique<MainWindow>(dir(), m_settings.store());
+        m_window->board().setClock([this] { return m_now; });
+        m_window->startUp();
+        return *m_window;
+    }
+    MainWindow& window() const { return *m_window; }
+    void destroyWindow() { m_window.reset(); }
+
+    Row row(int slot) const { return Row(m_window.get(), slot); }
+    QTimer* tickTimer(int slot) const
+    {
+        return m_window->findChild<QTimer*>(rowName(QStringLiteral("tickTimer"), slot));
+    }
+    template <class T> T* find(const QString& name) const { return m_window->findChild<T*>(name); }
+
+    // Types the title into the title box and presses Add Timer.
+    void addByButton(const QString& title)
+    {
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("titleBox")), title);
+        QTest::mouseClick(find<QPushButton>(QStringLiteral("addTimerButton")), Qt::LeftButton);
+    }
 
 private:
-    QTemporaryDir m_programDir;
-    QTemporaryDir m_settingsDir;
-
-protected:
-    // Declared after the directories, so the window goes before they do.
-    std::unique_ptr<Form1> m_form;
+    QTemporaryDir m_dataDir;
+    QString m_givenDir;
+    IsolatedSettings m_settings;
+    QDateTime m_now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
+    // Declared after the directories and settings, so the window goes before they do.
+    std::unique_ptr<MainWindow> m_window;
 };

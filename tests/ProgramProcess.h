@@ -4,6 +4,7 @@
 // window found from outside, through XTools.
 
 #include "XTools.h"
+#include "windows/Layout.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,12 +17,12 @@
 namespace ProgramProcess {
 
 // The main window's client area in pixels; there is no window manager, so no frame either.
-inline const QSize MainSize(668, 444);
+inline const QSize MainSize = Layout::Main::window.pixels().size();
 
 // Button centres inside the main window.
-inline const QPoint SaveTimersAsButton(352 + 97 / 2, 416 + 25 / 2);
-inline const QPoint HideButton(536 + 57 / 2, 416 + 25 / 2);
-inline const QPoint MainCloseButton(600 + 65 / 2, 416 + 25 / 2);
+inline const QPoint SaveTimersAsButton = Layout::Main::saveAsButton.place.pixelCentre();
+inline const QPoint HideButton = Layout::Main::hideButton.place.pixelCentre();
+inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentre();
 
 // Copies the program into the directory, so that it runs from there; the copy's path, or
 // empty when the copy failed.

@@ -111,6 +111,19 @@ inline void click(const QPoint& point, int button)
          QStringLiteral("click"), QString::number(button)});
 }
 
+// Moves the pointer to the point and presses, or releases, the button.
+inline void press(const QPoint& point, int button)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(point.x()), QString::number(point.y()),
+         QStringLiteral("mousedown"), QString::number(button)});
+}
+
+inline void release(int button)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QString::number(button)});
+}
+
 // Clicks until the condition holds, giving each click some time to act: a click that
 // lands while a window is still settling can be lost.
 inline bool clickUntil(const QPoint& point, int button, const std::function<bool()>& done,

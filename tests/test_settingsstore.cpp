@@ -10,10 +10,10 @@ using namespace TestFiles;
 
 namespace {
 
-// -1 stands for "not loaded".
-int orNone(const std::optional<int>& value)
+// 1 and 0 as the file has them, -1 when the option was not read.
+int orNone(const std::optional<bool>& value)
 {
-    return value.value_or(-1);
+    return value ? int(*value) : -1;
 }
 
 } // namespace
@@ -65,8 +65,8 @@ void TestSettingsStore::roundTrip()
     QFETCH(int, autoReset);
     QFETCH(int, askFirst);
     SettingsStore store(settingsFile());
-    QVERIFY(store.save(1 - autoReset, 1 - askFirst));
-    QVERIFY(store.save(autoReset, askFirst));
+    QVERIFY(store.save(autoReset == 0, askFirst == 0));
+    QVERIFY(store.save(autoReset == 1, askFirst == 1));
 
     const SettingsStore::Options options = SettingsStore(settingsFile()).load();
     QCOMPARE(orNone(options.autoReset), autoReset);
@@ -181,7 +181,7 @@ void TestSettingsStore::defaultStoreIsThePerUserSettings()
 
     QCOMPARE(SettingsStore().fileName(), file);
     QCOMPARE(orNone(SettingsStore().load().autoReset), 0);
-    QVERIFY(SettingsStore().save(1, 0));
+    QVERIFY(SettingsStore().save(true, false));
     QVERIFY(QFile::exists(file));
     const QByteArray text = read(file);
     QVERIFY2(text.startsWith("[Settings]\n"), text.constData());
@@ -191,7 +191,7 @@ void TestSettingsStore::defaultStoreIsThePerUserSettings()
     const SettingsStore::Options options = SettingsStore().load();
     QCOMPARE(orNone(options.autoReset), 1);
     QCOMPARE(orNone(options.askFirst), 0);
-    QVERIFY(SettingsStore().save(0, 1));
+    QVERIFY(SettingsStore().save(false, true));
     QCOMPARE(orNone(SettingsStore(file).load().askFirst), 1);
 }
 
@@ -200,7 +200,7 @@ void TestSettingsStore::saveFailsUnderARegularFile()
     const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
     QVERIFY(write(blocker, "not a directory"));
     SettingsStore store(blocker + QStringLiteral("/settings.ini"));
-    QVERIFY(!store.save(1, 1));
+    QVERIFY(!store.save(true, true));
     QVERIFY(store.errorString().contains(store.fileName()));
     QCOMPARE(read(blocker), QByteArray("not a directory"));
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("blocker")});
@@ -211,7 +211,7 @@ void TestSettingsStore::saveFailsOverADirectory()
     QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("settings.ini")));
     QVERIFY(write(settingsFile() + QStringLiteral("/inside"), "kept"));
     SettingsStore store(settingsFile());
-    QVERIFY(!store.save(1, 1));
+    QVERIFY(!store.save(true, true));
     QVERIFY(store.errorString().contains(settingsFile()));
     QVERIFY(QFileInfo(settingsFile()).isDir());
     // Nothing to read there either.
@@ -229,12 +229,12 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     {
         FileSizeLimit limit(64);
         QVERIFY(limit.isActive());
-        QVERIFY(!store.save(0, 1));
+        QVERIFY(!store.save(false, true));
         QVERIFY(!store.errorString().isEmpty());
     }
     QVERIFY(read(settingsFile()) == old);
     QCOMPARE(entries(m_dir->path()), QStringList{QStringLiteral("settings.ini")});
-    QVERIFY(store.save(0, 1));
+    QVERIFY(store.save(false, true));
     QVERIFY(store.errorString().isEmpty());
     QCOMPARE(orNone(store.load().askFirst), 1);
 }

@@ -240,11 +240,11 @@ void TestTick::tickTouchesOnlyItsOwnFields()
     const TimerSlot& s = board.slot(0);
     QCOMPARE(s.seconds, QStringLiteral("3"));
     QCOMPARE(s.title, before0.title);
-    QCOMPARE(s.status, before0.status);
+    QCOMPARE(s.statusText(), before0.statusText());
     QCOMPARE(s.date, before0.date);
     QCOMPARE(s.startTime, before0.startTime);
     QCOMPARE(s.stopTime, before0.stopTime);
-    QCOMPARE(s.runCaption, before0.runCaption);
+    QCOMPARE(s.runCaption(), before0.runCaption());
     QCOMPARE(s.ticking, before0.ticking);
     QCOMPARE(board.slot(1).minutes, before1.minutes);
     QCOMPARE(board.slot(1).seconds, before1.seconds);

@@ -31,9 +31,9 @@ int inUseCount(const TimerBoard& board)
 bool sameSlot(const TimerSlot& a, const TimerSlot& b)
 {
     return a.inUse == b.inUse && a.title == b.title && a.hours == b.hours &&
-           a.minutes == b.minutes && a.seconds == b.seconds && a.status == b.status &&
+           a.minutes == b.minutes && a.seconds == b.seconds && a.runState == b.runState &&
            a.date == b.date && a.startTime == b.startTime && a.stopTime == b.stopTime &&
-           a.ticking == b.ticking && a.runCaption == b.runCaption;
+           a.ticking == b.ticking && a.nextPressStops == b.nextPressStops;
 }
 
 } // namespace
@@ -106,12 +106,12 @@ void TestTimerBoard::startsEmpty()
         QCOMPARE(s.hours, QStringLiteral("0"));
         QCOMPARE(s.minutes, QStringLiteral("0"));
         QCOMPARE(s.seconds, QStringLiteral("0"));
-        QCOMPARE(s.status, QString());
+        QCOMPARE(s.statusText(), QString());
         QCOMPARE(s.date, QString());
         QCOMPARE(s.startTime, QStringLiteral("0"));
         QCOMPARE(s.stopTime, QStringLiteral("0"));
         QVERIFY(!s.ticking);
-        QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+        QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     }
     QCOMPARE(b.now(), StartOfDay);
 }
@@ -136,7 +136,7 @@ void TestTimerBoard::addFillsSlotsInOrder()
         const TimerSlot& s = b.slot(i);
         QVERIFY(s.inUse);
         QCOMPARE(s.title, titles.at(i));
-        QCOMPARE(s.status, QStringLiteral("Disenabled"));
+        QCOMPARE(s.statusText(), QStringLiteral("Disenabled"));
         QCOMPARE(s.date, shortDateText(StartOfDay));
         QCOMPARE(s.hours, QStringLiteral("0"));
         QCOMPARE(s.minutes, QStringLiteral("0"));
@@ -144,7 +144,7 @@ void TestTimerBoard::addFillsSlotsInOrder()
         QCOMPARE(s.startTime, QStringLiteral("0"));
         QCOMPARE(s.stopTime, QStringLiteral("0"));
         QVERIFY(!s.ticking);
-        QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+        QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
         QVERIFY(!b.isReusable(i));
     }
     for (int i = 3; i < TimerBoard::SlotCount; ++i)
@@ -269,8 +269,8 @@ void TestTimerBoard::startAndStop()
 
     b.toggleRun(0);
     QVERIFY(b.slot(0).ticking);
-    QCOMPARE(b.slot(0).status, QStringLiteral("Enabled"));
-    QCOMPARE(b.slot(0).runCaption, QStringLiteral("Stop Timer"));
+    QCOMPARE(b.slot(0).statusText(), QStringLiteral("Enabled"));
+    QCOMPARE(b.slot(0).runCaption(), QStringLiteral("Stop Timer"));
     QCOMPARE(b.slot(0).startTime, firstStart);
     QCOMPARE(b.slot(0).stopTime, QStringLiteral("0"));
     QCOMPARE(b.runningCount(), 1);
@@ -278,8 +278,8 @@ void TestTimerBoard::startAndStop()
     advanceTo(QTime(9, 30, 15));
     b.toggleRun(0);
     QVERIFY(!b.slot(0).ticking);
-    QCOMPARE(b.slot(0).status, QStringLiteral("Disenabled"));
-    QCOMPARE(b.slot(0).runCaption, QStringLiteral("Start Timer"));
+    QCOMPARE(b.slot(0).statusText(), QStringLiteral("Disenabled"));
+    QCOMPARE(b.slot(0).runCaption(), QStringLiteral("Start Timer"));
     QCOMPARE(b.slot(0).startTime, firstStart);
     QCOMPARE(b.slot(0).stopTime, timeOfDayText(m_now));
     QCOMPARE(b.runningCount(), 0);
@@ -338,8 +338,8 @@ void TestTimerBoard::resetOfRunningSlotKeepsStatusAndCaption()
     b.resetTimer(0);
     const TimerSlot& s = b.slot(0);
     QVERIFY(!s.ticking);
-    QCOMPARE(s.status, QStringLiteral("Enabled"));
-    QCOMPARE(s.runCaption, QStringLiteral("Stop Timer"));
+    QCOMPARE(s.statusText(), QStringLiteral("Enabled"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Stop Timer"));
     QCOMPARE(s.hours, QStringLiteral("0"));
     QCOMPARE(s.minutes, QStringLiteral("0"));
     QCOMPARE(s.seconds, QStringLiteral("0"));
@@ -356,8 +356,8 @@ void TestTimerBoard::resetOfRunningSlotKeepsStatusAndCaption()
     advanceTo(QTime(12, 5, 0));
     b.toggleRun(0);
     QVERIFY(!s.ticking);
-    QCOMPARE(s.status, QStringLiteral("Disenabled"));
-    QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+    QCOMPARE(s.statusText(), QStringLiteral("Disenabled"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     QCOMPARE(s.stopTime, timeOfDayText(m_now));
     QCOMPARE(s.startTime, QStringLiteral("0"));
     QCOMPARE(b.runningCount(), 0);
@@ -370,8 +370,8 @@ void TestTimerBoard::resetOfStoppedSlot()
     b.toggleRun(0);
     b.toggleRun(0);
     b.resetTimer(0);
-    QCOMPARE(b.slot(0).status, QStringLiteral("Disenabled"));
-    QCOMPARE(b.slot(0).runCaption, QStringLiteral("Start Timer"));
+    QCOMPARE(b.slot(0).statusText(), QStringLiteral("Disenabled"));
+    QCOMPARE(b.slot(0).runCaption(), QStringLiteral("Start Timer"));
     QCOMPARE(b.slot(0).stopTime, QStringLiteral("0"));
     b.toggleRun(0);
     QVERIFY(b.slot(0).ticking);
@@ -399,11 +399,11 @@ void TestTimerBoard::deleteFreesSlotButKeepsDateAndCaption()
     QCOMPARE(s.hours, QStringLiteral("0"));
     QCOMPARE(s.minutes, QStringLiteral("0"));
     QCOMPARE(s.seconds, QStringLiteral("0"));
-    QCOMPARE(s.status, QStringLiteral("0"));
+    QCOMPARE(s.statusText(), QStringLiteral("0"));
     QCOMPARE(s.startTime, QStringLiteral("0"));
     QCOMPARE(s.stopTime, QStringLiteral("0"));
     QCOMPARE(s.date, date);
-    QCOMPARE(s.runCaption, QStringLiteral("Stop Timer"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Stop Timer"));
     QVERIFY(b.isReusable(1));
     QCOMPARE(b.count(), 0);
     QCOMPARE(b.runningCount(), 0);
@@ -421,8 +421,8 @@ void TestTimerBoard::deleteOfRunningSlotThenAdd()
     m_now = QDateTime(QDate(2011, 3, 20), QTime(14, 0, 0));
     QCOMPARE(b.addTimer(QStringLiteral("new")), 0);
     const TimerSlot& s = b.slot(0);
-    QCOMPARE(s.status, QStringLiteral("Disenabled"));
-    QCOMPARE(s.runCaption, QStringLiteral("Stop Timer"));
+    QCOMPARE(s.statusText(), QStringLiteral("Disenabled"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Stop Timer"));
     QVERIFY(!s.ticking);
     QCOMPARE(s.date, shortDateText(m_now));
     QCOMPARE(s.startTime, QStringLiteral("0"));
@@ -432,7 +432,7 @@ void TestTimerBoard::deleteOfRunningSlotThenAdd()
     advanceTo(QTime(14, 0, 30));
     b.toggleRun(0);
     QVERIFY(!s.ticking);
-    QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     QCOMPARE(s.stopTime, timeOfDayText(m_now));
     QCOMPARE(s.startTime, QStringLiteral("0"));
     b.toggleRun(0);
@@ -466,12 +466,12 @@ void TestTimerBoard::loadSlotTakesOnlyTheFileFields()
     fields.hours = QStringLiteral("01");
     fields.minutes = QStringLiteral("05");
     fields.seconds = QStringLiteral("30");
-    fields.status = QStringLiteral("Enabled");
+    fields.runState = TimerSlot::RunState::Running;
     fields.date = QStringLiteral("3/14/2011");
     fields.startTime = QStringLiteral("9:00:00 AM");
     fields.stopTime = QStringLiteral("10:05:30 AM");
     fields.ticking = true;
-    fields.runCaption = QStringLiteral("Stop Timer");
+    fields.nextPressStops = true;
 
     b.markReusable(4);
     QSignalSpy counts(&b, &TimerBoard::countChanged);
@@ -487,9 +487,9 @@ void TestTimerBoard::loadSlotTakesOnlyTheFileFields()
     QCOMPARE(s.date, fields.date);
     QCOMPARE(s.startTime, fields.startTime);
     QCOMPARE(s.stopTime, fields.stopTime);
-    QCOMPARE(s.status, QStringLiteral("Disenabled"));
+    QCOMPARE(s.statusText(), QStringLiteral("Disenabled"));
     QVERIFY(!s.ticking);
-    QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+    QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     QVERIFY(!b.isReusable(4));
     QCOMPARE(b.count(), 0);
     QCOMPARE(intArguments(counts), QList<int>{0});

@@ -212,7 +212,7 @@ void TestTimersFile::runningSlotStoresTheTimeOfSaving()
     // Saving changes nothing on the board.
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         QCOMPARE(board.slot(i).stopTime, before[i].stopTime);
-        QCOMPARE(board.slot(i).status, before[i].status);
+        QCOMPARE(board.slot(i).statusText(), before[i].statusText());
         QCOMPARE(board.slot(i).ticking, before[i].ticking);
     }
     QCOMPARE(board.slot(0).stopTime, QString::fromUtf8(stoppedAt));
@@ -260,9 +260,9 @@ void TestTimersFile::roundTrip()
         QCOMPARE(s.seconds, original.seconds);
         QCOMPARE(s.date, original.date);
         QCOMPARE(s.startTime, original.startTime);
-        QCOMPARE(s.status, QStringLiteral("Disenabled"));
+        QCOMPARE(s.statusText(), QStringLiteral("Disenabled"));
         QVERIFY(!s.ticking);
-        QCOMPARE(s.runCaption, QStringLiteral("Start Timer"));
+        QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     }
     QCOMPARE(loaded.slot(0).stopTime, QStringLiteral("8:30"));
     QCOMPARE(loaded.slot(2).stopTime, QStringLiteral("0"));
@@ -519,7 +519,7 @@ void TestTimersFile::load()
     QStringList loadedTitles;
     for (int i : inUse) {
         loadedTitles << board.slot(i).title;
-        QCOMPARE(board.slot(i).status, QStringLiteral("Disenabled"));
+        QCOMPARE(board.slot(i).statusText(), QStringLiteral("Disenabled"));
     }
     QCOMPARE(loadedTitles, titles);
 

@@ -1,8 +1,9 @@
+#include "MainWindowFixture.h"
 #include "TestFiles.h"
 #include "XTools.h"
 #include "board/LocaleTexts.h"
 #include "windows/AppIcons.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 #include "windows/TrayIcon.h"
 
 #include <QPushButton>
@@ -11,8 +12,6 @@
 #include <QTest>
 
 #include <memory>
-
-using TrayMod::TrayIcon;
 
 namespace {
 
@@ -31,7 +30,7 @@ bool isMapped(const QWidget& window)
     return XTools::visibleWindows(QStringLiteral("^Tallywick$")).contains(window.winId());
 }
 
-void clickButton(Form1& form, const QString& name)
+void clickButton(MainWindow& form, const QString& name)
 {
     auto* button = form.findChild<QPushButton*>(name);
     QVERIFY2(button, qPrintable(name));
@@ -60,15 +59,12 @@ private slots:
     void unloadRemovesIcon();
 
 private:
-    QTemporaryDir m_config;
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
+    std::unique_ptr<MainWindowFixture> m_fixture;
+    MainWindow* m_form = nullptr;
 };
 
 void TestTray::initTestCase()
 {
-    QVERIFY(m_config.isValid());
-    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     // The test command always provides a tray host; without one these cases mean nothing.
     QTRY_VERIFY2_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(),
                               "no system tray: run under scripts/with-display.sh, which "
@@ -77,14 +73,13 @@ void TestTray::initTestCase()
     QVERIFY(imageOf(AppIcons::running()) != imageOf(AppIcons::stopped()));
 }
 
-// Every case starts the main window on a program directory of its own and waits until the
+// Every case starts the main window on a data directory of its own and waits until the
 // tray host has embedded its icon; a case runs only when that worked.
 void TestTray::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_form = std::make_unique<Form1>(m_dir->path());
-    m_form->startUp();
+    m_fixture = std::make_unique<MainWindowFixture>();
+    QVERIFY(m_fixture->isValid());
+    m_form = &m_fixture->start();
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
@@ -92,8 +87,8 @@ void TestTray::init()
 
 void TestTray::cleanup()
 {
-    m_form.reset();
-    m_dir.reset();
+    m_form = nullptr;
+    m_fixture.reset();
 }
 
 void TestTray::iconEmbedsAtStartUp()
@@ -114,9 +109,7 @@ void TestTray::iconEmbedsAtStartUp()
              qPrintable(QStringLiteral("icon at %1,%2").arg(placed.x()).arg(placed.y())));
 
     QCOMPARE(imageOf(icon.icon()), imageOf(AppIcons::application()));
-    QCOMPARE(imageOf(m_form->trayIcon().record().icon), imageOf(AppIcons::application()));
     QCOMPARE(icon.toolTip(), QStringLiteral("Tallywick - Stopped"));
-    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - Stopped"));
 }
 
 void TestTray::hideShowsIconAndTooltip_data()
@@ -150,14 +143,12 @@ void TestTray::hideShowsIconAndTooltip()
     for (int slot : reset)
         m_form->board().resetTimer(slot);
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
 
     const QImage expected = imageOf(runningIcon ? AppIcons::running() : AppIcons::stopped());
     QSystemTrayIcon& icon = m_form->trayIcon().systemTrayIcon();
     QCOMPARE(imageOf(icon.icon()), expected);
-    QCOMPARE(imageOf(m_form->trayIcon().record().icon), expected);
     QCOMPARE(icon.toolTip(), tooltip);
-    QCOMPARE(m_form->trayIcon().record().tipText(), tooltip);
     // Hide changes the icon in place: it stays in the tray.
     QVERIFY(icon.isVisible());
     QCOMPARE(XTools::embeddedIcons(ownPid()).size(), 1);
@@ -169,7 +160,7 @@ void TestTray::hideUnmapsWindowWhileItGoesOnTicking()
     m_form->board().toggleRun(slot);
     QVERIFY(isMapped(*m_form));
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
     QVERIFY(!m_form->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
@@ -194,14 +185,18 @@ void TestTray::clickOnIconRestores()
     m_form->board().toggleRun(0);
     m_form->board().toggleRun(2);
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
     QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
 
     const QList<quint64> icons = XTools::embeddedIcons(ownPid());
     QCOMPARE(icons.size(), 1);
     const QRect iconPlace = XTools::geometry(icons.constFirst());
     QVERIFY(!iconPlace.isEmpty());
-    XTools::click(iconPlace.center(), button);
+    // The window comes back when the button goes up, not while it is down.
+    XTools::press(iconPlace.center(), button);
+    QTest::qWait(300);
+    QVERIFY(!m_form->isVisible());
+    XTools::release(button);
 
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     QCOMPARE(m_form->windowState(), Qt::WindowNoState);
@@ -213,7 +208,6 @@ void TestTray::clickOnIconRestores()
     QCOMPARE(m_form->board().runningCount(), 0);
     QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(),
              QStringLiteral("Tallywick - 2 Running"));
-    QCOMPARE(m_form->trayIcon().record().tipText(), QStringLiteral("Tallywick - 2 Running"));
     QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
 }
 
@@ -229,9 +223,9 @@ void TestTray::hideWritesTimersFile()
     m_form->board().toggleRun(1);
     now = QDateTime(QDate(2011, 3, 14), QTime(10, 20, 30));
 
-    clickButton(*m_form, QStringLiteral("Command6"));
+    clickButton(*m_form, QStringLiteral("hideButton"));
 
-    const QString path = m_dir->filePath(QStringLiteral("Tallywick.txt"));
+    const QString path = m_fixture->timersPath();
     const QByteArray atHide = TestFiles::read(path);
     const QList<QByteArray> lines = atHide.split('\n');
     QCOMPARE(lines.size(), 11); // ten lines, each ended by CR LF
@@ -243,7 +237,7 @@ void TestTray::hideWritesTimersFile()
     QCOMPARE(m_form->board().slot(0).stopTime, QStringLiteral("0"));
 
     // A later close from the frame does not save: the file stays as it was at Hide.
-    m_form->trayIcon().restore(TrayIcon::LeftButtonUp);
+    m_form->restoreWindow();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     m_form->board().addTimer(QStringLiteral("After hiding"));
     m_form->close();

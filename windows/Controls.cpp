@@ -1,28 +1,41 @@
 #include "Controls.h"
 
+#include <QFont>
 #include <QLabel>
 #include <QPushButton>
 
 namespace Controls {
 
-QPushButton* button(QWidget* parent, const QString& name, const QRect& place,
-                    const QString& caption)
+QPushButton* button(QWidget* parent, const Layout::Control& control, const QString& caption,
+                    const QString& name)
 {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
+    auto* button = create<QPushButton>(parent, control, name);
+    button->setText(caption);
     button->setAccessibleName(caption);
-    button->setGeometry(place);
     button->setAutoDefault(false);
     return button;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QPoint& place, const QString& caption)
+QPushButton* button(QWidget* parent, const Layout::Control& control, const QString& caption)
+{
+    return button(parent, control, caption, QLatin1String(control.name));
+}
+
+QLabel* label(QWidget* parent, const Layout::Control& control, const QString& caption)
 {
     auto* label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->move(place);
+    label->setObjectName(QLatin1String(control.name));
+    label->move(control.place.pixels().topLeft());
     label->adjustSize();
     return label;
+}
+
+void useDesignFont(QWidget* window)
+{
+    QFont font = window->font();
+    font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
+    font.setPixelSize(11);
+    window->setFont(font);
 }
 
 } // namespace Controls

@@ -1,21 +1,42 @@
 #pragma once
 
+#include "Layout.h"
+
 #include <QString>
+#include <QWidget>
 
 class QLabel;
-class QPoint;
 class QPushButton;
-class QRect;
-class QWidget;
 
-// Controls are named as in the layout ("Command4", "Command2_3" for row 3) so tests and
-// screen readers find them; a button's caption is also its accessible name.
+// Controls are named for what they are ("addTimerButton", "startStopButton_3" for row 3) so
+// tests and screen readers find them; a button's caption is also its accessible name.
 namespace Controls {
 
-QPushButton* button(QWidget* parent, const QString& name, const QRect& place,
-                    const QString& caption);
+// A control of type T placed as the layout says, under the layout's name (a row passes
+// its own name, "<name>_<slot>").
+template <class T> T* create(QWidget* parent, const Layout::Control& control, const QString& name)
+{
+    auto* widget = new T(parent);
+    widget->setObjectName(name);
+    widget->setGeometry(control.place.pixels());
+    return widget;
+}
 
-// An auto-sized label.
-QLabel* label(QWidget* parent, const QString& name, const QPoint& place, const QString& caption);
+template <class T> T* create(QWidget* parent, const Layout::Control& control)
+{
+    return create<T>(parent, control, QLatin1String(control.name));
+}
+
+QPushButton* button(QWidget* parent, const Layout::Control& control, const QString& caption,
+                    const QString& name);
+QPushButton* button(QWidget* parent, const Layout::Control& control, const QString& caption);
+
+// A label at the layout's corner, sized to its caption.
+QLabel* label(QWidget* parent, const Layout::Control& control, const QString& caption);
+
+// The layouts were designed around an 8-point font, 11 pixels at 96 dpi, of narrow
+// proportions: Liberation Sans has them (a time of day fits its box), the usual DejaVu Sans
+// is a fifth wider. Without it the desktop's sans serif stands in.
+void useDesignFont(QWidget* window);
 
 } // namespace Controls

@@ -1,7 +1,7 @@
 #include "TimerRow.h"
 
 #include "Controls.h"
-#include "Twips.h"
+#include "Layout.h"
 #include "board/TimerBoard.h"
 
 #include <QLabel>
@@ -31,50 +31,17 @@ void makeFlat(QWidget* box)
 TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     : QWidget(parent), m_board(board), m_slot(slot), m_tickTimer(this)
 {
-    setObjectName(arrayName(QStringLiteral("Picture1"), slot));
-    setGeometry(Twips::rect(0, 1320 + 480 * slot, 10020, 420));
+    setObjectName(arrayName(QStringLiteral("timerRow"), slot));
+    setGeometry(Layout::Row::place(slot).pixels());
 
-    m_title = new QPlainTextEdit(this);
-    m_title->setObjectName(arrayName(QStringLiteral("lblTimerTitle"), slot));
-    m_title->setAccessibleName(QStringLiteral("Timer Title"));
-    m_title->setGeometry(Twips::rect(0, 0, 1452, 410));
-    m_title->setFrameShape(QFrame::NoFrame);
-    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_title->document()->setDocumentMargin(1);
-    makeFlat(m_title);
-    makeFlat(m_title->viewport());
-    // Also runs when showFields sets the text: the slot then takes the box's form of it
-    // (a text box turns a lone CR into a line feed), so box and slot stay equal.
-    connect(m_title, &QPlainTextEdit::textChanged, this,
-            [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
+    addTitleBox();
+    addTimeBoxes();
+    m_status =
+        Controls::create<QLabel>(this, Layout::Row::statusLabel, nameOf(Layout::Row::statusLabel));
+    m_date = Controls::create<QLabel>(this, Layout::Row::dateLabel, nameOf(Layout::Row::dateLabel));
+    addButtons();
 
-    addTimeBox(QStringLiteral("lblHours"), Twips::rect(1560, 120, 372, 192), &TimerSlot::hours);
-    addTimeBox(QStringLiteral("lblTimeIS"), Twips::rect(1920, 120, 372, 192), &TimerSlot::minutes);
-    addTimeBox(QStringLiteral("Label4"), Twips::rect(2280, 120, 372, 192), &TimerSlot::seconds);
-    addTimeBox(QStringLiteral("Text10"), Twips::rect(4920, 120, 975, 192), &TimerSlot::startTime);
-    addTimeBox(QStringLiteral("Text11"), Twips::rect(6000, 120, 975, 192), &TimerSlot::stopTime);
-
-    m_status = new QLabel(this);
-    m_status->setObjectName(arrayName(QStringLiteral("Label5"), slot));
-    m_status->move(Twips::point(2880, 120));
-    m_date = new QLabel(this);
-    m_date->setObjectName(arrayName(QStringLiteral("Label9"), slot));
-    m_date->move(Twips::point(3960, 120));
-
-    m_runButton = addButton(QStringLiteral("Command2"), Twips::rect(7080, 0, 972, 372), {});
-    connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
-    connect(addButton(QStringLiteral("Command7"), Twips::rect(8040, 0, 732, 372),
-                      QStringLiteral("Reset")),
-            &QPushButton::clicked, this, [this] { emit resetClicked(m_slot); });
-    connect(addButton(QStringLiteral("Command8"), Twips::rect(8760, 0, 732, 372),
-                      QStringLiteral("Delete")),
-            &QPushButton::clicked, this, [this] { m_board.deleteTimer(m_slot); });
-    connect(addButton(QStringLiteral("Command9"), Twips::rect(9480, 0, 492, 372),
-                      QStringLiteral("Note")),
-            &QPushButton::clicked, this, [this] { emit noteClicked(m_slot); });
-
-    m_tickTimer.setObjectName(arrayName(QStringLiteral("Timer1"), slot));
+    m_tickTimer.setObjectName(arrayName(QStringLiteral("tickTimer"), slot));
     m_tickTimer.setInterval(1000);
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_board.tick(m_slot); });
@@ -86,23 +53,88 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     showSlot();
 }
 
-QLineEdit* TimerRow::addTimeBox(const QString& name, const QRect& place, QString TimerSlot::*field)
+QString TimerRow::nameOf(const Layout::Control& control) const
 {
-    auto* box = new QLineEdit(this);
-    box->setObjectName(arrayName(name, m_slot));
-    box->setGeometry(place);
+    return arrayName(QLatin1String(control.name), m_slot);
+}
+
+void TimerRow::addTitleBox()
+{
+    m_title = Controls::create<QPlainTextEdit>(this, Layout::Row::titleBox,
+                                               nameOf(Layout::Row::titleBox));
+    m_title->setAccessibleName(QStringLiteral("Timer Title"));
+    m_title->setFrameShape(QFrame::NoFrame);
+    m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_title->document()->setDocumentMargin(1);
+    makeFlat(m_title);
+    makeFlat(m_title->viewport());
+    // Also runs when showFields sets the text: the slot then takes the box's form of it
+    // (a text box turns a lone CR into a line feed), so box and slot stay equal.
+    connect(m_title, &QPlainTextEdit::textChanged, this,
+            [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
+}
+
+void TimerRow::addTimeBoxes()
+{
+    static const std::pair<const Layout::Control&, QString TimerSlot::*> timeBoxes[] = {
+        {Layout::Row::hoursBox, &TimerSlot::hours},
+        {Layout::Row::minutesBox, &TimerSlot::minutes},
+        {Layout::Row::secondsBox, &TimerSlot::seconds},
+        {Layout::Row::startTimeBox, &TimerSlot::startTime},
+        {Layout::Row::stopTimeBox, &TimerSlot::stopTime},
+    };
+    for (const auto& [control, field] : timeBoxes)
+        addTimeBox(control, field);
+}
+
+void TimerRow::addButtons()
+{
+    m_runButton = Controls::button(this, Layout::Row::startStopButton, QString(),
+                                   nameOf(Layout::Row::startStopButton));
+    connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
+    struct Button
+    {
+        const Layout::Control& control;
+        const char* caption;
+        void (TimerRow::*clicked)();
+    };
+    static const Button buttons[] = {
+        {Layout::Row::resetButton, "Reset", &TimerRow::emitResetClicked},
+        {Layout::Row::deleteButton, "Delete", &TimerRow::deleteClicked},
+        {Layout::Row::noteButton, "Note", &TimerRow::emitNoteClicked},
+    };
+    for (const Button& button : buttons) {
+        connect(Controls::button(this, button.control, QLatin1String(button.caption),
+                                 nameOf(button.control)),
+                &QPushButton::clicked, this, button.clicked);
+    }
+}
+
+void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field)
+{
+    auto* box = Controls::create<QLineEdit>(this, control, nameOf(control));
     box->setFrame(false);
     box->setTextMargins(0, 0, 0, 0);
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
     m_timeBoxes.emplace_back(box, field);
-    return box;
 }
 
-QPushButton* TimerRow::addButton(const QString& name, const QRect& place, const QString& caption)
+void TimerRow::deleteClicked()
 {
-    return Controls::button(this, arrayName(name, m_slot), place, caption);
+    m_board.deleteTimer(m_slot);
+}
+
+void TimerRow::emitResetClicked()
+{
+    emit resetClicked(m_slot);
+}
+
+void TimerRow::emitNoteClicked()
+{
+    emit noteClicked(m_slot);
 }
 
 void TimerRow::showSlot()
@@ -146,10 +178,19 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    m_status->setText(s.status);
-    m_status->adjustSize();
-    m_date->setText(s.date);
-    m_date->adjustSize();
-    m_runButton->setText(s.runCaption);
-    m_runButton->setAccessibleName(s.runCaption);
+    showLabel(m_status, s.statusText());
+    showLabel(m_date, s.date);
+    const QString caption = s.runCaption();
+    if (m_runButton->text() != caption) {
+        m_runButton->setText(caption);
+        m_runButton->setAccessibleName(caption);
+    }
+}
+
+void TimerRow::showLabel(QLabel* label, const QString& text)
+{
+    if (label->text() == text)
+        return;
+    label->setText(text);
+    label->adjustSize();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "board/TimerSlot.h"
 
 #include <QTimer>
@@ -14,7 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class TimerBoard;
 
-// One row of the main window (the panel "Picture1_<i>"): a view of board slot i.
+// One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
 // Edits go straight into the slot; every change of the slot shows at once. The row's
 // one-second timer runs exactly while the slot is ticking.
 class TimerRow : public QWidget
@@ -32,10 +33,18 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    QLineEdit* addTimeBox(const QString& name, const QRect& place, QString TimerSlot::*field);
-    QPushButton* addButton(const QString& name, const QRect& place, const QString& caption);
+    QString nameOf(const Layout::Control& control) const;
+    void addTitleBox();
+    void addTimeBoxes();
+    void addButtons();
+    void addTimeBox(const Layout::Control& control, QString TimerSlot::*field);
+    void deleteClicked();
+    void emitResetClicked();
+    void emitNoteClicked();
     void showSlot();
     void showFields();
+    // Only text that changed is set, so a tick repaints only what it changed.
+    static void showLabel(QLabel* label, const QString& text);
 
     TimerBoard& m_board;
     const int m_slot;

@@ -1,90 +1,71 @@
 #include "TrayIcon.h"
 
 #include "AppIcons.h"
+#include "storage/ProgramNames.h"
 
-#include <QWidget>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
 
-namespace TrayMod {
-
-namespace {
-
-int messageFor(QSystemTrayIcon::ActivationReason reason)
+TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
 {
-    switch (reason) {
-    case QSystemTrayIcon::Trigger:
-        return TrayIcon::LeftButtonUp;
-    case QSystemTrayIcon::Context:
-        return TrayIcon::RightButtonUp;
-    case QSystemTrayIcon::DoubleClick:
-        return TrayIcon::LeftButtonDoubleClick;
-    case QSystemTrayIcon::MiddleClick:
-        return TrayIcon::MiddleButtonUp;
-    case QSystemTrayIcon::Unknown:
-        break;
-    }
-    return 0;
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &TrayIcon::onActivated);
 }
 
-} // namespace
-
-TrayIcon::TrayIcon(QWidget* window)
+QString TrayIcon::toolTipFor(int runningCount)
 {
-    m_record.window = window;
-    connect(&m_icon, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) { restore(messageFor(reason)); });
+    if (runningCount >= 1)
+        return ProgramNames::programName() + QStringLiteral(" - %1 Running").arg(runningCount);
+    return ProgramNames::programName() + QStringLiteral(" - Stopped");
 }
 
-void TrayIcon::add()
+void TrayIcon::showAtStartUp()
 {
-    m_record.icon = AppIcons::application();
-    m_record.setTip(QStringLiteral("Tallywick - Stopped"));
-    notify(Add);
+    show(AppIcons::application(), toolTipFor(0));
 }
 
-void TrayIcon::hideToTray(int runningCount)
+void TrayIcon::showRunningCount(int runningCount)
 {
-    if (runningCount >= 1) {
-        m_record.icon = AppIcons::running();
-        m_record.setTip(QStringLiteral("Tallywick - %1 Running").arg(runningCount));
-    } else {
-        m_record.icon = AppIcons::stopped();
-        m_record.setTip(QStringLiteral("Tallywick - Stopped"));
-    }
-    notify(Modify);
-    if (QSystemTrayIcon::isSystemTrayAvailable())
-        m_record.window->hide();
-    else
-        m_record.window->showMinimized();
-}
-
-void TrayIcon::restore(int message)
-{
-    if (message != LeftButtonUp && message != RightButtonUp)
-        return;
-    QWidget* window = m_record.window;
-    window->showNormal();
-    window->raise();
-    window->activateWindow();
+    show(runningCount >= 1 ? AppIcons::running() : AppIcons::stopped(), toolTipFor(runningCount));
 }
 
 void TrayIcon::remove()
 {
-    notify(Delete);
+    m_icon.hide();
 }
 
-void TrayIcon::notify(Operation operation)
+void TrayIcon::show(const QIcon& icon, const QString& toolTip)
 {
-    switch (operation) {
-    case Add:
-    case Modify:
-        m_icon.setIcon(m_record.icon);
-        m_icon.setToolTip(m_record.tipText());
-        m_icon.show();
-        break;
-    case Delete:
-        m_icon.hide();
-        break;
+    m_icon.setIcon(icon);
+    m_icon.setToolTip(toolTip);
+    m_icon.show();
+}
+
+// A left click is a Trigger, a right click a Context; a double click starts with a Trigger.
+// An X tray reports them as the button goes down: the window comes back when it goes up,
+// so the release does not land on whatever the window now covers. A tray that reports
+// whole clicks has no button down, and the window comes back at once.
+void TrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context)
+        return;
+    if (QGuiApplication::mouseButtons() == Qt::NoButton) {
+        emit restoreRequested();
+        return;
+    }
+    if (!m_waitingForRelease) {
+        m_waitingForRelease = true;
+        QCoreApplication::instance()->installEventFilter(this);
     }
 }
 
-} // namespace TrayMod
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_waitingForRelease && event->type() == QEvent::MouseButtonRelease &&
+        QGuiApplication::mouseButtons() == Qt::NoButton) {
+        m_waitingForRelease = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        emit restoreRequested();
+    }
+    return QObject::eventFilter(watched, event);
+}

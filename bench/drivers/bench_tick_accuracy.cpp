@@ -11,7 +11,7 @@
 //
 // Prints "key value..." lines: seconds, counted (per slot), lost, and lateness in ms.
 
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -50,7 +50,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallywick"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Form1 window(QString::fromLocal8Bit(argv[1]));
+    SettingsStore settings;
+    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
     window.startUp();
     TimerBoard& board = window.board();
     constexpr int Slots = TimerBoard::SlotCount;

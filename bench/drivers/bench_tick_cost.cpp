@@ -10,7 +10,7 @@
 //      hidden: the same with the window hidden, as in the tray: the row update, no paint.
 // PROGRAM_DIR holds a timers file with ten timers. Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -58,7 +58,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Tallywick"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Form1 window(QString::fromLocal8Bit(argv[1]));
+    SettingsStore settings;
+    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
     window.startUp();
     if (window.board().count() != TimerBoard::SlotCount - 1) {
         std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");

@@ -7,8 +7,9 @@
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
-#include "windows/Form1.h"
+#include "windows/MainWindow.h"
 
+#include "../MainWindowFixture.h"
 #include "../MessageBoxAnswerer.h"
 
 #include <QDir>
@@ -348,15 +349,13 @@ void TestFullDisk::mainWindowReportsFullDisk()
 {
     if (!m_canMount)
         QSKIP(NoMountMessage);
-    QTemporaryDir settings;
-    QVERIFY(settings.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     const QString directory = smallDiskWithOldFiles();
     if (QTest::currentTestFailed())
         return;
 
-    Form1 form(directory);
-    form.startUp();
+    MainWindowFixture w(directory);
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
     QCOMPARE(form.board().count(), 2);
     form.board().addTimer(QString(2000, u'x'));
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
@@ -370,7 +369,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
-        click("Command5");
+        click("saveButton");
         QCOMPARE(answerer.boxes().size(), 1);
         const MessageBoxAnswerer::Box box = answerer.boxes().first();
         QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -382,7 +381,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::No);
-        click("Command1");
+        click("closeButton");
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(answerer.boxes().first().defaultButton, QMessageBox::No);
         QVERIFY(answerer.boxes().first().text.contains(timersPath));
@@ -393,7 +392,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Yes);
-        click("Command1");
+        click("closeButton");
         QCOMPARE(answerer.boxes().size(), 1);
     }
     QVERIFY(form.isUnloaded());

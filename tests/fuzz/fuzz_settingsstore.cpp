@@ -27,10 +27,6 @@ void stamp(const QString& path)
 
 void checkOptions(const SettingsStore::Options& options)
 {
-    check(!options.autoReset || *options.autoReset == 0 || *options.autoReset == 1,
-          "AutoReset read as neither 0 nor 1");
-    check(!options.askFirst || *options.askFirst == 0 || *options.askFirst == 1,
-          "AskFirst read as neither 0 nor 1");
     check(options.autoReset || !options.askFirst, "AskFirst was read after AutoReset stopped");
     check(options.autoReset != 1 || options.askFirst != 1, "both options read as set");
 }

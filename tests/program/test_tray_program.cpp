@@ -14,8 +14,8 @@ using namespace ProgramProcess;
 namespace {
 
 // The Save-As window's client area in pixels, and its Close button's centre.
-const QSize SaveAsSize(250, 173);
-const QPoint SaveAsCloseButton(192 + 57 / 2, 144 + 25 / 2);
+const QSize SaveAsSize = Layout::SaveAs::window.pixels().size();
+const QPoint SaveAsCloseButton = Layout::SaveAs::closeButton.place.pixelCentre();
 
 quint64 saveAsWindow(qint64 pid)
 {

@@ -18,6 +18,7 @@ import argparse
 import collections
 import configparser
 import datetime
+import json
 import os
 import re
 import shutil
@@ -37,27 +38,64 @@ TOOLS = ["xdotool", "xwininfo", "import", "pdfinfo", "pdftoppm"]
 PRINT_TOOLS = ["/usr/sbin/cupsd", "lpadmin", "lpstat"]
 CUPS_PDF_CONFIG_DIR = Path("/etc/cups")  # cups-pdf reads its per-queue files only here
 
-# Client sizes and control places in pixels: the layouts are in twips, 15 to a pixel.
-MAIN_SIZE = (668, 444)
-NOTES_SIZE = (224, 100)
-SAVE_AS_SIZE = (250, 173)
-TITLE_BOX = (144, 17)
-ADD_TIMER = (252, 17)
-CHECK_AUTO_RESET = (8, 416)  # top-left of each check box
-CHECK_ASK_FIRST = (88, 416)
-PRINT_ME = (312, 428)
-SAVE_TIMERS_AS = (400, 428)
-SAVE_TIMERS = (492, 428)
-HIDE = (564, 428)
-CLOSE = (632, 428)
-ROW_TOP, ROW_PITCH, ROW_HEIGHT = 88, 32, 28
-START_STOP_X, RESET_X, NOTE_X = 504, 560, 648  # button centres in a row
-BUTTON_ROW_Y = 12
-START_STOP_BUTTON = (472, 0, 65, 25)  # in a row
-ROWS_AREA = (0, 82, 668, 324)  # between the two lines around the rows
-NOTE_TEXT = (112, 40)
-NOTE_CLOSE = (188, 88)
-SAVE_AS_SAVE = (168, 156)
+# Client sizes and control places in pixels, set by use_layout() from the program's own
+# layout table (print_layout prints it as JSON).
+MAIN_SIZE = NOTES_SIZE = SAVE_AS_SIZE = None
+TITLE_BOX = ADD_TIMER = None  # centres
+CHECK_AUTO_RESET = CHECK_ASK_FIRST = None  # top-left of each check box
+PRINT_ME = SAVE_TIMERS_AS = SAVE_TIMERS = HIDE = CLOSE = None  # centres
+ROW_TOP = ROW_PITCH = ROW_HEIGHT = None
+START_STOP_X = RESET_X = NOTE_X = None  # button centres in a row
+BUTTON_ROW_Y = None
+START_STOP_BUTTON = None  # in a row
+ROWS_AREA = None  # between the two lines around the rows
+NOTE_TEXT = NOTE_CLOSE = SAVE_AS_SAVE = None  # centres
+
+
+def use_layout(layout_program):
+    """Reads the windows' layout from print_layout and sets the places above."""
+    global MAIN_SIZE, NOTES_SIZE, SAVE_AS_SIZE, TITLE_BOX, ADD_TIMER, CHECK_AUTO_RESET
+    global CHECK_ASK_FIRST, PRINT_ME, SAVE_TIMERS_AS, SAVE_TIMERS, HIDE, CLOSE
+    global ROW_TOP, ROW_PITCH, ROW_HEIGHT, START_STOP_X, RESET_X, NOTE_X, BUTTON_ROW_Y
+    global START_STOP_BUTTON, ROWS_AREA, NOTE_TEXT, NOTE_CLOSE, SAVE_AS_SAVE
+    printed = subprocess.run([layout_program], capture_output=True, text=True, timeout=20,
+                             check=True)
+    layout = json.loads(printed.stdout)
+    main, row, notes, save_as = (layout[k] for k in ("main", "row", "notes", "saveAs"))
+
+    def centre(window, name):
+        return tuple(window["controls"][name]["centre"])
+
+    def pixels(window, name):
+        return tuple(window["controls"][name]["pixels"])
+
+    MAIN_SIZE = tuple(main["size"])
+    NOTES_SIZE = tuple(notes["size"])
+    SAVE_AS_SIZE = tuple(save_as["size"])
+    TITLE_BOX = centre(main, "titleBox")
+    ADD_TIMER = centre(main, "addTimerButton")
+    CHECK_AUTO_RESET = pixels(main, "autoResetBox")[:2]
+    CHECK_ASK_FIRST = pixels(main, "askToResetNoteBox")[:2]
+    PRINT_ME = centre(main, "printButton")
+    SAVE_TIMERS_AS = centre(main, "saveAsButton")
+    SAVE_TIMERS = centre(main, "saveButton")
+    HIDE = centre(main, "hideButton")
+    CLOSE = centre(main, "closeButton")
+    first_row = row["first"]["pixels"]
+    ROW_TOP, ROW_HEIGHT = first_row[1], first_row[3]
+    ROW_PITCH = row["pitch"]["pixels"]
+    START_STOP_X, BUTTON_ROW_Y = centre(row, "startStopButton")
+    RESET_X = centre(row, "resetButton")[0]
+    NOTE_X = centre(row, "noteButton")[0]
+    START_STOP_BUTTON = pixels(row, "startStopButton")
+    # Inside the lines above and below the rows, a pixel clear of each.
+    top = pixels(main, "headingsBottomLine")[1] + 2
+    bottom = pixels(main, "optionsLine")[1] - 2
+    ROWS_AREA = (0, top, MAIN_SIZE[0], bottom - top)
+    NOTE_TEXT = centre(notes, "noteBox")
+    NOTE_CLOSE = centre(notes, "closeButton")
+    SAVE_AS_SAVE = centre(save_as, "saveButton")
+
 
 EMPTY_LINE = "||0||0||0||0||0||0||0"
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
@@ -925,6 +963,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built tallywick executable")
     parser.add_argument("--keep", help="where to keep screenshots and files on failure")
+    parser.add_argument("--layout", required=True,
+                        help="the built print_layout, which prints where the controls are")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY"):
@@ -938,6 +978,7 @@ def main():
         sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
     if not os.access(args.program, os.X_OK):
         sys.exit(f"no program at {args.program}")
+    use_layout(args.layout)
 
     if args.keep and Path(args.keep).exists():
         shutil.rmtree(args.keep)  # evidence of an earlier failure would mislead

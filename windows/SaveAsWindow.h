@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/TimersFile.h"
+
 #include <QDateTime>
 #include <QWidget>
 
@@ -8,37 +10,40 @@ class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
 class QListView;
+class QPushButton;
 class QTreeView;
-class TimersFile;
 
 // The Save-As window: copies the timers file, as last saved, under a dated name into a
-// directory the user picks.
-class Form3 : public QWidget
+// directory the user picks. It has no owner and may stay open after the main window has
+// gone, so it keeps its own copy of everything it needs.
+class SaveAsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Form3(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
-
-    // The long date cut before its first comma: "Monday" of "Monday, March 14, 2011".
-    static QString datePrefix(const QDateTime& now);
+    SaveAsWindow(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
 
     QString directory() const;
     void setDirectory(const QString& path);
 
 private:
+    void createControls();
+    void createModels();
+    void connectControls();
     void setDrive(const QString& root);
     void revealDirectory();
     void fileClicked(const QModelIndex& index);
     void save();
 
-    const TimersFile& m_timersFile;
+    const TimersFile m_timersFile;
     const QString m_prefix;
     QString m_directory;
     QComboBox* m_drives;
     QTreeView* m_dirs;
     QListView* m_files;
     QLineEdit* m_name;
+    QPushButton* m_saveButton;
+    QPushButton* m_closeButton;
     QFileSystemModel* m_dirModel;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;

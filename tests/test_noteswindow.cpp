@@ -3,8 +3,8 @@
 #include "TestFiles.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
-#include "windows/Form1.h"
-#include "windows/Form2.h"
+#include "windows/MainWindow.h"
+#include "windows/NotesWindow.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,39 +36,36 @@ void type(QWidget* box, const QString& text)
 class NotesFixture : public MainWindowFixture
 {
 public:
-    Form1& start()
+    MainWindow& start()
     {
-        QByteArray lines;
+        QStringList lines;
         for (int i = 0; i < TimerBoard::SlotCount; ++i)
-            lines += "Timer " + QByteArray::number(i) + "||0||0||0||0||1 Jan 2010||0||0\r\n";
-        TestFiles::write(timersPath(), lines);
-        m_form = std::make_unique<Form1>(dir());
-        m_form->startUp();
-        return *m_form;
+            lines << TimersLines::timerLine(QStringLiteral("Timer %1").arg(i));
+        writeTimers(lines);
+        return MainWindowFixture::start();
     }
 
     bool pressNote(int slot)
     {
-        auto* button = m_form->findChild<QPushButton*>(QStringLiteral("Command9_%1").arg(slot));
+        auto* button = window().findChild<QPushButton*>(QStringLiteral("noteButton_%1").arg(slot));
         if (!button || !button->isVisible())
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
         return true;
     }
 
-    Form2* notes() const { return m_form->findChild<Form2*>(QStringLiteral("Form2")); }
+    NotesWindow* notes() const
+    {
+        return window().findChild<NotesWindow*>(QStringLiteral("notesWindow"));
+    }
     QPlainTextEdit* noteBox() const
     {
-        return notes() ? notes()->findChild<QPlainTextEdit*>(QStringLiteral("txtNote")) : nullptr;
-    }
-    QLabel* slotLabel() const
-    {
-        return notes() ? notes()->findChild<QLabel*>(QStringLiteral("lblNoteTitle")) : nullptr;
+        return notes() ? notes()->findChild<QPlainTextEdit*>(QStringLiteral("noteBox")) : nullptr;
     }
     bool pressClose()
     {
         auto* button =
-            notes() ? notes()->findChild<QPushButton*>(QStringLiteral("Command1")) : nullptr;
+            notes() ? notes()->findChild<QPushButton*>(QStringLiteral("closeButton")) : nullptr;
         if (!button)
             return false;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -83,7 +80,7 @@ void processDeferredDeletes()
 
 } // namespace
 
-class TestForm2 : public QObject
+class TestNotesWindow : public QObject
 {
     Q_OBJECT
 
@@ -105,15 +102,15 @@ private slots:
     void mainWindowClosesNotesUnsaved();
 };
 
-void TestForm2::notesWindow()
+void TestNotesWindow::notesWindow()
 {
     NotesFixture w;
     QVERIFY(w.isValid());
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     QVERIFY(!w.notes());
     QVERIFY(w.pressNote(3));
 
-    Form2* notes = w.notes();
+    NotesWindow* notes = w.notes();
     QVERIFY(notes);
     QVERIFY(notes->isVisible());
     QCOMPARE(notes->windowTitle(), QStringLiteral("Timer Notes"));
@@ -135,32 +132,29 @@ void TestForm2::notesWindow()
     QVERIFY(note);
     QCOMPARE(note->toPlainText(), QStringLiteral("N/A"));
     QCOMPARE(note->geometry(), QRect(8, 8, 209, 65));
-    auto* close = notes->findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* close = notes->findChild<QPushButton*>(QStringLiteral("closeButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("Close"));
     QCOMPARE(close->geometry(), QRect(168, 80, 41, 17));
-    QLabel* slot = w.slotLabel();
-    QVERIFY(slot);
-    QCOMPARE(slot->text(), QStringLiteral("3"));
-    QVERIFY(!slot->isVisible());
+    QCOMPARE(notes->slot(), 3);
 
     // The main window goes on working while the note is open.
-    auto* run = form.findChild<QPushButton*>(QStringLiteral("Command2_0"));
+    auto* run = form.findChild<QPushButton*>(QStringLiteral("startStopButton_0"));
     QVERIFY(run);
     QTest::mouseClick(run, Qt::LeftButton);
-    QCOMPARE(form.board().slot(0).status, QStringLiteral("Enabled"));
+    QCOMPARE(form.board().slot(0).statusText(), QStringLiteral("Enabled"));
     QCOMPARE(w.notes(), notes);
     QVERIFY(notes->isVisible());
 }
 
-void TestForm2::noteNeverWritten_data()
+void TestNotesWindow::noteNeverWritten_data()
 {
     QTest::addColumn<int>("slot");
     QTest::newRow("first row") << 0;
     QTest::newRow("last row") << 9;
 }
 
-void TestForm2::noteNeverWritten()
+void TestNotesWindow::noteNeverWritten()
 {
     QFETCH(int, slot);
     NotesFixture w;
@@ -169,7 +163,7 @@ void TestForm2::noteNeverWritten()
     QVERIFY(w.pressNote(slot));
     QVERIFY(w.noteBox());
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("N/A"));
-    QCOMPARE(w.slotLabel()->text(), QString::number(slot));
+    QCOMPARE(w.notes()->slot(), slot);
     QVERIFY(!QFile::exists(w.notePath(slot)));
 
     QVERIFY(w.pressClose());
@@ -180,7 +174,7 @@ void TestForm2::noteNeverWritten()
     }
 }
 
-void TestForm2::unchangedNoteKeepsItsBytes_data()
+void TestNotesWindow::unchangedNoteKeepsItsBytes_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("shown");
@@ -202,7 +196,7 @@ void TestForm2::unchangedNoteKeepsItsBytes_data()
                                    << QByteArray("Caf\xc3\xa9 m\xc3\xbcnchen\r\n");
 }
 
-void TestForm2::unchangedNoteKeepsItsBytes()
+void TestNotesWindow::unchangedNoteKeepsItsBytes()
 {
     QFETCH(QByteArray, stored);
     QFETCH(QString, shown);
@@ -223,7 +217,7 @@ void TestForm2::unchangedNoteKeepsItsBytes()
     }
 }
 
-void TestForm2::editedNoteIsStored_data()
+void TestNotesWindow::editedNoteIsStored_data()
 {
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<bool>("replace");
@@ -243,7 +237,7 @@ void TestForm2::editedNoteIsStored_data()
         << QByteArray("Old\r\n") << true << "   " << QByteArray("   \r\n");
 }
 
-void TestForm2::editedNoteIsStored()
+void TestNotesWindow::editedNoteIsStored()
 {
     QFETCH(QByteArray, stored);
     QFETCH(bool, replace);
@@ -270,7 +264,7 @@ void TestForm2::editedNoteIsStored()
     QCOMPARE(TestFiles::read(w.notePath(1)), storedAfter);
 }
 
-void TestForm2::noteButtonWhileOpen_data()
+void TestNotesWindow::noteButtonWhileOpen_data()
 {
     QTest::addColumn<int>("target");
     QTest::addColumn<QByteArray>("targetStored");
@@ -285,7 +279,7 @@ void TestForm2::noteButtonWhileOpen_data()
         << 2 << QByteArray("Slot two\r\n") << "Edited two" << QByteArray("Edited two\r\n");
 }
 
-void TestForm2::noteButtonWhileOpen()
+void TestNotesWindow::noteButtonWhileOpen()
 {
     QFETCH(int, target);
     QFETCH(QByteArray, targetStored);
@@ -299,7 +293,7 @@ void TestForm2::noteButtonWhileOpen()
     w.start();
 
     QVERIFY(w.pressNote(2));
-    QPointer<Form2> window = w.notes();
+    QPointer<NotesWindow> window = w.notes();
     QVERIFY(window);
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Slot two\n"));
     w.noteBox()->selectAll();
@@ -307,7 +301,7 @@ void TestForm2::noteButtonWhileOpen()
 
     QVERIFY(w.pressNote(target));
     QCOMPARE(w.notes(), window.data());
-    QCOMPARE(w.slotLabel()->text(), QString::number(target));
+    QCOMPARE(w.notes()->slot(), target);
     QCOMPARE(w.noteBox()->toPlainText(), shown);
     QVERIFY(window->isVisible());
 
@@ -317,7 +311,7 @@ void TestForm2::noteButtonWhileOpen()
         QCOMPARE(TestFiles::read(w.notePath(2)), QByteArray("Slot two\r\n"));
 }
 
-void TestForm2::closeDestroysWindow_data()
+void TestNotesWindow::closeDestroysWindow_data()
 {
     QTest::addColumn<int>("next");
     QTest::addColumn<QString>("shown");
@@ -325,7 +319,7 @@ void TestForm2::closeDestroysWindow_data()
     QTest::newRow("same row shows the stored note") << 0 << "Typed\n";
 }
 
-void TestForm2::closeDestroysWindow()
+void TestNotesWindow::closeDestroysWindow()
 {
     QFETCH(int, next);
     QFETCH(QString, shown);
@@ -333,7 +327,7 @@ void TestForm2::closeDestroysWindow()
     QVERIFY(w.isValid());
     w.start();
     QVERIFY(w.pressNote(0));
-    QPointer<Form2> window = w.notes();
+    QPointer<NotesWindow> window = w.notes();
     QVERIFY(window);
     w.noteBox()->selectAll();
     QTest::keyClicks(w.noteBox(), QStringLiteral("Typed"));
@@ -348,18 +342,18 @@ void TestForm2::closeDestroysWindow()
     QVERIFY(w.pressNote(next));
     QVERIFY(w.notes());
     QVERIFY(w.notes()->isVisible());
-    QCOMPARE(w.slotLabel()->text(), QString::number(next));
+    QCOMPARE(w.notes()->slot(), next);
     QCOMPARE(w.noteBox()->toPlainText(), shown);
 }
 
-void TestForm2::frameCloseBoxDoesNotSave()
+void TestNotesWindow::frameCloseBoxDoesNotSave()
 {
     NotesFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.notePath(7), "Kept\r\n"));
     w.start();
     QVERIFY(w.pressNote(7));
-    QPointer<Form2> window = w.notes();
+    QPointer<NotesWindow> window = w.notes();
     QVERIFY(window);
     w.noteBox()->selectAll();
     QTest::keyClicks(w.noteBox(), QStringLiteral("Thrown away"));
@@ -372,7 +366,7 @@ void TestForm2::frameCloseBoxDoesNotSave()
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Kept\n"));
 }
 
-void TestForm2::failedWriteKeepsWindowOpen()
+void TestNotesWindow::failedWriteKeepsWindowOpen()
 {
     NotesFixture w;
     QVERIFY(w.isValid());
@@ -383,7 +377,7 @@ void TestForm2::failedWriteKeepsWindowOpen()
     QVERIFY(!probe.errorString().isEmpty());
     w.start();
     QVERIFY(w.pressNote(4));
-    QPointer<Form2> window = w.notes();
+    QPointer<NotesWindow> window = w.notes();
     QVERIFY(window);
     QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("N/A"));
     w.noteBox()->selectAll();
@@ -411,23 +405,23 @@ void TestForm2::failedWriteKeepsWindowOpen()
     QCOMPARE(TestFiles::read(w.notePath(4)), QByteArray("Important\r\n"));
 }
 
-void TestForm2::mainWindowClosesNotesUnsaved_data()
+void TestNotesWindow::mainWindowClosesNotesUnsaved_data()
 {
     QTest::addColumn<bool>("closeButton");
     QTest::newRow("frame close box") << false;
     QTest::newRow("Close button") << true;
 }
 
-void TestForm2::mainWindowClosesNotesUnsaved()
+void TestNotesWindow::mainWindowClosesNotesUnsaved()
 {
     QFETCH(bool, closeButton);
     NotesFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.notePath(0), "Saved\r\n"));
-    Form1& form = w.start();
+    MainWindow& form = w.start();
     QVERIFY(w.pressNote(0));
     QVERIFY(w.pressNote(3));
-    QPointer<Form2> window = w.notes();
+    QPointer<NotesWindow> window = w.notes();
     QVERIFY(window);
     w.noteBox()->selectAll();
     QTest::keyClicks(w.noteBox(), QStringLiteral("Unsaved"));
@@ -435,7 +429,7 @@ void TestForm2::mainWindowClosesNotesUnsaved()
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     if (closeButton) {
         auto* close =
-            form.findChild<QPushButton*>(QStringLiteral("Command1"), Qt::FindDirectChildrenOnly);
+            form.findChild<QPushButton*>(QStringLiteral("closeButton"), Qt::FindDirectChildrenOnly);
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
     } else {
@@ -450,5 +444,5 @@ void TestForm2::mainWindowClosesNotesUnsaved()
     QVERIFY(!QFile::exists(w.notePath(3)));
 }
 
-QTEST_MAIN(TestForm2)
-#include "test_form2.moc"
+QTEST_MAIN(TestNotesWindow)
+#include "test_noteswindow.moc"

@@ -3,19 +3,19 @@
 #include <QWidget>
 
 class NoteStore;
-class QLabel;
 class QPlainTextEdit;
 
 // The Notes window: shows and edits the note of one slot; only its Close button saves.
-class Form2 : public QWidget
+class NotesWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    Form2(NoteStore& notes, QWidget* owner);
+    NotesWindow(NoteStore& notes, QWidget* owner);
 
-    // The window's slot as text; a change loads that slot's note.
-    void setSlotText(const QString& slot);
+    // The window's slot; a change loads that slot's note.
+    int slot() const { return m_slot; }
+    void setSlot(int slot);
     // Shows the window without blocking its owner, centred on it the first time.
     void showCentred();
 
@@ -25,6 +25,6 @@ private:
 
     NoteStore& m_notes;
     QPlainTextEdit* m_note;
-    QLabel* m_slot;
+    int m_slot = -1;
     bool m_placed = false;
 };

@@ -1,50 +1,42 @@
-#include "Form2.h"
+#include "NotesWindow.h"
 
 #include "AppIcons.h"
 #include "Controls.h"
-#include "Twips.h"
 #include "storage/NoteStore.h"
+#include "storage/ProgramNames.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-Form2::Form2(NoteStore& notes, QWidget* owner)
+NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     : QWidget(owner,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_notes(notes)
 {
-    setObjectName(QStringLiteral("Form2"));
+    setObjectName(QStringLiteral("notesWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Timer Notes"));
     setWindowIcon(AppIcons::running());
-    setFixedSize(Twips::size(3360, 1500));
-    Twips::useDesignFont(this);
+    setFixedSize(Layout::Notes::window.pixels().size());
+    Controls::useDesignFont(this);
 
-    m_note = new QPlainTextEdit(QStringLiteral("N/A"), this);
-    m_note->setObjectName(QStringLiteral("txtNote"));
+    m_note = Controls::create<QPlainTextEdit>(this, Layout::Notes::noteBox);
+    m_note->setPlainText(NoteStore::emptyNote());
     m_note->setAccessibleName(QStringLiteral("Note"));
-    m_note->setGeometry(Twips::rect(120, 120, 3132, 972));
-
-    connect(Controls::button(this, QStringLiteral("Command1"), Twips::rect(2520, 1200, 612, 252),
-                             QStringLiteral("Close")),
-            &QPushButton::clicked, this, &Form2::saveAndClose);
-
-    m_slot = new QLabel(this);
-    m_slot->setObjectName(QStringLiteral("lblNoteTitle"));
-    m_slot->hide();
+    connect(Controls::button(this, Layout::Notes::closeButton, QStringLiteral("Close")),
+            &QPushButton::clicked, this, &NotesWindow::saveAndClose);
 }
 
-void Form2::setSlotText(const QString& slot)
+void NotesWindow::setSlot(int slot)
 {
-    if (m_slot->text() == slot)
+    if (m_slot == slot)
         return;
-    m_slot->setText(slot);
+    m_slot = slot;
     loadNote();
 }
 
-void Form2::showCentred()
+void NotesWindow::showCentred()
 {
     if (!m_placed) {
         m_placed = true;
@@ -57,24 +49,24 @@ void Form2::showCentred()
 }
 
 // A slot without a readable note keeps what the window shows.
-void Form2::loadNote()
+void NotesWindow::loadNote()
 {
-    const std::optional<QString> note = m_notes.read(m_slot->text().toInt());
+    const std::optional<QString> note = m_notes.read(m_slot);
     if (note) {
         QString text = *note;
         m_note->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 }
 
-void Form2::saveAndClose()
+void NotesWindow::saveAndClose()
 {
     QString note = m_note->toPlainText();
     if (note.isEmpty())
-        note = QStringLiteral("N/A");
-    const int slot = m_slot->text().toInt();
+        note = NoteStore::emptyNote();
+    const int slot = m_slot;
     // A note that could not be written stays on screen, so the text is not lost with it.
     if (!m_notes.write(slot, note)) {
-        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+        QMessageBox::warning(this, ProgramNames::programName(),
                              QStringLiteral("The note could not be saved to %1.\n\n%2")
                                  .arg(m_notes.path(slot), m_notes.errorString()));
         return;

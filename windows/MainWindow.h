@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Layout.h"
 #include "TrayIcon.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -9,25 +10,27 @@
 #include <QPointer>
 #include <QWidget>
 
-class Form2;
-class Form3;
+class NotesWindow;
+class SaveAsWindow;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
 
 // The main window: the ten rows of the board, adding timers, the two options and the
-// command bar. It owns the board and the stores for the whole run.
-class Form1 : public QWidget
+// command bar. It owns the board, the timers file and the notes for the whole run.
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit Form1(const QString& programDir, QWidget* parent = nullptr);
-    ~Form1() override;
+    // The timers and notes live in dataDir; the options in settings, which must outlive
+    // the window.
+    MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     TimerBoard& board() { return m_board; }
-    TrayMod::TrayIcon& trayIcon() { return m_tray; }
+    TrayIcon& trayIcon() { return m_tray; }
     // True once the window has closed and its unload has run.
     bool isUnloaded() const { return m_unloaded; }
 
@@ -38,35 +41,46 @@ public:
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);
 
+    // Save Timers: a failure is reported in a message box.
+    void saveCommand();
+    // Hide: saves, shows the running count in the tray and hides the window there (or
+    // minimises it where the desktop has no tray).
+    void hideCommand();
+    // Close: saves, and on a failed save closes only when the user says so.
+    void closeCommand();
+    // Brings the window back from the tray or from a minimised state.
+    void restoreWindow();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void addLine(const QString& name, int y);
+    void addTitleBar();
+    void addHeadings();
+    void addOptions();
+    void addCommandBar();
+    void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
     void resetRow(int slot);
     void openNote(int slot);
-    void hideCommand();
     void saveAsCommand();
     bool saveTimers();
     QString saveFailureText() const;
-    void saveCommand();
-    void closeCommand();
     void printCommand();
     void unload();
 
-    const QString m_programDir;
+    const QString m_dataDir;
     TimerBoard m_board;
     TimersFile m_timersFile;
     NoteStore m_notes;
-    SettingsStore m_settings;
-    TrayMod::TrayIcon m_tray;
+    SettingsStore& m_settings;
+    TrayIcon m_tray;
 
     QLineEdit* m_titleBox;
     QPushButton* m_addButton;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
-    QPointer<Form2> m_notesWindow;
-    QPointer<Form3> m_saveAsWindow;
+    QPointer<NotesWindow> m_notesWindow;
+    QPointer<SaveAsWindow> m_saveAsWindow;
     bool m_unloaded = false;
 };

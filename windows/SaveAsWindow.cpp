@@ -1,10 +1,10 @@
-#include "Form3.h"
+#include "SaveAsWindow.h"
 
 #include "AppIcons.h"
 #include "Controls.h"
 #include "FileListFilter.h"
-#include "Twips.h"
 #include "board/LocaleTexts.h"
+#include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
 
 #include <QComboBox>
@@ -32,82 +32,25 @@ bool isValidFileName(const QString& name)
 
 } // namespace
 
-Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDateTime& now)
+SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programDir,
+                           const QDateTime& now)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_timersFile(timersFile), m_prefix(datePrefix(now))
+      m_timersFile(timersFile), m_prefix(longDatePrefix(now))
 {
-    setObjectName(QStringLiteral("Form3"));
+    setObjectName(QStringLiteral("saveAsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Save As"));
     setWindowIcon(AppIcons::stopped());
-    setFixedSize(Twips::size(3744, 2592));
-    Twips::useDesignFont(this);
+    setFixedSize(Layout::SaveAs::window.pixels().size());
+    Controls::useDesignFont(this);
 
-    m_drives = new QComboBox(this);
-    m_drives->setObjectName(QStringLiteral("Drive1"));
-    m_drives->setAccessibleName(QStringLiteral("Drive"));
-    m_drives->setGeometry(Twips::rect(120, 120, 1692, 288));
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady())
-            m_drives->addItem(volume.rootPath());
-    }
-
-    m_dirModel = new QFileSystemModel(this);
-    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs = new QTreeView(this);
-    m_dirs->setObjectName(QStringLiteral("Dir1"));
-    m_dirs->setAccessibleName(QStringLiteral("Directory"));
-    m_dirs->setGeometry(Twips::rect(120, 480, 1692, 1152));
-    m_dirs->setModel(m_dirModel);
-    m_dirs->setHeaderHidden(true);
-    m_dirs->setIndentation(8);
-    for (int column = 1; column < m_dirModel->columnCount(); ++column)
-        m_dirs->hideColumn(column);
-
-    m_fileModel = new QFileSystemModel(this);
-    m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
-    m_fileFilter = new FileListFilter(m_fileModel, this);
-    m_files = new QListView(this);
-    m_files->setObjectName(QStringLiteral("File1"));
-    m_files->setAccessibleName(QStringLiteral("Files"));
-    m_files->setGeometry(Twips::rect(1920, 0, 1812, 1800));
-    m_files->setModel(m_fileFilter);
-
-    Controls::label(this, QStringLiteral("Label1"), Twips::point(120, 1800),
-                    QStringLiteral("File Name"));
-    m_name = new QLineEdit(this);
-    m_name->setObjectName(QStringLiteral("Text1"));
-    m_name->setAccessibleName(QStringLiteral("File Name"));
-    m_name->setGeometry(Twips::rect(960, 1800, 2772, 288));
-
-    QPushButton* saveButton =
-        Controls::button(this, QStringLiteral("Command1"), Twips::rect(2160, 2160, 732, 372),
-                         QStringLiteral("Save"));
-    QPushButton* closeButton =
-        Controls::button(this, QStringLiteral("Command2"), Twips::rect(2880, 2160, 852, 372),
-                         QStringLiteral("Close"));
-
-    // The model reads directories in the background and sorts them just after: show the
-    // chosen directory once each of its parents is read and sorted.
-    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
-        const QString parent = loaded.endsWith(u'/') ? loaded : loaded + u'/';
-        if (m_directory == loaded || m_directory.startsWith(parent))
-            QTimer::singleShot(0, this, &Form3::revealDirectory);
-    });
-    connect(m_drives, &QComboBox::textActivated, this, &Form3::setDrive);
-    // The chosen directory follows the tree's current entry, by mouse or by keys.
-    connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& index) {
-                if (index.isValid())
-                    setDirectory(m_dirModel->filePath(index));
-            });
-    connect(m_files, &QListView::clicked, this, &Form3::fileClicked);
-    connect(saveButton, &QPushButton::clicked, this, &Form3::save);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    createControls();
+    createModels();
+    connectControls();
 
     // Each step on its own: a directory that cannot be shown leaves the proposed name.
-    m_name->setText(m_prefix + QStringLiteral("_Tallywick.txt"));
+    m_name->setText(m_prefix + u'_' + ProgramNames::timersFileName());
     const QString drive = QStorageInfo(programDir).rootPath();
     m_drives->setCurrentIndex(m_drives->findText(drive));
     setDrive(drive);
@@ -116,26 +59,77 @@ Form3::Form3(const TimersFile& timersFile, const QString& programDir, const QDat
     move(screen()->availableGeometry().center() - rect().center());
 }
 
-QString Form3::datePrefix(const QDateTime& now)
+void SaveAsWindow::createControls()
 {
-    const QString date = longDateText(now);
-    const qsizetype comma = date.indexOf(u',');
-    return comma < 0 ? date : date.left(comma);
+    const auto named = [](auto* control, const char* accessibleName) {
+        control->setAccessibleName(QLatin1String(accessibleName));
+        return control;
+    };
+    m_drives = named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), "Drive");
+    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree), "Directory");
+    m_files = named(Controls::create<QListView>(this, Layout::SaveAs::fileList), "Files");
+    Controls::label(this, Layout::SaveAs::fileNameLabel, QStringLiteral("File Name"));
+    m_name = named(Controls::create<QLineEdit>(this, Layout::SaveAs::fileNameBox), "File Name");
+    m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, QStringLiteral("Save"));
+    m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, QStringLiteral("Close"));
+
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady())
+            m_drives->addItem(volume.rootPath());
+    }
+    m_dirs->setHeaderHidden(true);
+    m_dirs->setIndentation(8);
 }
 
-QString Form3::directory() const
+// The tree shows directories only, the list the files of the chosen one.
+void SaveAsWindow::createModels()
+{
+    m_dirModel = new QFileSystemModel(this);
+    m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    m_dirs->setModel(m_dirModel);
+    for (int column = 1; column < m_dirModel->columnCount(); ++column)
+        m_dirs->hideColumn(column);
+
+    m_fileModel = new QFileSystemModel(this);
+    m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    m_fileFilter = new FileListFilter(m_fileModel, this);
+    m_files->setModel(m_fileFilter);
+}
+
+void SaveAsWindow::connectControls()
+{
+    // The model reads directories in the background and sorts them just after: show the
+    // chosen directory once each of its parents is read and sorted.
+    connect(m_dirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& loaded) {
+        const QString parent = loaded.endsWith(u'/') ? loaded : loaded + u'/';
+        if (m_directory == loaded || m_directory.startsWith(parent))
+            QTimer::singleShot(0, this, &SaveAsWindow::revealDirectory);
+    });
+    connect(m_drives, &QComboBox::textActivated, this, &SaveAsWindow::setDrive);
+    // The chosen directory follows the tree's current entry, by mouse or by keys.
+    connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& index) {
+                if (index.isValid())
+                    setDirectory(m_dirModel->filePath(index));
+            });
+    connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
+    connect(m_saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QString SaveAsWindow::directory() const
 {
     return m_directory;
 }
 
-void Form3::setDrive(const QString& root)
+void SaveAsWindow::setDrive(const QString& root)
 {
     m_dirModel->setRootPath(root);
     m_dirs->setRootIndex(m_dirModel->index(root));
     setDirectory(root);
 }
 
-void Form3::setDirectory(const QString& path)
+void SaveAsWindow::setDirectory(const QString& path)
 {
     m_directory = QDir(path).absolutePath();
     revealDirectory();
@@ -143,7 +137,7 @@ void Form3::setDirectory(const QString& path)
     m_files->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(m_directory)));
 }
 
-void Form3::revealDirectory()
+void SaveAsWindow::revealDirectory()
 {
     const QModelIndex index = m_dirModel->index(m_directory);
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
@@ -152,21 +146,21 @@ void Form3::revealDirectory()
     m_dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
-void Form3::fileClicked(const QModelIndex& index)
+void SaveAsWindow::fileClicked(const QModelIndex& index)
 {
     m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileFilter->mapToSource(index)));
 }
 
-void Form3::save()
+void SaveAsWindow::save()
 {
     const QString name = m_name->text();
     const bool copied =
         isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
     if (!copied) {
-        QMessageBox::warning(this, QStringLiteral("Tallywick"),
+        QMessageBox::warning(this, ProgramNames::programName(),
                              QStringLiteral("There was An error Writing File."));
         return;
     }
-    QMessageBox::information(this, QStringLiteral("Tallywick"), QStringLiteral("File Saved"));
+    QMessageBox::information(this, ProgramNames::programName(), QStringLiteral("File Saved"));
     close();
 }

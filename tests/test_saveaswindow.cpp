@@ -1,9 +1,10 @@
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
+#include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 #include "windows/AppIcons.h"
-#include "windows/Form3.h"
+#include "windows/SaveAsWindow.h"
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -55,7 +56,7 @@ QFileSystemModel* sourceModelOf(const QAbstractItemView* view)
     return modelOf(view);
 }
 
-// The names File1 lists, once its model has loaded them.
+// The names fileList lists, once its model has loaded them.
 QStringList listedNames(const QListView* files)
 {
     const QAbstractItemModel* model = files->model();
@@ -105,7 +106,7 @@ private:
 
 // The Save-As window: what it proposes and shows when it opens, how choosing a file,
 // directory or drive changes that, and the copy of the timers file with its two messages.
-class TestForm3 : public QObject
+class TestSaveAsWindow : public QObject
 {
     Q_OBJECT
 
@@ -128,40 +129,40 @@ private slots:
     void fileListKeepsDirectoryWhileDiskChanges();
 
 private:
-    QPointer<Form3> open(const QString& programDir);
-    static void clickSave(Form3* form);
+    QPointer<SaveAsWindow> open(const QString& programDir);
+    static void clickSave(SaveAsWindow* form);
 
     std::unique_ptr<QTemporaryDir> m_programDir;
     std::unique_ptr<TimersFile> m_timersFile;
 };
 
-void TestForm3::init()
+void TestSaveAsWindow::init()
 {
     // Not in the system's temporary directory: the file list loses its directory when the
     // top-level directory above it changes while the window opens (see
     // fileListKeepsDirectoryWhileDiskChanges), and other tests keep changing that one.
     m_programDir = std::make_unique<QTemporaryDir>(QCoreApplication::applicationDirPath() +
-                                                   QStringLiteral("/form3-XXXXXX"));
+                                                   QStringLiteral("/saveas-XXXXXX"));
     QVERIFY(m_programDir->isValid());
     m_timersFile = std::make_unique<TimersFile>(m_programDir->path());
 }
 
-QPointer<Form3> TestForm3::open(const QString& programDir)
+QPointer<SaveAsWindow> TestSaveAsWindow::open(const QString& programDir)
 {
-    auto* form = new Form3(*m_timersFile, programDir, monday());
+    auto* form = new SaveAsWindow(*m_timersFile, programDir, monday());
     form->show();
     return form;
 }
 
-void TestForm3::clickSave(Form3* form)
+void TestSaveAsWindow::clickSave(SaveAsWindow* form)
 {
-    auto* save = form->findChild<QPushButton*>(QStringLiteral("Command1"));
+    auto* save = form->findChild<QPushButton*>(QStringLiteral("saveButton"));
     QVERIFY(save);
     QCOMPARE(save->text(), QStringLiteral("Save"));
     QTest::mouseClick(save, Qt::LeftButton);
 }
 
-void TestForm3::datePrefix_data()
+void TestSaveAsWindow::datePrefix_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("date");
@@ -188,7 +189,7 @@ void TestForm3::datePrefix_data()
 
 // The prefix follows the system locale, which a process reads once: each row runs this
 // test program again under its own locale (see main()).
-void TestForm3::datePrefix()
+void TestSaveAsWindow::datePrefix()
 {
     QFETCH(QString, locale);
     QFETCH(QString, date);
@@ -205,14 +206,14 @@ void TestForm3::datePrefix()
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), prefix);
 
     if (locale == QLatin1String("C.UTF-8"))
-        QCOMPARE(Form3::datePrefix(QDateTime(QDate::fromString(date, Qt::ISODate), QTime(12, 0))),
+        QCOMPARE(longDatePrefix(QDateTime(QDate::fromString(date, Qt::ISODate), QTime(12, 0))),
                  prefix);
 }
 
-void TestForm3::windowOpensOnProgramDirWithDatedName()
+void TestSaveAsWindow::windowOpensOnProgramDirWithDatedName()
 {
     const QString programDir = m_programDir->path();
-    QPointer<Form3> form = open(programDir);
+    QPointer<SaveAsWindow> form = open(programDir);
     QVERIFY(QTest::qWaitForWindowExposed(form));
 
     QCOMPARE(form->windowTitle(), QStringLiteral("Save As"));
@@ -226,10 +227,10 @@ void TestForm3::windowOpensOnProgramDirWithDatedName()
     QCOMPARE(form->minimumSize(), QSize(250, 173));
     QCOMPARE(form->maximumSize(), QSize(250, 173));
 
-    auto* name = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
-    auto* drives = form->findChild<QComboBox*>(QStringLiteral("Drive1"));
-    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("Dir1"));
-    auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("driveBox"));
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
+    auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
     QVERIFY(name && drives && dirs && files);
     QCOMPARE(name->text(), QStringLiteral("Monday_Tallywick.txt"));
     QCOMPARE(drives->currentText(), QStorageInfo(programDir).rootPath());
@@ -237,7 +238,7 @@ void TestForm3::windowOpensOnProgramDirWithDatedName()
     QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), programDir);
     QCOMPARE(form->directory(), programDir);
 
-    auto* close = form->findChild<QPushButton*>(QStringLiteral("Command2"));
+    auto* close = form->findChild<QPushButton*>(QStringLiteral("closeButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("Close"));
     QTest::mouseClick(close, Qt::LeftButton);
@@ -245,24 +246,27 @@ void TestForm3::windowOpensOnProgramDirWithDatedName()
 }
 
 // Places from the design in twips, at 15 twips to the pixel.
-void TestForm3::controlsSitWhereDesigned_data()
+void TestSaveAsWindow::controlsSitWhereDesigned_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place"); // an empty size: only the position is fixed
-    QTest::newRow("Drive1 at 120,120, 1692 x 288") << "Drive1" << QRect(8, 8, 113, 19);
-    QTest::newRow("Dir1 at 120,480, 1692 x 1152") << "Dir1" << QRect(8, 32, 113, 77);
-    QTest::newRow("File1 at 1920,0, 1812 x 1800") << "File1" << QRect(128, 0, 121, 120);
-    QTest::newRow("Label1 at 120,1800") << "Label1" << QRect(8, 120, 0, 0);
-    QTest::newRow("Text1 at 960,1800, 2772 x 288") << "Text1" << QRect(64, 120, 185, 19);
-    QTest::newRow("Command1 at 2160,2160, 732 x 372") << "Command1" << QRect(144, 144, 49, 25);
-    QTest::newRow("Command2 at 2880,2160, 852 x 372") << "Command2" << QRect(192, 144, 57, 25);
+    QTest::newRow("driveBox at 120,120, 1692 x 288") << "driveBox" << QRect(8, 8, 113, 19);
+    QTest::newRow("directoryTree at 120,480, 1692 x 1152")
+        << "directoryTree" << QRect(8, 32, 113, 77);
+    QTest::newRow("fileList at 1920,0, 1812 x 1800") << "fileList" << QRect(128, 0, 121, 120);
+    QTest::newRow("fileNameLabel at 120,1800") << "fileNameLabel" << QRect(8, 120, 0, 0);
+    QTest::newRow("fileNameBox at 960,1800, 2772 x 288")
+        << "fileNameBox" << QRect(64, 120, 185, 19);
+    QTest::newRow("saveButton at 2160,2160, 732 x 372") << "saveButton" << QRect(144, 144, 49, 25);
+    QTest::newRow("closeButton at 2880,2160, 852 x 372")
+        << "closeButton" << QRect(192, 144, 57, 25);
 }
 
-void TestForm3::controlsSitWhereDesigned()
+void TestSaveAsWindow::controlsSitWhereDesigned()
 {
     QFETCH(QString, name);
     QFETCH(QRect, place);
-    QPointer<Form3> form = open(m_programDir->path());
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
     auto* control = form->findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->parentWidget(), form.data());
@@ -271,20 +275,20 @@ void TestForm3::controlsSitWhereDesigned()
         QCOMPARE(control->pos(), place.topLeft());
     else
         QCOMPARE(control->geometry(), place);
-    if (name == QLatin1String("Label1"))
+    if (name == QLatin1String("fileNameLabel"))
         QCOMPARE(qobject_cast<QLabel*>(control)->text(), QStringLiteral("File Name"));
     delete form;
 }
 
-void TestForm3::clickingListedFileProposesItsDatedName()
+void TestSaveAsWindow::clickingListedFileProposesItsDatedName()
 {
     const QString programDir = m_programDir->path();
     QVERIFY(TestFiles::write(QDir(programDir).filePath(QStringLiteral("old.txt")), "old\r\n"));
     QVERIFY(TestFiles::write(QDir(programDir).filePath(QStringLiteral("notes.log")), "x"));
     QVERIFY(QDir(programDir).mkdir(QStringLiteral("sub")));
-    QPointer<Form3> form = open(programDir);
-    auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
-    auto* name = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    QPointer<SaveAsWindow> form = open(programDir);
+    auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
     QVERIFY(files && name);
 
     // Files only, no directories.
@@ -298,16 +302,16 @@ void TestForm3::clickingListedFileProposesItsDatedName()
     delete form;
 }
 
-void TestForm3::choosingDirectoryListsItAndSavesThere()
+void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
 {
     const QString programDir = m_programDir->path();
     QVERIFY(TestFiles::write(m_timersFile->path(), "saved\r\n"));
     const QString sub = QDir(programDir).filePath(QStringLiteral("archive"));
     QVERIFY(QDir(programDir).mkdir(QStringLiteral("archive")));
     QVERIFY(TestFiles::write(QDir(sub).filePath(QStringLiteral("march.txt")), "m"));
-    QPointer<Form3> form = open(programDir);
-    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("Dir1"));
-    auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
+    QPointer<SaveAsWindow> form = open(programDir);
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
+    auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
     QVERIFY(dirs && files);
 
     // Open the program directory's branch, scroll to its subdirectory and click its row
@@ -337,13 +341,13 @@ void TestForm3::choosingDirectoryListsItAndSavesThere()
 }
 
 // The keyboard moves the tree's current entry without a click: Save must follow it.
-void TestForm3::choosingDirectoryByKeys()
+void TestSaveAsWindow::choosingDirectoryByKeys()
 {
     const QString programDir = m_programDir->path();
     const QString sub = QDir(programDir).filePath(QStringLiteral("archive"));
     QVERIFY(QDir(programDir).mkdir(QStringLiteral("archive")));
-    QPointer<Form3> form = open(programDir);
-    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("Dir1"));
+    QPointer<SaveAsWindow> form = open(programDir);
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
     QVERIFY(dirs);
     QCOMPARE(form->directory(), programDir);
 
@@ -356,7 +360,7 @@ void TestForm3::choosingDirectoryByKeys()
     delete form;
 }
 
-void TestForm3::choosingDriveMovesDirectoryChooser()
+void TestSaveAsWindow::choosingDriveMovesDirectoryChooser()
 {
     // Beside the program directory, out of the temporary directory, as init() explains.
     QTemporaryDir mountPoint(QCoreApplication::applicationDirPath() +
@@ -368,10 +372,10 @@ void TestForm3::choosingDriveMovesDirectoryChooser()
     QVERIFY(
         TestFiles::write(QDir(mountPoint.path()).filePath(QStringLiteral("on-drive.txt")), "d"));
 
-    QPointer<Form3> form = open(m_programDir->path());
-    auto* drives = form->findChild<QComboBox*>(QStringLiteral("Drive1"));
-    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("Dir1"));
-    auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("driveBox"));
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
+    auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
     QVERIFY(drives && dirs && files);
     const int target = drives->findText(mountPoint.path());
     QVERIFY2(target >= 0, "the mounted volume is not offered");
@@ -389,7 +393,7 @@ void TestForm3::choosingDriveMovesDirectoryChooser()
     delete form;
 }
 
-void TestForm3::saveWritesCopyAndCloses_data()
+void TestSaveAsWindow::saveWritesCopyAndCloses_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QByteArray>("existing");
@@ -399,7 +403,7 @@ void TestForm3::saveWritesCopyAndCloses_data()
         << "other" << QByteArray(4096, 'o');
 }
 
-void TestForm3::saveWritesCopyAndCloses()
+void TestSaveAsWindow::saveWritesCopyAndCloses()
 {
     QFETCH(QString, where);
     QFETCH(QByteArray, existing);
@@ -417,7 +421,7 @@ void TestForm3::saveWritesCopyAndCloses()
     if (!existing.isEmpty())
         QVERIFY(TestFiles::write(copy, existing));
 
-    QPointer<Form3> form = open(m_programDir->path());
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
     form->setDirectory(target);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
@@ -432,7 +436,7 @@ void TestForm3::saveWritesCopyAndCloses()
     QTRY_VERIFY(form.isNull());
 }
 
-void TestForm3::copyHoldsSavedStateNotUnsavedEdits()
+void TestSaveAsWindow::copyHoldsSavedStateNotUnsavedEdits()
 {
     TimerBoard board;
     board.setClock(monday);
@@ -446,7 +450,7 @@ void TestForm3::copyHoldsSavedStateNotUnsavedEdits()
 
     QTemporaryDir other;
     QVERIFY(other.isValid());
-    QPointer<Form3> form = open(m_programDir->path());
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
     form->setDirectory(other.path());
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
@@ -458,7 +462,7 @@ void TestForm3::copyHoldsSavedStateNotUnsavedEdits()
     QCOMPARE(TestFiles::read(m_timersFile->path()), stateA);
 }
 
-void TestForm3::failedSaveShowsErrorAndStaysOpen_data()
+void TestSaveAsWindow::failedSaveShowsErrorAndStaysOpen_data()
 {
     QTest::addColumn<bool>("timersFileWritten");
     QTest::addColumn<QString>("name");
@@ -479,7 +483,7 @@ void TestForm3::failedSaveShowsErrorAndStaysOpen_data()
                                                     << "plain.txt/sub";
 }
 
-void TestForm3::failedSaveShowsErrorAndStaysOpen()
+void TestSaveAsWindow::failedSaveShowsErrorAndStaysOpen()
 {
     QFETCH(bool, timersFileWritten);
     QFETCH(QString, name);
@@ -493,9 +497,9 @@ void TestForm3::failedSaveShowsErrorAndStaysOpen()
     QVERIFY(TestFiles::write(target.filePath(QStringLiteral("plain.txt")), "plain"));
     const QStringList before = TestFiles::entries(target.path());
 
-    QPointer<Form3> form = open(m_programDir->path());
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
     form->setDirectory(directory.isEmpty() ? target.path() : target.filePath(directory));
-    auto* text = form->findChild<QLineEdit*>(QStringLiteral("Text1"));
+    auto* text = form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
     QVERIFY(text);
     text->setText(name);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -519,7 +523,7 @@ void TestForm3::failedSaveShowsErrorAndStaysOpen()
 
 // Another program creating and removing entries at the top of the disk while the window
 // opens must not take the file list away from the program directory.
-void TestForm3::fileListKeepsDirectoryWhileDiskChanges()
+void TestSaveAsWindow::fileListKeepsDirectoryWhileDiskChanges()
 {
     QTemporaryDir programDir;
     QVERIFY(programDir.isValid());
@@ -537,8 +541,8 @@ void TestForm3::fileListKeepsDirectoryWhileDiskChanges()
 
     QStringList lost;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        auto* form = new Form3(timersFile, programDir.path(), monday());
-        auto* files = form->findChild<QListView*>(QStringLiteral("File1"));
+        auto* form = new SaveAsWindow(timersFile, programDir.path(), monday());
+        auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
         QSignalSpy loaded(sourceModelOf(files), &QFileSystemModel::directoryLoaded);
         form->show();
         QTRY_VERIFY_WITH_TIMEOUT(loaded.contains({programDir.path()}), 5000);
@@ -561,14 +565,14 @@ int main(int argc, char* argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], "--print-date-prefix") == 0) {
         const QDate date = QDate::fromString(QString::fromLatin1(argv[2]), Qt::ISODate);
-        const QByteArray prefix = Form3::datePrefix(QDateTime(date, QTime(12, 0))).toUtf8();
+        const QByteArray prefix = longDatePrefix(QDateTime(date, QTime(12, 0))).toUtf8();
         std::fwrite(prefix.constData(), 1, size_t(prefix.size()), stdout);
         return date.isValid() ? 0 : 2;
     }
     QApplication app(argc, argv);
-    TestForm3 test;
+    TestSaveAsWindow test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "test_form3.moc"
+#include "test_saveaswindow.moc"

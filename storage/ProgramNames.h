@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+// The program's name and the names of the files it keeps beside itself. Everything that
+// shows or opens one of them asks here.
+namespace ProgramNames {
+
+inline QString programName()
+{
+    return QStringLiteral("Tallywick");
+}
+
+// The timers file, "Tallywick.txt".
+inline QString timersFileName()
+{
+    return programName() + QStringLiteral(".txt");
+}
+
+// The note of one slot, "0.txt" to "9.txt".
+inline QString noteFileName(int slot)
+{
+    return QString::number(slot) + QStringLiteral(".txt");
+}
+
+// Held while the program runs from a directory, and the pipe a second start asks through.
+inline QString lockFileName()
+{
+    return u'.' + programName() + QStringLiteral(".lock");
+}
+
+inline QString showPipeName()
+{
+    return u'.' + programName() + QStringLiteral(".show");
+}
+
+} // namespace ProgramNames
