@@ -353,9 +353,14 @@ def main():
     source.add_argument("--build-dir", type=Path, help="the build to install")
     source.add_argument("--package", type=Path, help="a built .deb to check instead (tree)")
     parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--layout", help="the built print_layout, which prints where the controls are")
     args = parser.parse_args()
     if args.package and args.check == "run":
         parser.error("the run installs from --build-dir")
+    if args.check == "run":
+        if not args.layout:
+            parser.error("the run needs --layout")
+        story.use_layout(args.layout)
     tools = ["cmake", "desktop-file-validate", "appstreamcli", "man", "identify", "compare",
              "rsvg-convert"]
     if args.check == "run":

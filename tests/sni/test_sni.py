@@ -42,22 +42,8 @@ from gi.repository import Gio, GLib  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "system"))
-from story import (  # noqa: E402  the end-to-end story's view of the screen
-    BUTTON_ROW_Y,
-    CLOSE,
-    EMPTY_LINE,
-    HIDE,
-    MAIN_SIZE,
-    ROW_TOP,
-    SAVE_AS_SIZE,
-    SAVE_TIMERS_AS,
-    START_STOP_BUTTON,
-    START_STOP_X,
-    Desktop,
-    StepFailed,
-    check,
-    screenshot,
-)
+import story  # noqa: E402  the end-to-end story's view of the screen
+from story import Desktop, StepFailed, check, screenshot  # noqa: E402
 
 WATCHER = HERE / "sni_watcher.py"
 PRIVATE_BUS_MARK = "TALLYWICK_SNI_PRIVATE_BUS"
@@ -271,7 +257,7 @@ class Case:
 
     def start_program(self, timers=None):
         if timers:
-            lines = timers + [EMPTY_LINE] * (10 - len(timers))
+            lines = timers + [story.EMPTY_LINE] * (10 - len(timers))
             self.timers_file.write_bytes("".join(l + "\r\n" for l in lines).encode())
         self.process = subprocess.Popen(
             [str(self.program_dir / "tallywick")], cwd=self.program_dir, env=self.environment(),
@@ -283,7 +269,7 @@ class Case:
         self.main = windows[0]
         # Painted: no longer the black of the empty screen.
         wait_until("the main window was not painted",
-                   lambda: screenshot().colours(self.main.x, self.main.y, *MAIN_SIZE)
+                   lambda: screenshot().colours(self.main.x, self.main.y, *story.MAIN_SIZE)
                    .most_common(1)[0][0] != (0, 0, 0))
 
     def running(self):
@@ -297,7 +283,7 @@ class Case:
 
     def main_windows(self):
         return [w for w in self.desktop.windows(self.process.pid, "^Tallywick$")
-                if (w.width, w.height) == MAIN_SIZE]
+                if (w.width, w.height) == story.MAIN_SIZE]
 
     def main_shown(self):
         return bool(self.main_windows())
@@ -319,14 +305,14 @@ class Case:
         raise StepFailed(f"{what} (clicked for {total:g} s)")
 
     def press_hide(self):
-        self.click_main_until(HIDE, lambda: not self.main_shown(),
+        self.click_main_until(story.HIDE, lambda: not self.main_shown(),
                               "Hide did not take the main window off the screen")
 
     def start_first_timer(self):
-        button = (self.main.x + START_STOP_BUTTON[0], self.main.y + ROW_TOP,
-                  *START_STOP_BUTTON[2:])
+        button = (self.main.x + story.START_STOP_BUTTON[0], self.main.y + story.ROW_TOP,
+                  *story.START_STOP_BUTTON[2:])
         before = screenshot().colours(*button)
-        self.click_main_until((START_STOP_X, ROW_TOP + BUTTON_ROW_Y),
+        self.click_main_until((story.START_STOP_X, story.ROW_TOP + story.BUTTON_ROW_Y),
                               lambda: screenshot().colours(*button) != before,
                               "the first row's Start button did not change its caption")
 
@@ -456,7 +442,7 @@ def item_follows_the_window(case):
 
     # 6. Close: the item leaves the bus and the program ends.
     mark = case.host.mark()
-    case.click_main_until(CLOSE, lambda: not case.main_shown() or not case.running(),
+    case.click_main_until(story.CLOSE, lambda: not case.main_shown() or not case.running(),
                           "Close did not close the main window")
     case.expect_item_gone(item, mark, "after Close")
     case.wait_for_exit("Close")
@@ -471,14 +457,14 @@ def item_goes_with_the_window(case):
 
     def save_as_windows():
         return [w for w in case.desktop.windows(case.process.pid, "^Save As$")
-                if (w.width, w.height) == SAVE_AS_SIZE]
+                if (w.width, w.height) == story.SAVE_AS_SIZE]
 
-    case.click_main_until(SAVE_TIMERS_AS, save_as_windows, "Save Timers As... did not open "
+    case.click_main_until(story.SAVE_TIMERS_AS, save_as_windows, "Save Timers As... did not open "
                           "the Save-As window")
     save_as = save_as_windows()[0]
 
     mark = case.host.mark()
-    case.click_main_until(CLOSE, lambda: not case.main_shown(),
+    case.click_main_until(story.CLOSE, lambda: not case.main_shown(),
                           "Close did not close the main window")
     case.expect_item_gone(item, mark, "after Close with the Save-As window open")
     check(case.running(), "the program ended although the Save-As window is open")
@@ -501,7 +487,7 @@ def watcher_without_a_host(case):
     check(case.desktop.tray_icon(case.process.pid) is None,
           "the program embedded a tray icon in a tray that does not exist")
 
-    case.click_main_until(HIDE, case.timers_file.exists, "Hide did not save the timers")
+    case.click_main_until(story.HIDE, case.timers_file.exists, "Hide did not save the timers")
     settle(NOT_SHOWN_GRACE)
     check(case.main_shown(), "with no tray at all, Hide took the window off the screen")
     check(case.running(), "Hide ended the program")
@@ -509,7 +495,7 @@ def watcher_without_a_host(case):
           case.host.watcher_property("RegisteredStatusNotifierItems") == [],
           "an item registered with a watcher that has no host")
 
-    case.click_main_until(CLOSE, lambda: not case.main_shown() or not case.running(),
+    case.click_main_until(story.CLOSE, lambda: not case.main_shown() or not case.running(),
                           "Close did not close the main window")
     case.wait_for_exit("Close")
 
@@ -558,8 +544,11 @@ def kept_files_only(directory, names):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--program", required=True, help="the built tallywick executable")
+    parser.add_argument("--layout", required=True,
+                        help="the built print_layout, which prints where the controls are")
     parser.add_argument("--keep", help="where to keep the programs' logs on failure")
     args = parser.parse_args()
+    story.use_layout(args.layout)
 
     missing = [t for t in TOOLS if not shutil.which(t)]
     if missing:
