@@ -214,6 +214,20 @@ void Form1::closeCommand()
     close();
 }
 
+void Form1::restoreWindow()
+{
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+QString Form1::closeForSessionEnd()
+{
+    const QString failure = saveTimers() ? QString() : saveFailureText();
+    close();
+    return failure;
+}
+
 bool Form1::printWindow(QPrinter& printer)
 {
     const QPixmap image = grab();

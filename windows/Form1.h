@@ -38,6 +38,18 @@ public:
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);
 
+    void hideCommand();
+    void saveCommand();
+    void closeCommand();
+    // Save Timers without a message box: whether it worked, and why not.
+    bool saveTimers();
+    QString saveFailureText() const;
+    // Shows the window again, in front, from the tray or minimised.
+    void restoreWindow();
+    // Close with nobody to ask (a signal, the end of the session): Save Timers, then the
+    // unload, even when the save failed. Returns why the save failed, or nothing.
+    QString closeForSessionEnd();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -46,12 +58,7 @@ private:
     void addTimerFromTitleBox();
     void resetRow(int slot);
     void openNote(int slot);
-    void hideCommand();
     void saveAsCommand();
-    bool saveTimers();
-    QString saveFailureText() const;
-    void saveCommand();
-    void closeCommand();
     void printCommand();
     void unload();
 
