@@ -99,6 +99,7 @@ private slots:
     void signalEndsAsClose();
     void unloadGivesUpTheLockWhileSaveAsStays();
     void raceOfTwentyStartsOpensOneBoard();
+    void installedCopyKeepsItsFilesInTheDataDirectory();
 
 private:
     QProcess* startBoard();
@@ -424,6 +425,48 @@ void TestControlProgram::raceOfTwentyStartsOpensOneBoard()
     QCOMPARE(listJson().size(), 0);
     QCOMPARE(command({"--quit"}).exitCode, 0);
     QVERIFY(winner->waitForFinished(10000));
+}
+
+// An installed copy makes the user's data directory on first use and keeps everything
+// there; another copy given that directory finds the same board.
+void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
+{
+    const QString bin = m_dir->filePath(QStringLiteral("prefix/bin"));
+    const QString installed = bin + QStringLiteral("/tallywick");
+    QVERIFY(CommandRun::copyProgram(m_program, installed));
+    const QString entry = m_dir->filePath(
+        QStringLiteral("prefix/share/applications/org.tallywick.Tallywick.desktop"));
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    QFile desktop(entry);
+    QVERIFY(desktop.open(QIODevice::WriteOnly));
+    desktop.close();
+    const QString data = m_home->filePath(QStringLiteral("data/Tallywick"));
+    QVERIFY(!QFileInfo::exists(data));
+
+    auto* board = new QProcess;
+    m_processes << board;
+    const QProcessEnvironment environment = CommandRun::environment(m_home->path(), true);
+    board->setProcessEnvironment(environment);
+    board->start(installed, {});
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(LockName)));
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(SocketName)));
+
+    QCOMPARE(CommandRun::run(installed, {"--start", "Installed"}, environment).exitCode, 0);
+    QCOMPARE(CommandRun::run(installed, {"--save"}, environment).exitCode, 0);
+    QVERIFY(readFile(QDir(data).filePath(TimersName)).startsWith("Installed||"));
+    QCOMPARE(QDir(bin).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("tallywick")});
+
+    // The portable copy beside the case's directory, pointed at the same data.
+    const CommandRun::Result second =
+        CommandRun::run(m_program, {QStringLiteral("--data-dir"), data}, environment);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.err.contains("showing its window"), second.err.constData());
+    const CommandRun::Result list =
+        CommandRun::run(m_program, {QStringLiteral("--data-dir"), data, "--list"}, environment);
+    QVERIFY(list.out.contains("Installed"));
+    QCOMPARE(board->state(), QProcess::Running);
 }
 
 QTEST_GUILESS_MAIN(TestControlProgram)
