@@ -6,7 +6,7 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2)
-test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3)
+test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3)
 bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
 peer_packages=(ktimetracker dbus-daemon)
 
