@@ -38,6 +38,7 @@ public:
     }
     ~SessionManager()
     {
+        drop();
         if (m_listeners)
             IceFreeListenObjs(m_listenCount, m_listeners);
     }
@@ -73,7 +74,7 @@ public:
         }
         if (m_ice && fds.size() > m_listenCount && (fds.last().revents & (POLLIN | POLLHUP))) {
             if (IceProcessMessages(m_ice, nullptr, nullptr) != IceProcessMessagesSuccess)
-                m_ice = nullptr;
+                drop();
         }
     }
 
@@ -85,6 +86,19 @@ public:
 
 private:
     static Bool anyHost(char*) { return True; }
+
+    // The client has gone: free its session and its connection.
+    void drop()
+    {
+        if (m_client)
+            SmsCleanUp(m_client);
+        m_client = nullptr;
+        if (m_ice) {
+            IceSetShutdownNegotiation(m_ice, False);
+            IceCloseConnection(m_ice);
+        }
+        m_ice = nullptr;
+    }
 
     static Status newClient(SmsConn connection, SmPointer data, unsigned long* mask,
                             SmsCallbacks* callbacks, char**)
@@ -116,10 +130,11 @@ private:
             manager->m_saveSucceeded = success;
         };
         callbacks->save_yourself_done.manager_data = self;
-        callbacks->close_connection.callback = [](SmsConn c, SmPointer, int count, char** reasons) {
+        callbacks->close_connection.callback = [](SmsConn, SmPointer d, int count, char** reasons) {
             SmFreeReasons(count, reasons);
-            SmsCleanUp(c);
+            static_cast<SessionManager*>(d)->drop();
         };
+        callbacks->close_connection.manager_data = self;
         callbacks->set_properties.callback = [](SmsConn, SmPointer, int count, SmProp** props) {
             for (int i = 0; i < count; ++i)
                 SmFreeProperty(props[i]);
