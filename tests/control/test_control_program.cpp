@@ -100,6 +100,8 @@ private slots:
     void unloadGivesUpTheLockWhileSaveAsStays();
     void raceOfTwentyStartsOpensOneBoard();
     void installedCopyKeepsItsFilesInTheDataDirectory();
+    void longDataDirectoryAnswers();
+    void quitWhileHiddenEndsTheProgram();
 
 private:
     QProcess* startBoard();
@@ -316,20 +318,29 @@ void TestControlProgram::signalEndsAsClose_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("hidden");
 
-    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
-    QTest::newRow("SIGHUP") << int(SIGHUP) << false;
-    QTest::newRow("SIGINT") << int(SIGINT) << false;
-    QTest::newRow("SIGTERM when the save fails") << int(SIGTERM) << true;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false << false;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << false << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false << false;
+    QTest::newRow("SIGTERM when the save fails") << int(SIGTERM) << true << false;
+    QTest::newRow("SIGTERM while hidden to the tray") << int(SIGTERM) << false << true;
 }
 
 void TestControlProgram::signalEndsAsClose()
 {
     QFETCH(int, signalNumber);
     QFETCH(bool, saveFails);
+    QFETCH(bool, hidden);
     QProcess* board = startBoard();
     QVERIFY(board);
     board->setReadChannel(QProcess::StandardError);
+    if (hidden) {
+        QCOMPARE(command({"--hide"}).exitCode, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, 5000);
+        QVERIFY(QFile::remove(m_dir->filePath(TimersName)));
+        QVERIFY(QFile::remove(m_home->filePath(QStringLiteral("config/Tallywick/Tallywick.conf"))));
+    }
     QCOMPARE(command({"--start", "Counted"}).exitCode, 0);
     const QString settings = m_home->filePath(QStringLiteral("config/Tallywick/Tallywick.conf"));
     QVERIFY(!QFileInfo::exists(settings));
@@ -467,6 +478,45 @@ void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
         CommandRun::run(m_program, {QStringLiteral("--data-dir"), data, "--list"}, environment);
     QVERIFY(list.out.contains("Installed"));
     QCOMPARE(board->state(), QProcess::Running);
+}
+
+// A socket address holds 107 bytes of path at most; the data directory may be longer.
+void TestControlProgram::longDataDirectoryAnswers()
+{
+    const QString data =
+        m_dir->filePath(QString(100, u'd') + u'/' + QString(100, u'e') + QStringLiteral("/data"));
+    QVERIFY(QFile::encodeName(data).size() > 200);
+    const QStringList option{QStringLiteral("--data-dir"), data};
+    auto* board = new QProcess;
+    m_processes << board;
+    board->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    board->start(m_program, option);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+    QVERIFY(QFileInfo::exists(QDir(data).filePath(SocketName)));
+
+    QCOMPARE(command(option + QStringList{"--start", "Deep"}).exitCode, 0);
+    QVERIFY(command(option + QStringList{"--list"}).out.contains("Deep"));
+    const CommandRun::Result second = command(option);
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY(second.err.contains("showing its window"));
+    QCOMPARE(command(option + QStringList{"--quit"}).exitCode, 0);
+    QVERIFY(board->waitForFinished(10000));
+    QVERIFY(readFile(QDir(data).filePath(TimersName)).startsWith("Deep||"));
+    QVERIFY(!QFileInfo::exists(QDir(data).filePath(SocketName)));
+}
+
+// Hidden to the tray, the board has no window that could close: Quit still ends it.
+void TestControlProgram::quitWhileHiddenEndsTheProgram()
+{
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QCOMPARE(command({"--start", "Hidden"}).exitCode, 0);
+    QCOMPARE(command({"--hide"}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, 5000);
+    QCOMPARE(command({"--quit"}).exitCode, 0);
+    QVERIFY2(board->waitForFinished(10000), "the hidden board did not end");
+    QCOMPARE(board->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(LockName)));
 }
 
 QTEST_GUILESS_MAIN(TestControlProgram)
