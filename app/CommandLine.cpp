@@ -68,6 +68,14 @@ void CommandLine::parse(const QStringList& arguments)
     for (const CommandOption& command : commands)
         parser.addOption(command.option);
     parser.addOption(format);
+    // Qt's own options, which QApplication takes later: a session manager restores the
+    // program with -session, and -platform or -display choose where it shows.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const char* name : {"session", "platform", "display", "style", "qwindowgeometry"}) {
+        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(qtOption);
+    }
     m_helpText = parser.helpText();
 
     const auto usageError = [this](const QString& text) {

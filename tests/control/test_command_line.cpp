@@ -166,6 +166,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
                                << QStringLiteral("tallywick " TALLYWICK_VERSION "\n");
     QTest::newRow("--help with a data directory not made yet")
         << QStringList{"--data-dir", "not-yet/here", "--help"} << QStringLiteral("not-yet/here");
+    QTest::newRow("Qt's -session, as a session manager restores")
+        << QStringList{"-session", "10abc", "--version"} << QStringLiteral("tallywick ");
     QTest::newRow("--version beside a command")
         << QStringList{"--version", "--save"} << QStringLiteral("tallywick ");
 }
