@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -102,6 +103,7 @@ private slots:
     void installedCopyKeepsItsFilesInTheDataDirectory();
     void longDataDirectoryAnswers();
     void quitWhileHiddenEndsTheProgram();
+    void anotherUserIsRefused();
 
 private:
     QProcess* startBoard();
@@ -517,6 +519,56 @@ void TestControlProgram::quitWhileHiddenEndsTheProgram()
     QVERIFY2(board->waitForFinished(10000), "the hidden board did not end");
     QCOMPARE(board->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(LockName)));
+}
+
+// Even with the socket open to everyone, the two ends talk only within one user: the
+// command line will not use another user's board, and the board drops another user's
+// request unanswered.
+void TestControlProgram::anotherUserIsRefused()
+{
+    const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+    // The system's own: a shim earlier on PATH may not be readable by another user.
+    const QString python =
+        QStandardPaths::findExecutable(QStringLiteral("python3"), {QStringLiteral("/usr/bin")});
+    if (setpriv.isEmpty() || python.isEmpty())
+        QSKIP("needs setpriv and python3");
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QCOMPARE(command({"--start", "Mine"}).exitCode, 0);
+    const auto everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(m_dir->path(), everyone));
+    QVERIFY(QFile::setPermissions(m_dir->filePath(SocketName), everyone));
+    const QStringList asNobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
+    const QProcessEnvironment environment = CommandRun::environment(m_dir->path(), true);
+
+    const CommandRun::Result program = CommandRun::run(
+        setpriv, asNobody + QStringList{m_program, "--data-dir", m_dir->path(), "--quit"},
+        environment);
+    QVERIFY(program.finished);
+    QCOMPARE(program.exitCode, 1);
+    QVERIFY2(program.err.contains("another user"), program.err.constData());
+
+    const QString rawClient = QStringLiteral("import socket, sys\n"
+                                             "s = socket.socket(socket.AF_UNIX)\n"
+                                             "s.settimeout(5)\n"
+                                             "s.connect(sys.argv[1])\n"
+                                             "try:\n"
+                                             "    s.sendall(b'{\"command\":\"quit\"}\\n')\n"
+                                             "    answer = s.recv(4096)\n"
+                                             "except (ConnectionResetError, BrokenPipeError):\n"
+                                             "    answer = b''\n"
+                                             "sys.stdout.write('answer: ' + repr(answer))\n");
+    const CommandRun::Result raw = CommandRun::run(
+        setpriv, asNobody + QStringList{python, "-c", rawClient, m_dir->filePath(SocketName)},
+        environment);
+    QVERIFY(raw.finished);
+    QVERIFY2(raw.out == "answer: b''", (raw.out + raw.err).constData());
+
+    QTest::qWait(500);
+    QCOMPARE(board->state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(TimersName)));
+    QCOMPARE(listJson().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestControlProgram)
