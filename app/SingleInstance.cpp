@@ -1,73 +1,111 @@
 #include "SingleInstance.h"
 
+#include "ControlClient.h"
+#include "ControlServer.h"
+#include "ControlSocket.h"
+#include "DataDirectory.h"
 #include "storage/ProgramNames.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QSocketNotifier>
 
-#include <fcntl.h>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-SingleInstance::SingleInstance(const QString& programDir)
-    : m_lock(QDir(programDir).filePath(ProgramNames::lockFileName())),
-      m_pipePath(QFile::encodeName(QDir(programDir).filePath(ProgramNames::showPipeName())))
+namespace {
+
+// How long a later start waits for the lock's holder to listen: it takes the lock first,
+// then binds at once, so only a start in the same instant has to wait at all.
+constexpr int ListenWaitMs = 3000;
+
+} // namespace
+
+SingleInstance::SingleInstance(const DataDirectory& directory)
+    : m_dataDir(directory.path()), m_lockPath(directory.filePath(ProgramNames::lockFileName())),
+      m_lock(m_lockPath)
 {
     m_lock.setStaleLockTime(0);
 }
 
 SingleInstance::~SingleInstance()
 {
-    if (m_pipe >= 0) {
-        ::close(m_pipe);
-        ::close(m_pipeWriter);
-        ::unlink(m_pipePath.constData());
-    }
+    release();
 }
 
-bool SingleInstance::claim()
+SingleInstance::Claim SingleInstance::claim()
 {
-    // A directory where no lock can be made cannot hold a timers file either: there is
-    // nothing two instances could overwrite, so run without the lock.
-    if (!m_lock.tryLock(0) && m_lock.error() == QLockFile::LockFailedError)
-        return false;
-    listen();
-    return true;
+    struct stat status;
+    if (::lstat(QFile::encodeName(m_lockPath).constData(), &status) == 0 &&
+        !S_ISREG(status.st_mode)) {
+        m_failure = QStringLiteral("Tallywick cannot take the lock %1: it is not a file. Remove "
+                                   "it if no Tallywick runs on this directory.")
+                        .arg(m_lockPath);
+        return Claim::Failed;
+    }
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            return Claim::Held;
+        m_failure = QStringLiteral("Tallywick cannot take the lock %1: %2.")
+                        .arg(m_lockPath, m_lock.error() == QLockFile::PermissionError
+                                             ? QStringLiteral("permission denied")
+                                             : QStringLiteral("the file cannot be made"));
+        return Claim::Failed;
+    }
+    m_server = new ControlServer(m_dataDir, this);
+    const QString listenError = m_server->listen();
+    if (!listenError.isEmpty()) {
+        delete m_server;
+        m_server = nullptr;
+        m_lock.unlock();
+        m_failure =
+            QStringLiteral("Tallywick cannot listen on %1: %2.")
+                .arg(QDir(m_dataDir).filePath(ProgramNames::controlSocketName()), listenError);
+        return Claim::Failed;
+    }
+    return Claim::Owned;
 }
 
-// Where no pipe can be made (a file system without them) the instance still runs; a
-// later start then only says that it is running.
-void SingleInstance::listen()
+QString SingleInstance::askRunningToShow() const
 {
-    // A pipe left by a crashed run is stale: the lock says so.
-    ::unlink(m_pipePath.constData());
-    if (::mkfifo(m_pipePath.constData(), 0600) != 0)
-        return;
-    m_pipe = ::open(m_pipePath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    m_pipeWriter = m_pipe < 0 ? -1 : ::open(m_pipePath.constData(), O_WRONLY | O_CLOEXEC);
-    if (m_pipeWriter < 0) {
-        if (m_pipe >= 0)
-            ::close(m_pipe);
-        m_pipe = -1;
-        return;
-    }
-    m_notifier = new QSocketNotifier(m_pipe, QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char request[64];
-        while (::read(m_pipe, request, sizeof request) > 0) {
+    const ControlClient client(m_dataDir);
+    ControlRequest show;
+    show.command = ControlRequest::Command::Show;
+    const QDeadlineTimer deadline(ListenWaitMs);
+    for (;;) {
+        const ControlClient::Outcome outcome = client.send(show);
+        if (outcome.status == ControlClient::Status::Answered)
+            return outcome.reply.done ? QString() : outcome.reply.error;
+        if (outcome.status == ControlClient::Status::Failed)
+            return outcome.error;
+        // Not listening: either the holder is about to, or it is gone.
+        qint64 pid = 0;
+        QString host, application;
+        const bool known = m_lock.getLockInfo(&pid, &host, &application);
+        const bool holderGone = known && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+        if (holderGone || deadline.hasExpired()) {
+            return known ? QStringLiteral("the lock %1 is held by process %2, which does not "
+                                          "answer on %3")
+                               .arg(m_lockPath, QString::number(pid),
+                                    QDir(m_dataDir).filePath(ProgramNames::controlSocketName()))
+                         : QStringLiteral("the lock %1 is taken, but nothing answers on %2")
+                               .arg(m_lockPath,
+                                    QDir(m_dataDir).filePath(ProgramNames::controlSocketName()));
         }
-        emit showRequested();
-    });
+        ::usleep(20000);
+    }
 }
 
-bool SingleInstance::askRunningToShow()
+void SingleInstance::release()
 {
-    // Without a reader the open fails at once instead of waiting.
-    const int pipe = ::open(m_pipePath.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (pipe < 0)
-        return false;
-    const bool sent = ::write(pipe, "show", 4) == 4;
-    ::close(pipe);
-    return sent;
+    if (m_server) {
+        m_server->close();
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock.isLocked())
+        m_lock.unlock();
 }

@@ -3,35 +3,48 @@
 #include <QLockFile>
 #include <QObject>
 
-class QSocketNotifier;
+class ControlServer;
+class DataDirectory;
 
-// One running board per program directory: two would overwrite each other's timers file.
-// The first start holds a lock file there and listens on a named pipe beside it; a later
-// start writes to the pipe, so the first shows its window, and leaves.
+// One running board per data directory: two would overwrite each other's timers file.
+// The first start holds a lock file there and answers on the control socket beside it; a
+// later start asks through the socket for the running window to be shown, and leaves.
 class SingleInstance : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit SingleInstance(const QString& programDir);
+    enum class Claim
+    {
+        // This process holds the lock and listens.
+        Owned,
+        // Another running instance holds the lock.
+        Held,
+        // The lock cannot be taken: failure() says why.
+        Failed,
+    };
+
+    explicit SingleInstance(const DataDirectory& directory);
     ~SingleInstance() override;
 
-    // False when another running instance owns the directory. A lock left by a crashed
-    // run is taken over.
-    bool claim();
-    // From a later start: asks the running instance to show its window.
-    bool askRunningToShow();
+    // A lock left by a run that has ended is taken over.
+    Claim claim();
+    QString failure() const { return m_failure; }
+    // The channel of the owned instance; null unless owned.
+    ControlServer* server() const { return m_server; }
 
-signals:
-    void showRequested();
+    // For a later start: asks the instance that holds the lock to show its window. Waits a
+    // little for one that has the lock but does not listen yet. Returns the reason when the
+    // request was not taken.
+    QString askRunningToShow() const;
+
+    // Gives up the socket and the lock, so that a new start opens a board of its own.
+    void release();
 
 private:
-    void listen();
-
+    const QString m_dataDir;
+    const QString m_lockPath;
     QLockFile m_lock;
-    const QByteArray m_pipePath;
-    int m_pipe = -1;
-    // Our own writer keeps the pipe open, so it never reads as closed between requests.
-    int m_pipeWriter = -1;
-    QSocketNotifier* m_notifier = nullptr;
+    ControlServer* m_server = nullptr;
+    QString m_failure;
 };

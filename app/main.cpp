@@ -1,3 +1,8 @@
+#include "BoardControl.h"
+#include "CommandLine.h"
+#include "ControlCommand.h"
+#include "ControlServer.h"
+#include "DataDirectory.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "storage/ProgramNames.h"
@@ -11,26 +16,58 @@
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(ProgramNames::programName());
-    QApplication::setWindowIcon(AppIcons::application());
+    // 1. What needs no display is done before an application object exists.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line(arguments);
+    const DataDirectory directory =
+        DataDirectory::resolve(line.dataDir(), DataDirectory::currentExecutable());
+    if (line.action() != CommandLine::Action::RunBoard)
+        return ControlCommand::run(line, directory);
 
-    const QString programDir = QCoreApplication::applicationDirPath();
-    SingleInstance instance(programDir);
-    if (!instance.claim()) {
-        std::fprintf(stderr, "Tallywick is already running from this directory; "
-                             "showing its window.\n");
-        return instance.askRunningToShow() ? 0 : 1;
+    // 2. One board per data directory; a later start shows the running one.
+    const QString problem = directory.prepare();
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(problem));
+        return 1;
+    }
+    SingleInstance instance(directory);
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Owned:
+        break;
+    case SingleInstance::Claim::Held: {
+        const QString failure = instance.askRunningToShow();
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr,
+                         "Tallywick runs on %s but could not be asked to show its "
+                         "window: %s.\n",
+                         qPrintable(directory.path()), qPrintable(failure));
+            return 1;
+        }
+        std::fprintf(stderr, "Tallywick is already running on %s; showing its window.\n",
+                     qPrintable(directory.path()));
+        return 0;
+    }
+    case SingleInstance::Claim::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.failure()));
+        return 1;
     }
 
+    // 3. The board.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProgramNames::programName());
+    QGuiApplication::setDesktopFileName(ProgramNames::applicationId());
+    QApplication::setWindowIcon(AppIcons::application());
+
     SettingsStore settings;
-    MainWindow window(programDir, settings);
-    // Once unloaded, the main window only waits for the Save-As window to close.
-    QObject::connect(&instance, &SingleInstance::showRequested, &window, [&window] {
-        if (!window.isUnloaded())
-            window.restoreWindow();
-    });
-    const ProgramLifetime lifetime(window);
+    MainWindow window(directory.path(), settings);
+    BoardControl control(window, directory.path());
+    instance.server()->serve(
+        [&control](const ControlRequest& request) { return control.handle(request); });
+    const ProgramLifetime lifetime(window, instance);
     window.startUp();
-    return app.exec();
+    const int exitCode = app.exec();
+    instance.release();
+    return exitCode;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 
 build_packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2)
 # The install tests validate what cmake --install puts in place.
-test_packages=(trayer xdotool poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3 util-linux
+test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3 util-linux
     desktop-file-utils appstream man-db groff-base librsvg2-bin
     dbus-daemon python3-gi gir1.2-glib-2.0)
 package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)

@@ -180,6 +180,11 @@ void MainWindow::openNote(int slot)
 void MainWindow::hideCommand()
 {
     saveCommand();
+    hideToTray();
+}
+
+void MainWindow::hideToTray()
+{
     m_tray.showRunningCount(m_board.runningCount());
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
@@ -223,6 +228,13 @@ void MainWindow::saveCommand()
 {
     if (!saveTimers())
         QMessageBox::warning(this, ProgramNames::programName(), saveFailureText());
+}
+
+QString MainWindow::closeForSessionEnd()
+{
+    const QString failure = saveTimers() ? QString() : saveFailureText();
+    close();
+    return failure;
 }
 
 void MainWindow::closeCommand()

@@ -46,10 +46,18 @@ public:
     // Hide: saves, shows the running count in the tray and hides the window there (or
     // minimises it where the desktop has no tray).
     void hideCommand();
+    // What Hide does after its save: the running count in the tray, the window hidden there.
+    void hideToTray();
     // Close: saves, and on a failed save closes only when the user says so.
     void closeCommand();
     // Brings the window back from the tray or from a minimised state.
     void restoreWindow();
+    // Save Timers without a message box: whether it worked, and why not.
+    bool saveTimers();
+    QString saveFailureText() const;
+    // Close with nobody to ask (a signal, the end of the session): Save Timers, then the
+    // unload, even when the save failed. Returns why the save failed, or nothing.
+    QString closeForSessionEnd();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,8 +72,6 @@ private:
     void resetRow(int slot);
     void openNote(int slot);
     void saveAsCommand();
-    bool saveTimers();
-    QString saveFailureText() const;
     void printCommand();
     void unload();
 

@@ -1,0 +1,204 @@
+#include "ControlServer.h"
+
+#include "ControlSocket.h"
+
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Connections served at once; more are closed at once.
+constexpr size_t MaxConnections = 16;
+
+} // namespace
+
+// One client: its request line as it arrives, then the answer as it leaves.
+class ControlServer::Connection
+{
+public:
+    Connection(int fd, ControlServer* server) : m_fd(fd), m_server(server)
+    {
+        // Owned here, not by the server: a finished connection may outlive it briefly.
+        m_read = new QSocketNotifier(fd, QSocketNotifier::Read);
+        m_write = new QSocketNotifier(fd, QSocketNotifier::Write);
+        m_write->setEnabled(false);
+        m_timer = new QTimer;
+        m_timer->setSingleShot(true);
+        QObject::connect(m_read, &QSocketNotifier::activated, m_read, [this] { readSome(); });
+        QObject::connect(m_write, &QSocketNotifier::activated, m_write, [this] { writeSome(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { m_server->finish(this); });
+        m_timer->start(RequestTimeoutMs);
+    }
+    ~Connection()
+    {
+        delete m_read;
+        delete m_write;
+        delete m_timer;
+        ::close(m_fd);
+    }
+
+    void stop()
+    {
+        m_read->setEnabled(false);
+        m_write->setEnabled(false);
+        m_timer->stop();
+    }
+
+private:
+    void readSome()
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            if (n <= 0) // closed before the line ended: a partial request does nothing
+                return m_server->finish(this);
+            m_in.append(chunk, n);
+            const qsizetype end = m_in.indexOf('\n');
+            if (end >= 0)
+                return answer(m_in.left(end));
+            if (m_in.size() >= ControlRequest::MaxSize)
+                return reply(ControlReply::failure(QStringLiteral("The request is too long.")));
+        }
+    }
+
+    void answer(const QByteArray& line)
+    {
+        const std::optional<ControlRequest> request = ControlRequest::fromLine(line);
+        if (!request)
+            return reply(ControlReply::failure(QStringLiteral("The request is not understood.")));
+        reply(m_server->m_handler ? m_server->m_handler(*request)
+                                  : ControlReply::failure(QStringLiteral("The board is closing.")));
+    }
+
+    void reply(const ControlReply& reply)
+    {
+        m_read->setEnabled(false);
+        m_out = reply.toLine();
+        m_write->setEnabled(true);
+        writeSome();
+    }
+
+    void writeSome()
+    {
+        while (!m_out.isEmpty()) {
+            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                return;
+            if (n <= 0)
+                return m_server->finish(this);
+            m_out.remove(0, n);
+        }
+        m_server->finish(this);
+    }
+
+    const int m_fd;
+    ControlServer* const m_server;
+    QSocketNotifier* m_read;
+    QSocketNotifier* m_write;
+    QTimer* m_timer;
+    QByteArray m_in;
+    QByteArray m_out;
+};
+
+ControlServer::ControlServer(const QString& dataDir, QObject* parent)
+    : QObject(parent), m_socket(std::make_unique<ControlSocket>(dataDir))
+{
+}
+
+ControlServer::~ControlServer()
+{
+    close();
+}
+
+QString ControlServer::path() const
+{
+    return m_socket->path();
+}
+
+QString ControlServer::listen()
+{
+    if (!m_socket->error().isEmpty())
+        return m_socket->error();
+    const QByteArray path = QFile::encodeName(m_socket->path());
+    ::unlink(path.constData());
+    m_listener = ControlSocket::newSocket();
+    if (m_listener < 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
+    // Only this user may connect; the peer check on accept says the same.
+    const mode_t mask = ::umask(0077);
+    const bool bound = ::bind(m_listener, m_socket->address(), m_socket->addressLength()) == 0;
+    const int bindError = errno;
+    ::umask(mask);
+    struct stat status;
+    if (!bound || ::listen(m_listener, 64) != 0 || ::stat(path.constData(), &status) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(bound ? errno : bindError));
+        ::close(m_listener);
+        m_listener = -1;
+        return reason;
+    }
+    m_device = status.st_dev;
+    m_inode = status.st_ino;
+    return {};
+}
+
+void ControlServer::serve(Handler handler)
+{
+    m_handler = std::move(handler);
+    if (m_listener < 0 || m_notifier)
+        return;
+    m_notifier = new QSocketNotifier(m_listener, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ControlServer::acceptAll);
+}
+
+void ControlServer::close()
+{
+    m_connections.clear();
+    if (m_listener < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    // A later instance may have put its own socket there: leave that one.
+    const QByteArray path = QFile::encodeName(m_socket->path());
+    struct stat status;
+    if (::stat(path.constData(), &status) == 0 && status.st_dev == m_device &&
+        status.st_ino == m_inode)
+        ::unlink(path.constData());
+}
+
+void ControlServer::acceptAll()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        if (!ControlSocket::peerIsThisUser(fd) || m_connections.size() >= MaxConnections) {
+            ::close(fd);
+            continue;
+        }
+        m_connections.push_back(std::make_unique<Connection>(fd, this));
+    }
+}
+
+// Deleted later: this runs from the connection's own notifier.
+void ControlServer::finish(Connection* connection)
+{
+    const auto found = std::find_if(m_connections.begin(), m_connections.end(),
+                                    [connection](const auto& c) { return c.get() == connection; });
+    if (found == m_connections.end())
+        return;
+    Connection* done = found->release();
+    m_connections.erase(found);
+    done->stop();
+    QTimer::singleShot(0, [done] { delete done; });
+}

@@ -1,0 +1,90 @@
+#include "DataDirectory.h"
+
+#include "storage/ProgramNames.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+DataDirectory DataDirectory::resolve(const QString& explicitDir, const QString& executablePath)
+{
+    if (!explicitDir.isEmpty())
+        return DataDirectory(QDir::cleanPath(QDir::current().absoluteFilePath(explicitDir)));
+    const QString executableDir = QFileInfo(executablePath).absolutePath();
+    if (!isInstalledLayout(executablePath))
+        return DataDirectory(executableDir);
+    QCoreApplication::setOrganizationName(QString());
+    // With no organization name, the per-user data directory is $XDG_DATA_HOME/Tallywick.
+    QCoreApplication::setApplicationName(ProgramNames::programName());
+    return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+}
+
+QString DataDirectory::currentExecutable()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+bool DataDirectory::isInstalledLayout(const QString& executablePath)
+{
+    const QDir bin = QFileInfo(executablePath).absoluteDir();
+    if (bin.dirName() != QLatin1String("bin"))
+        return false;
+    return QFileInfo::exists(bin.filePath(
+        QStringLiteral("../share/applications/%1.desktop").arg(ProgramNames::applicationId())));
+}
+
+QString DataDirectory::filePath(const QString& name) const
+{
+    return QDir(m_path).filePath(name);
+}
+
+QString DataDirectory::prepare() const
+{
+    const auto failure = [this](const QString& what, int error) {
+        return QStringLiteral("Tallywick cannot %1 its data directory %2: %3.")
+            .arg(what, m_path, errnoText(error));
+    };
+    // 1. Every missing directory on the way, private to the user as the data is.
+    const QStringList parts = m_path.split(u'/', Qt::SkipEmptyParts);
+    QString prefix;
+    for (const QString& part : parts) {
+        prefix += u'/' + part;
+        const QByteArray encoded = QFile::encodeName(prefix);
+        struct stat status;
+        if (::stat(encoded.constData(), &status) == 0) {
+            if (!S_ISDIR(status.st_mode))
+                return failure(QStringLiteral("create"), ENOTDIR);
+            continue;
+        }
+        if (errno != ENOENT)
+            return failure(QStringLiteral("create"), errno);
+        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+            return failure(QStringLiteral("create"), errno);
+    }
+    // 2. A file can be made there: root passes every permission test, so try it.
+    QByteArray probe = QFile::encodeName(filePath(QStringLiteral(".Tallywick.probe-XXXXXX")));
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return failure(QStringLiteral("write to"), errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
+}

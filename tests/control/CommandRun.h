@@ -1,0 +1,64 @@
+#pragma once
+
+// Runs the real program with a command line and collects what it says.
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace CommandRun {
+
+struct Result
+{
+    bool finished = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A run's environment: a home and data and configuration directories of the test's own,
+// and no display unless one is passed on.
+inline QProcessEnvironment environment(const QString& home, bool withDisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       QDir(home).filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"),
+                       QDir(home).filePath(QStringLiteral("data")));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (!withDisplay) {
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
+    return environment;
+}
+
+inline Result run(const QString& program, const QStringList& arguments,
+                  const QProcessEnvironment& environment, int timeoutMs = 20000)
+{
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    Result result;
+    result.finished = process.waitForFinished(timeoutMs);
+    if (!result.finished) {
+        process.kill();
+        process.waitForFinished(2000);
+    }
+    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    result.out = process.readAllStandardOutput();
+    result.err = process.readAllStandardError();
+    return result;
+}
+
+// Copies the program to path, keeping it executable; false when that failed.
+inline bool copyProgram(const QString& program, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return QFile::copy(program, path);
+}
+
+} // namespace CommandRun

@@ -1,0 +1,483 @@
+#include "CommandRun.h"
+
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+#include "storage/TimersFile.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Program = QStringLiteral(TALLYWICK_EXECUTABLE);
+const QString SocketName = QStringLiteral(".Tallywick.socket");
+const QString LockName = QStringLiteral(".Tallywick.lock");
+
+QStringList entries(const QString& directory)
+{
+    return QDir(directory).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A board saved in directory as the program saves it: one stopped timer with a note.
+bool saveBoard(const QString& directory, const QString& title, const QString& note)
+{
+    TimerBoard board;
+    const int slot = board.addTimer(title);
+    board.tick(slot);
+    return QDir().mkpath(directory) && TimersFile(directory).save(board) &&
+           NoteStore(directory).write(slot, note);
+}
+
+// A listening socket that the test controls, standing in for a running board.
+class FakePeer
+{
+public:
+    enum Behaviour
+    {
+        Silent,
+        HangsUp,
+        AnswersGarbage,
+        AnswersWithoutLineEnd,
+    };
+
+    FakePeer(const QString& path, Behaviour behaviour) : m_behaviour(behaviour)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        qstrncpy(address.sun_path, name.constData(), sizeof address.sun_path);
+        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                      ::listen(m_fd, 8) == 0;
+        if (m_listening && behaviour != Silent)
+            m_thread = std::thread([this] { serve(); });
+    }
+    ~FakePeer()
+    {
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    bool isListening() const { return m_listening; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            const int client = ::accept(m_fd, nullptr, nullptr);
+            if (client < 0)
+                return;
+            char request[256];
+            if (::read(client, request, sizeof request) < 0) {
+            }
+            const char* answer = m_behaviour == AnswersGarbage          ? "}{ not json\n"
+                                 : m_behaviour == AnswersWithoutLineEnd ? "{\"done\":true"
+                                                                        : "";
+            if (::write(client, answer, qstrlen(answer)) < 0) {
+            }
+            ::close(client);
+        }
+    }
+
+    Behaviour m_behaviour;
+    int m_fd = -1;
+    bool m_listening = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// The command line of the real program where it needs no display: help, version, usage
+// errors, where the data directory is, and commands with no board, or a broken one.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void helpAndVersionNeedNoDisplayAndMakeNoFile_data();
+    void helpAndVersionNeedNoDisplayAndMakeNoFile();
+    void usageErrorsExitTwo_data();
+    void usageErrorsExitTwo();
+    void dataDirectoryFollowsTheLayout_data();
+    void dataDirectoryFollowsTheLayout();
+    void unusableDataDirectoryIsReportedOnce_data();
+    void unusableDataDirectoryIsReportedOnce();
+    void lockThatIsNotAFileIsReported();
+    void commandsNeedARunningBoard_data();
+    void commandsNeedARunningBoard();
+    void listWithoutBoardReadsTheFiles_data();
+    void listWithoutBoardReadsTheFiles();
+    void brokenPeerGivesAClearError_data();
+    void brokenPeerGivesAClearError();
+    void startWhoseHolderDoesNotAnswerSaysSo();
+
+private:
+    QProcessEnvironment environment() const
+    {
+        return CommandRun::environment(m_home.path(), false);
+    }
+
+    QTemporaryDir m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program;
+};
+
+void TestCommandLine::init()
+{
+    QVERIFY(m_home.isValid());
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_program = m_dir->filePath(QStringLiteral("tallywick"));
+    QVERIFY(CommandRun::copyProgram(Program, m_program));
+}
+
+void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("--help") << QStringList{"--help"} << QStringLiteral("--data-dir <dir>");
+    QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("--start <title>");
+    QTest::newRow("--version") << QStringList{"--version"}
+                               << QStringLiteral("tallywick " TALLYWICK_VERSION "\n");
+    QTest::newRow("--help with a data directory not made yet")
+        << QStringList{"--data-dir", "not-yet/here", "--help"} << QStringLiteral("not-yet/here");
+    QTest::newRow("Qt's -session, as a session manager restores")
+        << QStringList{"-session", "10abc", "--version"} << QStringLiteral("tallywick ");
+    QTest::newRow("--version beside a command")
+        << QStringList{"--version", "--save"} << QStringLiteral("tallywick ");
+}
+
+void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const QStringList before = entries(m_dir->path());
+    QProcess process;
+    process.setWorkingDirectory(m_dir->path());
+    process.setProcessEnvironment(environment());
+    process.start(m_program, arguments);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    QVERIFY2(out.contains(expected), qPrintable(out));
+    QCOMPARE(entries(m_dir->path()), before);
+    QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("data"))));
+}
+
+void TestCommandLine::usageErrorsExitTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("unknown option") << QStringList{"--bogus"};
+    QTest::newRow("argument without option") << QStringList{"Report"};
+    QTest::newRow("--start without its title") << QStringList{"--start"};
+    QTest::newRow("two commands") << QStringList{"--save", "--hide"};
+    QTest::newRow("a command twice") << QStringList{"--stop-all", "--stop-all"};
+    QTest::newRow("--format without --list") << QStringList{"--save", "--format", "csv"};
+    QTest::newRow("unknown format") << QStringList{"--list", "--format", "xml"};
+    QTest::newRow("two data directories") << QStringList{"--data-dir", "a", "--data-dir", "b"};
+    QTest::newRow("empty data directory") << QStringList{"--data-dir", ""};
+}
+
+void TestCommandLine::usageErrorsExitTwo()
+{
+    QFETCH(QStringList, arguments);
+    const QStringList before = entries(m_dir->path());
+    const CommandRun::Result result = CommandRun::run(m_program, arguments, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains("--help"), result.err.constData());
+    QCOMPARE(entries(m_dir->path()), before);
+}
+
+void TestCommandLine::dataDirectoryFollowsTheLayout_data()
+{
+    QTest::addColumn<QString>("executable"); // inside the case's directory
+    QTest::addColumn<bool>("desktopEntry");  // share/applications/... beside bin
+    QTest::addColumn<QString>("dataDirOption");
+    QTest::addColumn<QString>("expected"); // $DATA is the user's data directory
+
+    QTest::newRow("portable: beside the executable") << "tallywick" << false << QString() << "";
+    QTest::newRow("installed: the user's data directory")
+        << "bin/tallywick" << true << QString() << "$DATA/Tallywick";
+    QTest::newRow("bin without the desktop entry is portable")
+        << "bin/tallywick" << false << QString() << "bin";
+    QTest::newRow("desktop entry but no bin is portable")
+        << "usr/tallywick" << true << QString() << "usr";
+    QTest::newRow("--data-dir on a portable copy") << "tallywick" << false << "elsewhere"
+                                                   << "elsewhere";
+    QTest::newRow("--data-dir on an installed copy") << "bin/tallywick" << true << "elsewhere"
+                                                     << "elsewhere";
+}
+
+// --help names the directory, and --list reads the board saved there.
+void TestCommandLine::dataDirectoryFollowsTheLayout()
+{
+    QFETCH(QString, executable);
+    QFETCH(bool, desktopEntry);
+    QFETCH(QString, dataDirOption);
+    QFETCH(QString, expected);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString program = prefix.filePath(executable);
+    QVERIFY(CommandRun::copyProgram(Program, program));
+    if (desktopEntry) {
+        const QString entry =
+            QFileInfo(program).absolutePath() +
+            QStringLiteral("/../share/applications/org.tallywick.Tallywick.desktop");
+        QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Tallywick\nExec=tallywick\n");
+    }
+    QString expectedPath = expected;
+    expectedPath.replace(QLatin1String("$DATA"), m_home.filePath(QStringLiteral("data")));
+    if (!expectedPath.startsWith(u'/'))
+        expectedPath = QDir::cleanPath(prefix.filePath(expectedPath));
+
+    QStringList options;
+    if (!dataDirOption.isEmpty())
+        options << QStringLiteral("--data-dir") << prefix.filePath(dataDirOption);
+    const CommandRun::Result help =
+        CommandRun::run(program, options + QStringList{"--help"}, environment());
+    QCOMPARE(help.exitCode, 0);
+    QVERIFY2(help.out.contains("Data directory: " + QFile::encodeName(expectedPath) + "\n"),
+             help.out.constData());
+
+    QVERIFY(saveBoard(expectedPath, QStringLiteral("Saved here"), QStringLiteral("its note")));
+    const CommandRun::Result list =
+        CommandRun::run(program, options + QStringList{"--list"}, environment());
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.contains("Saved here"), list.out.constData());
+    QVERIFY(list.out.contains("its note"));
+}
+
+void TestCommandLine::unusableDataDirectoryIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("unprivileged");
+
+    QTest::newRow("its parent is a regular file") << false;
+    QTest::newRow("read-only for the user running it") << true;
+}
+
+// The board never starts on a directory where it could not save: the reason is said once,
+// with the path, before any display is needed.
+void TestCommandLine::unusableDataDirectoryIsReportedOnce()
+{
+    QFETCH(bool, unprivileged);
+    QString dataDir;
+    QString program = m_program;
+    QStringList command;
+    QProcessEnvironment env = environment();
+    if (!unprivileged) {
+        const QString file = m_dir->filePath(QStringLiteral("a-file"));
+        QFile regular(file);
+        QVERIFY(regular.open(QIODevice::WriteOnly));
+        dataDir = file + QStringLiteral("/data");
+    } else {
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            QSKIP("setpriv is not installed");
+        // Nobody may enter the case's directory and run the program, but not write there.
+        QVERIFY(QFile::setPermissions(m_dir->path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+        dataDir = m_dir->filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkdir(dataDir));
+        QVERIFY(QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+        command << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
+                << QStringLiteral("--clear-groups") << m_program;
+        program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        env.insert(QStringLiteral("HOME"), dataDir);
+    }
+    const CommandRun::Result result =
+        CommandRun::run(program, command + QStringList{"--data-dir", dataDir}, env);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(result.err);
+    QCOMPARE(err.count(dataDir), 1);
+    QVERIFY2(err.contains(QLatin1String("data directory")), qPrintable(err));
+    QVERIFY(!err.contains(QLatin1String("showing")));
+    if (unprivileged)
+        QCOMPARE(entries(dataDir), QStringList());
+}
+
+void TestCommandLine::lockThatIsNotAFileIsReported()
+{
+    QVERIFY(QDir(m_dir->path()).mkdir(LockName));
+    const CommandRun::Result result = CommandRun::run(m_program, {}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(result.err);
+    QVERIFY2(err.contains(m_dir->filePath(LockName)), qPrintable(err));
+    QVERIFY(err.contains(QLatin1String("not a file")));
+    QVERIFY(!err.contains(QLatin1String("showing")));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(SocketName)));
+}
+
+void TestCommandLine::commandsNeedARunningBoard_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("staleSocket");
+
+    const QList<QStringList> commands{{"--start", "Report"},
+                                      {"--stop", "Report"},
+                                      {"--stop-all"},
+                                      {"--save"},
+                                      {"--show"},
+                                      {"--hide"},
+                                      {"--quit"}};
+    for (const QStringList& command : commands) {
+        QTest::addRow("%s", qPrintable(command.constFirst())) << command << false;
+        QTest::addRow("%s beside a socket left behind", qPrintable(command.constFirst()))
+            << command << true;
+    }
+}
+
+void TestCommandLine::commandsNeedARunningBoard()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, staleSocket);
+    if (staleSocket) {
+        // Bound and closed: the file stays, nobody listens.
+        const FakePeer gone(m_dir->filePath(SocketName), FakePeer::Silent);
+        QVERIFY(gone.isListening());
+    }
+    QVERIFY(saveBoard(m_dir->path(), QStringLiteral("Report"), QStringLiteral("n")));
+    const QByteArray saved = readFile(m_dir->filePath(QStringLiteral("Tallywick.txt")));
+    const QStringList before = entries(m_dir->path());
+
+    const CommandRun::Result result = CommandRun::run(m_program, arguments, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err.count('\n'), 1);
+    QVERIFY2(result.err.contains("not running on " + QFile::encodeName(m_dir->path())),
+             result.err.constData());
+    QCOMPARE(entries(m_dir->path()), before);
+    QCOMPARE(readFile(m_dir->filePath(QStringLiteral("Tallywick.txt"))), saved);
+}
+
+void TestCommandLine::listWithoutBoardReadsTheFiles_data()
+{
+    QTest::addColumn<QString>("format");
+
+    QTest::newRow("text") << QStringLiteral("text");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("json") << QStringLiteral("json");
+}
+
+void TestCommandLine::listWithoutBoardReadsTheFiles()
+{
+    QFETCH(QString, format);
+    const QString title = QStringLiteral("Café \"quoted\", ü");
+    const QString note = QStringLiteral("line one\nline \"two\"");
+    QVERIFY(saveBoard(m_dir->path(), title, note));
+    const QStringList before = entries(m_dir->path());
+
+    const CommandRun::Result result = CommandRun::run(
+        m_program, {QStringLiteral("--list"), QStringLiteral("--format"), format}, environment());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+    const QString out = QString::fromUtf8(result.out);
+    if (format == QLatin1String("json")) {
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(document.array().size(), 1);
+        const QJsonObject entry = document.array().at(0).toObject();
+        QCOMPARE(entry.value(QStringLiteral("title")).toString(), title);
+        QCOMPARE(entry.value(QStringLiteral("note")).toString(), note);
+        QCOMPARE(entry.value(QStringLiteral("time")).toString(), QStringLiteral("0:00:01"));
+        QCOMPARE(entry.value(QStringLiteral("running")).toBool(), false);
+    } else if (format == QLatin1String("csv")) {
+        QVERIFY(out.startsWith(QLatin1String("slot,title,time,state,date,start,stop,note\r\n")));
+        QVERIFY2(out.contains(QStringLiteral("0,\"Café \"\"quoted\"\", ü\",0:00:01,stopped,")),
+                 qPrintable(out));
+        QVERIFY(out.endsWith(QStringLiteral(",\"line one\nline \"\"two\"\"\"\r\n")));
+    } else {
+        QCOMPARE(out.count(u'\n'), 1);
+        QVERIFY(
+            out.startsWith(QStringLiteral("0  ") + title + QStringLiteral("  0:00:01  stopped")));
+        QVERIFY(out.contains(QStringLiteral("line one / line \"two\"")));
+    }
+    // Reading takes no lock and writes nothing.
+    QCOMPARE(entries(m_dir->path()), before);
+}
+
+void TestCommandLine::brokenPeerGivesAClearError_data()
+{
+    QTest::addColumn<int>("behaviour");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("accepts and never answers") << int(FakePeer::Silent) << "no answer";
+    QTest::newRow("hangs up") << int(FakePeer::HangsUp) << "without an answer";
+    QTest::newRow("answers garbage") << int(FakePeer::AnswersGarbage) << "not understood";
+    QTest::newRow("answer cut short")
+        << int(FakePeer::AnswersWithoutLineEnd) << "without an answer";
+}
+
+// Whatever listens on the socket, a command ends with one line saying what went wrong.
+void TestCommandLine::brokenPeerGivesAClearError()
+{
+    QFETCH(int, behaviour);
+    QFETCH(QString, message);
+    const FakePeer peer(m_dir->filePath(SocketName), FakePeer::Behaviour(behaviour));
+    QVERIFY(peer.isListening());
+    for (const QStringList& command : {QStringList{"--save"}, QStringList{"--list"}}) {
+        const CommandRun::Result result = CommandRun::run(m_program, command, environment());
+        QVERIFY2(result.finished, "the command waited for ever");
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+        QVERIFY(result.err.contains(QFile::encodeName(m_dir->filePath(SocketName))));
+        QVERIFY(result.out.isEmpty());
+    }
+}
+
+// A later start whose lock holder is alive but does not answer says so; it never claims
+// that a window is being shown.
+void TestCommandLine::startWhoseHolderDoesNotAnswerSaysSo()
+{
+    QLockFile lock(m_dir->filePath(LockName));
+    QVERIFY(lock.tryLock(0));
+    const FakePeer peer(m_dir->filePath(SocketName), FakePeer::Silent);
+    QVERIFY(peer.isListening());
+    const CommandRun::Result result = CommandRun::run(m_program, {}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(result.err);
+    QVERIFY2(err.contains(QLatin1String("could not be asked")), qPrintable(err));
+    QVERIFY(err.contains(QLatin1String("no answer")));
+    QVERIFY(!err.contains(QLatin1String("showing its window")));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "test_command_line.moc"
