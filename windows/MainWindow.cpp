@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -29,6 +31,12 @@ struct Caption
     const Layout::Control& control;
     const char* text;
 };
+
+// Qt's Wayland platforms are "wayland", "wayland-egl" and the like.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
@@ -186,9 +194,12 @@ void MainWindow::hideCommand()
 void MainWindow::hideToTray()
 {
     m_tray.showRunningCount(m_board.runningCount());
+    // A Wayland client cannot bring back a window it has minimised (the protocol has no
+    // request for it), and a compositor without a task bar offers no way back either:
+    // there, with no tray, the window stays on screen.
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
-    else
+    else if (!onWayland())
         showMinimized();
 }
 
@@ -203,8 +214,16 @@ void MainWindow::restoreWindow()
 // the copy. One such window at a time.
 void MainWindow::saveAsCommand()
 {
-    if (!m_saveAsWindow)
+    if (!m_saveAsWindow) {
         m_saveAsWindow = new SaveAsWindow(m_timersFile, m_dataDir, m_board.now());
+        // On Wayland the compositor places every window; a parent lets it keep this one
+        // with the board. Only the native window gets the parent: the widget stays
+        // unowned, so it still outlives the main window.
+        if (onWayland()) {
+            m_saveAsWindow->winId();
+            m_saveAsWindow->windowHandle()->setTransientParent(windowHandle());
+        }
+    }
     m_saveAsWindow->show();
     m_saveAsWindow->raise();
     m_saveAsWindow->activateWindow();
@@ -295,4 +314,8 @@ void MainWindow::unload()
     m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
     if (m_notesWindow)
         m_notesWindow->close();
+    // The Save-As window stays open, but a native window that closes takes its transient
+    // children with it: let go of it first.
+    if (m_saveAsWindow && m_saveAsWindow->windowHandle())
+        m_saveAsWindow->windowHandle()->setTransientParent(nullptr);
 }
