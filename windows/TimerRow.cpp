@@ -4,6 +4,7 @@
 #include "Layout.h"
 #include "board/TimerBoard.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,28 @@ void makeFlat(QWidget* box)
     QPalette palette = box->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     box->setPalette(palette);
+}
+
+// The board's run state in the user's language. The board and the timers file keep their
+// own English words (TimerSlot::statusText): only what the row shows is translated.
+QString shownStatus(TimerSlot::RunState state)
+{
+    switch (state) {
+    case TimerSlot::RunState::Running:
+        return QCoreApplication::translate("TimerRow", "Enabled");
+    case TimerSlot::RunState::Stopped:
+        return QCoreApplication::translate("TimerRow", "Disenabled");
+    case TimerSlot::RunState::Deleted:
+    case TimerSlot::RunState::NeverUsed:
+        break;
+    }
+    return TimerSlot::statusText(state);
+}
+
+QString shownRunCaption(bool stops)
+{
+    return stops ? QCoreApplication::translate("TimerRow", "Stop Timer")
+                 : QCoreApplication::translate("TimerRow", "Start Timer");
 }
 
 } // namespace
@@ -62,7 +85,7 @@ void TimerRow::addTitleBox()
 {
     m_title = Controls::create<QPlainTextEdit>(this, Layout::Row::titleBox,
                                                nameOf(Layout::Row::titleBox));
-    m_title->setAccessibleName(QStringLiteral("Timer Title"));
+    m_title->setAccessibleName(tr("Timer Title"));
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -100,13 +123,12 @@ void TimerRow::addButtons()
         void (TimerRow::*clicked)();
     };
     static const Button buttons[] = {
-        {Layout::Row::resetButton, "Reset", &TimerRow::emitResetClicked},
-        {Layout::Row::deleteButton, "Delete", &TimerRow::deleteClicked},
-        {Layout::Row::noteButton, "Note", &TimerRow::emitNoteClicked},
+        {Layout::Row::resetButton, QT_TR_NOOP("Reset"), &TimerRow::emitResetClicked},
+        {Layout::Row::deleteButton, QT_TR_NOOP("Delete"), &TimerRow::deleteClicked},
+        {Layout::Row::noteButton, QT_TR_NOOP("Note"), &TimerRow::emitNoteClicked},
     };
     for (const Button& button : buttons) {
-        connect(Controls::button(this, button.control, QLatin1String(button.caption),
-                                 nameOf(button.control)),
+        connect(Controls::button(this, button.control, tr(button.caption), nameOf(button.control)),
                 &QPushButton::clicked, this, button.clicked);
     }
 }
@@ -178,9 +200,9 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    showLabel(m_status, s.statusText());
+    showLabel(m_status, shownStatus(s.runState));
     showLabel(m_date, s.date);
-    const QString caption = s.runCaption();
+    const QString caption = shownRunCaption(s.nextPressStops);
     if (m_runButton->text() != caption) {
         m_runButton->setText(caption);
         m_runButton->setAccessibleName(caption);
