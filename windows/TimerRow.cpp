@@ -5,6 +5,7 @@
 #include "board/TimerBoard.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -17,14 +18,25 @@ QString arrayName(const QString& name, int slot)
     return name + u'_' + QString::number(slot);
 }
 
-// The row's text boxes look like labels until edited: no frame, button-face background.
+// The row's text boxes look like labels until edited: no frame, the button face behind them
+// and the button text on it, in every colour group. The colours are copies, so they are
+// taken again from the row whenever its palette changes (a desktop turning dark).
+void paintFlat(QWidget* box)
+{
+    QPalette palette = box->parentWidget()->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ButtonText));
+    }
+    box->setPalette(palette);
+}
+
 void makeFlat(QWidget* box)
 {
     box->setAutoFillBackground(true);
     box->setBackgroundRole(QPalette::Button);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    box->setPalette(palette);
+    paintFlat(box);
 }
 
 // The board's run state in the user's language. The board and the timers file keep their
@@ -91,7 +103,9 @@ void TimerRow::addTitleBox()
     m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_title->document()->setDocumentMargin(1);
     makeFlat(m_title);
-    makeFlat(m_title->viewport());
+    // The viewport takes its colours from the box.
+    m_title->viewport()->setAutoFillBackground(true);
+    m_title->viewport()->setBackgroundRole(QPalette::Button);
     // Also runs when showFields sets the text: the slot then takes the box's form of it
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this,
@@ -180,6 +194,16 @@ void TimerRow::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (m_stale)
         showFields();
+}
+
+void TimerRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    paintFlat(m_title);
+    for (const auto& timeBox : m_timeBoxes)
+        paintFlat(timeBox.first);
 }
 
 void TimerRow::showFields()
