@@ -25,7 +25,7 @@ Translations::Translations(const QStringList& uiLanguages)
                             ProgramTranslations))
             continue;
         QCoreApplication::installTranslator(&m_program);
-        m_language = locale.name();
+        m_language = m_program.language();
         m_hasQtTexts = m_qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                                  QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
                        QCoreApplication::installTranslator(&m_qt);

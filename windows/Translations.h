@@ -20,7 +20,7 @@ public:
 
     static QStringList systemLanguages();
 
-    // The language the windows speak: "en", or the name of the translation's locale ("de_DE").
+    // The language the windows speak: "en", or the translation's own ("de_DE").
     QString language() const { return m_language; }
     // Whether Qt's own texts were found in that language too (they need Debian's
     // qt6-translations-l10n); English always has them.
