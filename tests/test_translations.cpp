@@ -369,7 +369,8 @@ void TestTranslations::filesReadBackInAnotherLanguage()
                                QStringList{QStringLiteral("--data-dir"), dataDir} + arguments,
                                environmentFor(lang));
     };
-    // A board in that language; the first command is repeated until the board answers.
+    // A board in that language; the first command, one that only a running board answers,
+    // is repeated until it does (--list would read the file without a board).
     const auto runBoard = [&](const QString& lang, const QList<QStringList>& commands) {
         auto board = std::make_unique<QProcess>();
         board->setProcessEnvironment(environmentFor(lang));
@@ -415,7 +416,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
              qPrintable(date));
 
     output = runBoard(
-        readerLang, {{QStringLiteral("--list"), QStringLiteral("--format"), QStringLiteral("json")},
+        readerLang, {{QStringLiteral("--show")},
                      {QStringLiteral("--list"), QStringLiteral("--format"), QStringLiteral("json")},
                      {quit}});
     const QJsonArray listed = QJsonDocument::fromJson(output).array();
