@@ -70,10 +70,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::addTitleBar()
 {
-    Controls::label(this, Layout::Main::titleLabel, QStringLiteral("Timer Title"));
+    Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
     m_titleBox = Controls::create<QLineEdit>(this, Layout::Main::titleBox);
-    m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
-    m_addButton = Controls::button(this, Layout::Main::addTimerButton, QStringLiteral("Add Timer"));
+    m_titleBox->setAccessibleName(tr("Timer Title"));
+    m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
     connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
         if (m_addButton->isEnabled())
@@ -84,17 +84,17 @@ void MainWindow::addTitleBar()
 void MainWindow::addHeadings()
 {
     static const Caption headings[] = {
-        {Layout::Main::existingTimersLabel, "Existing Timers"},
-        {Layout::Main::titleHeading, "Timer Title"},
-        {Layout::Main::timeUsedHeading, "Time Used : H:M:S"},
-        {Layout::Main::statusHeading, "Enabled/Disabled"},
-        {Layout::Main::dateHeading, "Date"},
-        {Layout::Main::startTimeHeading, "Start Time"},
-        {Layout::Main::stopTimeHeading, "Stop Time"},
+        {Layout::Main::existingTimersLabel, QT_TR_NOOP("Existing Timers")},
+        {Layout::Main::titleHeading, QT_TR_NOOP("Timer Title")},
+        {Layout::Main::timeUsedHeading, QT_TR_NOOP("Time Used : H:M:S")},
+        {Layout::Main::statusHeading, QT_TR_NOOP("Enabled/Disabled")},
+        {Layout::Main::dateHeading, QT_TR_NOOP("Date")},
+        {Layout::Main::startTimeHeading, QT_TR_NOOP("Start Time")},
+        {Layout::Main::stopTimeHeading, QT_TR_NOOP("Stop Time")},
     };
     addLine(Layout::Main::headingsTopLine);
     for (const Caption& heading : headings)
-        Controls::label(this, heading.control, QLatin1String(heading.text));
+        Controls::label(this, heading.control, tr(heading.text));
     addLine(Layout::Main::headingsBottomLine);
 }
 
@@ -102,9 +102,9 @@ void MainWindow::addOptions()
 {
     addLine(Layout::Main::optionsLine);
     m_autoReset = Controls::create<QCheckBox>(this, Layout::Main::autoResetBox);
-    m_autoReset->setText(QStringLiteral("Auto Reset"));
+    m_autoReset->setText(tr("Auto Reset"));
     m_askFirst = Controls::create<QCheckBox>(this, Layout::Main::askToResetNoteBox);
-    m_askFirst->setText(QStringLiteral("Ask To Reset Note"));
+    m_askFirst->setText(tr("Ask To Reset Note"));
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
@@ -118,15 +118,15 @@ void MainWindow::addCommandBar()
         void (MainWindow::*run)();
     };
     static const Command commands[] = {
-        {{Layout::Main::printButton, "Print Me"}, &MainWindow::printCommand},
-        {{Layout::Main::saveAsButton, "Save Timers As..."}, &MainWindow::saveAsCommand},
-        {{Layout::Main::saveButton, "Save Timers"}, &MainWindow::saveCommand},
-        {{Layout::Main::hideButton, "Hide"}, &MainWindow::hideCommand},
-        {{Layout::Main::closeButton, "Close"}, &MainWindow::closeCommand},
+        {{Layout::Main::printButton, QT_TR_NOOP("Print Me")}, &MainWindow::printCommand},
+        {{Layout::Main::saveAsButton, QT_TR_NOOP("Save Timers As...")}, &MainWindow::saveAsCommand},
+        {{Layout::Main::saveButton, QT_TR_NOOP("Save Timers")}, &MainWindow::saveCommand},
+        {{Layout::Main::hideButton, QT_TR_NOOP("Hide")}, &MainWindow::hideCommand},
+        {{Layout::Main::closeButton, QT_TR_NOOP("Close")}, &MainWindow::closeCommand},
     };
     for (const Command& command : commands) {
         QPushButton* button =
-            Controls::button(this, command.caption.control, QLatin1String(command.caption.text));
+            Controls::button(this, command.caption.control, tr(command.caption.text));
         connect(button, &QPushButton::clicked, this, command.run);
     }
 }
@@ -170,8 +170,7 @@ void MainWindow::resetRow(int slot)
     if (m_autoReset->isChecked()) {
         m_notes.EraseNote(slot);
     } else if (m_askFirst->isChecked()) {
-        if (QMessageBox::question(this, ProgramNames::programName(),
-                                  QStringLiteral("Reset Note Too?"),
+        if (QMessageBox::question(this, ProgramNames::programName(), tr("Reset Note Too?"),
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             m_notes.EraseNote(slot);
     }
@@ -239,7 +238,7 @@ bool MainWindow::saveTimers()
 
 QString MainWindow::saveFailureText() const
 {
-    return QStringLiteral("The timers could not be saved to %1.\n\n%2")
+    return tr("The timers could not be saved to %1.\n\n%2")
         .arg(m_timersFile.path(), m_timersFile.errorString());
 }
 
@@ -261,9 +260,8 @@ void MainWindow::closeCommand()
     if (!saveTimers()) {
         const auto answer = QMessageBox::warning(
             this, ProgramNames::programName(),
-            saveFailureText() +
-                QStringLiteral("\n\nClose anyway? The time counted since the last save "
-                               "will be lost."),
+            saveFailureText() + tr("\n\nClose anyway? The time counted since the last save "
+                                   "will be lost."),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -290,14 +288,14 @@ void MainWindow::printCommand()
 {
     if (QPrinterInfo::defaultPrinter().isNull()) {
         QMessageBox::information(this, ProgramNames::programName(),
-                                 QStringLiteral("There is no printer to print on. "
-                                                "Install a printer and make it the default."));
+                                 tr("There is no printer to print on. "
+                                    "Install a printer and make it the default."));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (!printWindow(printer))
         QMessageBox::warning(this, ProgramNames::programName(),
-                             QStringLiteral("The window could not be printed."));
+                             tr("The window could not be printed."));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
