@@ -2,11 +2,11 @@
 
 #include "Controls.h"
 #include "Layout.h"
+#include "WrappingTextBox.h"
 #include "board/TimerBoard.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -60,8 +60,8 @@ QString TimerRow::nameOf(const Layout::Control& control) const
 
 void TimerRow::addTitleBox()
 {
-    m_title = Controls::create<QPlainTextEdit>(this, Layout::Row::titleBox,
-                                               nameOf(Layout::Row::titleBox));
+    m_title = Controls::create<WrappingTextBox>(this, Layout::Row::titleBox,
+                                                nameOf(Layout::Row::titleBox));
     m_title->setAccessibleName(QStringLiteral("Timer Title"));
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -165,7 +165,7 @@ void TimerRow::showFields()
     m_stale = false;
     const TimerSlot& s = m_board.slot(m_slot);
     if (m_title->toPlainText() != s.title)
-        m_title->setPlainText(s.title);
+        m_title->showText(s.title);
     for (const auto& [box, field] : m_timeBoxes) {
         const QString& text = s.*field;
         if (box->text() == text)

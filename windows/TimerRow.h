@@ -11,9 +11,9 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class TimerBoard;
+class WrappingTextBox;
 
 // One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
 // Edits go straight into the slot; every change of the slot shows at once. The row's
@@ -48,7 +48,7 @@ private:
 
     TimerBoard& m_board;
     const int m_slot;
-    QPlainTextEdit* m_title;
+    WrappingTextBox* m_title;
     std::vector<std::pair<QLineEdit*, QString TimerSlot::*>> m_timeBoxes;
     QLabel* m_status;
     QLabel* m_date;

@@ -1,0 +1,58 @@
+#include "WrappingTextBox.h"
+
+#include <QMimeData>
+#include <QTextCursor>
+
+namespace {
+
+bool holdsLongWord(const QString& text)
+{
+    if (text.size() <= WrappingTextBox::LongestWrappedWord)
+        return false;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > WrappingTextBox::LongestWrappedWord)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+WrappingTextBox::WrappingTextBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // Typing can make a word long, and deleting can end one.
+    connect(this, &QPlainTextEdit::textChanged, this, &WrappingTextBox::chooseWrapAfterChange);
+}
+
+void WrappingTextBox::showText(const QString& text)
+{
+    wrapAnywhereFor(text);
+    setPlainText(text);
+}
+
+void WrappingTextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (source && source->hasText()) {
+        // The insertion replaces the selection, and may lengthen the word around it.
+        const QTextCursor cursor = textCursor();
+        const QString text = toPlainText();
+        wrapAnywhereFor(text.left(cursor.selectionStart()) + source->text() +
+                        text.mid(cursor.selectionEnd()));
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void WrappingTextBox::wrapAnywhereFor(const QString& text)
+{
+    if (holdsLongWord(text))
+        setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
+void WrappingTextBox::chooseWrapAfterChange()
+{
+    setWordWrapMode(holdsLongWord(toPlainText()) ? QTextOption::WrapAnywhere
+                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
