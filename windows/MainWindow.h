@@ -74,6 +74,10 @@ private:
     void saveAsCommand();
     void printCommand();
     void unload();
+    // Saves the options, keeping the text of the run's first failure to save them.
+    void saveOptions();
+    // Says that first failure, once a run: in a message box, or on stderr.
+    void reportSettingsFailure(bool inBox);
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -89,4 +93,6 @@ private:
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
     bool m_unloaded = false;
+    QString m_settingsFailure;
+    bool m_settingsFailureReported = false;
 };
