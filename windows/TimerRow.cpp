@@ -2,6 +2,7 @@
 
 #include "Controls.h"
 #include "Layout.h"
+#include "TimeBox.h"
 #include "WrappingTextBox.h"
 #include "board/TimerBoard.h"
 
@@ -113,7 +114,7 @@ void TimerRow::addButtons()
 
 void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field)
 {
-    auto* box = Controls::create<QLineEdit>(this, control, nameOf(control));
+    auto* box = Controls::create<TimeBox>(this, control, nameOf(control));
     box->setFrame(false);
     box->setTextMargins(0, 0, 0, 0);
     makeFlat(box);
