@@ -49,7 +49,11 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
         auto* row = new TimerRow(m_board, i, this);
         connect(row, &TimerRow::resetClicked, this, &MainWindow::resetRow);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
+        m_rows[i] = row;
     }
+    // One connection for the ten rows: a tick wakes only the row of its slot.
+    connect(&m_board, &TimerBoard::slotChanged, this,
+            [this](int slot) { m_rows[slot]->showSlot(); });
     addOptions();
     addCommandBar();
 

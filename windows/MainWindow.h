@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 class NotesWindow;
 class SaveAsWindow;
+class TimerRow;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
@@ -90,6 +93,7 @@ private:
     QPushButton* m_addButton;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
+    std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
     bool m_unloaded = false;

@@ -47,10 +47,6 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_board.tick(m_slot); });
 
-    connect(&m_board, &TimerBoard::slotChanged, this, [this](int changed) {
-        if (changed == m_slot)
-            showSlot();
-    });
     showSlot();
 }
 

@@ -25,6 +25,9 @@ class TimerRow : public QWidget
 public:
     TimerRow(TimerBoard& board, int slot, QWidget* parent);
 
+    // Shows a change of the row's slot; the owner calls it for each slotChanged of it.
+    void showSlot();
+
 signals:
     void resetClicked(int slot);
     void noteClicked(int slot);
@@ -41,7 +44,6 @@ private:
     void deleteClicked();
     void emitResetClicked();
     void emitNoteClicked();
-    void showSlot();
     void showFields();
     // Only text that changed is set, so a tick repaints only what it changed.
     static void showLabel(QLabel* label, const QString& text);

@@ -53,6 +53,7 @@ int main(int argc, char* argv[])
     QWidget window;
     window.resize(200, 100);
     auto* row = new TimerRow(board, 0, &window);
+    QObject::connect(&board, &TimerBoard::slotChanged, row, &TimerRow::showSlot);
     board.addTimer(QStringLiteral("first"));
     window.show();
     QCoreApplication::processEvents();
