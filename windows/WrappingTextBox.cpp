@@ -48,11 +48,18 @@ void WrappingTextBox::insertFromMimeData(const QMimeData* source)
 void WrappingTextBox::wrapAnywhereFor(const QString& text)
 {
     if (holdsLongWord(text))
-        setWordWrapMode(QTextOption::WrapAnywhere);
+        setWrap(QTextOption::WrapAnywhere);
 }
 
 void WrappingTextBox::chooseWrapAfterChange()
 {
-    setWordWrapMode(holdsLongWord(toPlainText()) ? QTextOption::WrapAnywhere
-                                                 : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setWrap(holdsLongWord(toPlainText()) ? QTextOption::WrapAnywhere
+                                         : QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// A change of mode lays the whole text out again: only when it is a change.
+void WrappingTextBox::setWrap(QTextOption::WrapMode mode)
+{
+    if (wordWrapMode() != mode)
+        setWordWrapMode(mode);
 }

@@ -28,4 +28,5 @@ private:
     // at words only ever starts after a change, so the old text is never laid out that way.
     void wrapAnywhereFor(const QString& text);
     void chooseWrapAfterChange();
+    void setWrap(QTextOption::WrapMode mode);
 };
