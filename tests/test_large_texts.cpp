@@ -16,12 +16,13 @@
 
 namespace {
 
-// A megabyte without a space or line break, every character of it in a known place, so a
-// lost, moved or changed character shows.
+// A megabyte of letters and digits, with no space and nowhere a line may break (a hyphen,
+// a punctuation mark or an ideograph would give one), each character in a known place, so
+// a lost, moved or changed character shows.
 QString unbrokenText()
 {
-    const QString alphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                            "0123456789-_.,;:!?éüß日本語");
+    const QString alphabet =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789éüßÅ");
     QString text;
     text.reserve(1 << 20);
     for (int i = 0; text.size() < (1 << 20); ++i)
