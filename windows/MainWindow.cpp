@@ -57,7 +57,11 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
         auto* row = new TimerRow(m_board, i, this);
         connect(row, &TimerRow::resetClicked, this, &MainWindow::resetRow);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
+        m_rows[i] = row;
     }
+    // One connection for the ten rows: a tick wakes only the row of its slot.
+    connect(&m_board, &TimerBoard::slotChanged, this,
+            [this](int slot) { m_rows[slot]->showSlot(); });
     addOptions();
     addCommandBar();
 
@@ -232,8 +236,33 @@ void MainWindow::saveAsCommand()
 bool MainWindow::saveTimers()
 {
     const bool saved = m_timersFile.save(m_board);
-    m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
+    saveOptions();
     return saved;
+}
+
+void MainWindow::saveOptions()
+{
+    if (!m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked()) &&
+        m_settingsFailure.isEmpty())
+        m_settingsFailure = QStringLiteral("The options could not be saved to %1.\n\n%2")
+                                .arg(m_settings.fileName(), m_settings.errorString());
+}
+
+// Settings that cannot be written usually stay so for the whole run: the first failure is
+// said, and no later one. With the window still there it is said in a box; on the way out,
+// after the window has closed (and maybe nobody is there to answer), on stderr.
+void MainWindow::reportSettingsFailure(bool inBox)
+{
+    if (m_settingsFailure.isEmpty() || m_settingsFailureReported)
+        return;
+    m_settingsFailureReported = true;
+    if (inBox)
+        QMessageBox::warning(this, ProgramNames::programName(), m_settingsFailure);
+    else
+        qWarning(
+            "%s: %s", qPrintable(ProgramNames::programName()),
+            qPrintable(
+                QString(m_settingsFailure).replace(QStringLiteral("\n\n"), QStringLiteral(" "))));
 }
 
 QString MainWindow::saveFailureText() const
@@ -246,6 +275,7 @@ void MainWindow::saveCommand()
 {
     if (!saveTimers())
         QMessageBox::warning(this, ProgramNames::programName(), saveFailureText());
+    reportSettingsFailure(true);
 }
 
 QString MainWindow::closeForSessionEnd()
@@ -266,6 +296,7 @@ void MainWindow::closeCommand()
         if (answer != QMessageBox::Yes)
             return;
     }
+    reportSettingsFailure(true);
     close();
 }
 
@@ -309,7 +340,8 @@ void MainWindow::unload()
 {
     m_unloaded = true;
     m_tray.remove();
-    m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
+    saveOptions();
+    reportSettingsFailure(false);
     if (m_notesWindow)
         m_notesWindow->close();
     // The Save-As window stays open, but a native window that closes takes its transient

@@ -10,8 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <array>
+
 class NotesWindow;
 class SaveAsWindow;
+class TimerRow;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
@@ -74,6 +77,10 @@ private:
     void saveAsCommand();
     void printCommand();
     void unload();
+    // Saves the options, keeping the text of the run's first failure to save them.
+    void saveOptions();
+    // Says that first failure, once a run: in a message box, or on stderr.
+    void reportSettingsFailure(bool inBox);
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -86,7 +93,10 @@ private:
     QPushButton* m_addButton;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
+    std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
     bool m_unloaded = false;
+    QString m_settingsFailure;
+    bool m_settingsFailureReported = false;
 };

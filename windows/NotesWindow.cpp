@@ -2,11 +2,11 @@
 
 #include "AppIcons.h"
 #include "Controls.h"
+#include "WrappingTextBox.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
@@ -21,8 +21,8 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setFixedSize(Layout::Notes::window.pixels().size());
     Controls::useDesignFont(this);
 
-    m_note = Controls::create<QPlainTextEdit>(this, Layout::Notes::noteBox);
-    m_note->setPlainText(NoteStore::emptyNote());
+    m_note = Controls::create<WrappingTextBox>(this, Layout::Notes::noteBox);
+    m_note->showText(NoteStore::emptyNote());
     m_note->setAccessibleName(tr("Note"));
     connect(Controls::button(this, Layout::Notes::closeButton, tr("Close")), &QPushButton::clicked,
             this, &NotesWindow::saveAndClose);
@@ -54,7 +54,7 @@ void NotesWindow::loadNote()
     const std::optional<QString> note = m_notes.read(m_slot);
     if (note) {
         QString text = *note;
-        m_note->setPlainText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        m_note->showText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class NoteStore;
-class QPlainTextEdit;
+class WrappingTextBox;
 
 // The Notes window: shows and edits the note of one slot; only its Close button saves.
 class NotesWindow : public QWidget
@@ -24,7 +24,7 @@ private:
     void saveAndClose();
 
     NoteStore& m_notes;
-    QPlainTextEdit* m_note;
+    WrappingTextBox* m_note;
     int m_slot = -1;
     bool m_placed = false;
 };

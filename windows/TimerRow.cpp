@@ -2,13 +2,14 @@
 
 #include "Controls.h"
 #include "Layout.h"
+#include "TimeBox.h"
+#include "WrappingTextBox.h"
 #include "board/TimerBoard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -81,10 +82,6 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_board.tick(m_slot); });
 
-    connect(&m_board, &TimerBoard::slotChanged, this, [this](int changed) {
-        if (changed == m_slot)
-            showSlot();
-    });
     showSlot();
 }
 
@@ -95,8 +92,8 @@ QString TimerRow::nameOf(const Layout::Control& control) const
 
 void TimerRow::addTitleBox()
 {
-    m_title = Controls::create<QPlainTextEdit>(this, Layout::Row::titleBox,
-                                               nameOf(Layout::Row::titleBox));
+    m_title = Controls::create<WrappingTextBox>(this, Layout::Row::titleBox,
+                                                nameOf(Layout::Row::titleBox));
     m_title->setAccessibleName(tr("Timer Title"));
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,7 +146,7 @@ void TimerRow::addButtons()
 
 void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field)
 {
-    auto* box = Controls::create<QLineEdit>(this, control, nameOf(control));
+    auto* box = Controls::create<TimeBox>(this, control, nameOf(control));
     box->setFrame(false);
     box->setTextMargins(0, 0, 0, 0);
     makeFlat(box);
@@ -211,7 +208,7 @@ void TimerRow::showFields()
     m_stale = false;
     const TimerSlot& s = m_board.slot(m_slot);
     if (m_title->toPlainText() != s.title)
-        m_title->setPlainText(s.title);
+        m_title->showText(s.title);
     for (const auto& [box, field] : m_timeBoxes) {
         const QString& text = s.*field;
         if (box->text() == text)

@@ -11,9 +11,9 @@
 
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class TimerBoard;
+class WrappingTextBox;
 
 // One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
 // Edits go straight into the slot; every change of the slot shows at once. The row's
@@ -24,6 +24,9 @@ class TimerRow : public QWidget
 
 public:
     TimerRow(TimerBoard& board, int slot, QWidget* parent);
+
+    // Shows a change of the row's slot; the owner calls it for each slotChanged of it.
+    void showSlot();
 
 signals:
     void resetClicked(int slot);
@@ -42,14 +45,13 @@ private:
     void deleteClicked();
     void emitResetClicked();
     void emitNoteClicked();
-    void showSlot();
     void showFields();
     // Only text that changed is set, so a tick repaints only what it changed.
     static void showLabel(QLabel* label, const QString& text);
 
     TimerBoard& m_board;
     const int m_slot;
-    QPlainTextEdit* m_title;
+    WrappingTextBox* m_title;
     std::vector<std::pair<QLineEdit*, QString TimerSlot::*>> m_timeBoxes;
     QLabel* m_status;
     QLabel* m_date;
