@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -41,6 +42,7 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
     setWindowIcon(AppIcons::application());
     setFixedSize(Layout::Main::window.pixels().size());
     Controls::useDesignFont(this);
+    Controls::setWindowRole(this, QAccessible::Window);
 
     // Created in tab order, top to bottom.
     addTitleBar();
@@ -108,18 +110,27 @@ void MainWindow::addCommandBar()
     {
         Caption caption;
         void (MainWindow::*run)();
+        QKeySequence keys;
     };
     static const Command commands[] = {
-        {{Layout::Main::printButton, "Print Me"}, &MainWindow::printCommand},
-        {{Layout::Main::saveAsButton, "Save Timers As..."}, &MainWindow::saveAsCommand},
-        {{Layout::Main::saveButton, "Save Timers"}, &MainWindow::saveCommand},
-        {{Layout::Main::hideButton, "Hide"}, &MainWindow::hideCommand},
-        {{Layout::Main::closeButton, "Close"}, &MainWindow::closeCommand},
+        {{Layout::Main::printButton, "Print Me"}, &MainWindow::printCommand, Qt::CTRL | Qt::Key_P},
+        {{Layout::Main::saveAsButton, "Save Timers As..."},
+         &MainWindow::saveAsCommand,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {{Layout::Main::saveButton, "Save Timers"}, &MainWindow::saveCommand, Qt::CTRL | Qt::Key_S},
+        {{Layout::Main::hideButton, "Hide"}, &MainWindow::hideCommand, Qt::CTRL | Qt::Key_H},
+        {{Layout::Main::closeButton, "Close"}, &MainWindow::closeCommand, Qt::CTRL | Qt::Key_Q},
     };
     for (const Command& command : commands) {
         QPushButton* button =
             Controls::button(this, command.caption.control, QLatin1String(command.caption.text));
         connect(button, &QPushButton::clicked, this, command.run);
+        // The button's own shortcut, not an ampersand in its caption: the caption stays as it
+        // is, and screen readers announce the keys as the button's key binding.
+        button->setShortcut(command.keys);
+        //: A command button's tooltip: its caption and its shortcut, as in "Hide (Ctrl+H)".
+        button->setToolTip(
+            tr("%1 (%2)").arg(button->text(), command.keys.toString(QKeySequence::NativeText)));
     }
 }
 
