@@ -36,6 +36,8 @@ import time
 import traceback
 from pathlib import Path
 
+from gi.repository import GLib
+
 PRIVATE_BUS_MARK = "TALLYWICK_A11Y_PRIVATE_BUS"
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TOOLS = ["dbus-run-session", "Xvfb"]
@@ -176,8 +178,22 @@ class Program:
                 self.process.wait()
 
 
+def walk(read, what, timeout=10.0):
+    """What read() finds in the tree, read again when an object went away under it: the
+    Save-As window's views fill in while the file system is read."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return read()
+        except GLib.GError as error:
+            if time.monotonic() > deadline:
+                raise StepFailed(f"{what} kept changing while read: {error}") from None
+            time.sleep(0.1)
+
+
 def control(window, role, name):
-    found = [d for d in descendants(window) if d.getRole() == role and d.name == name]
+    found = walk(lambda: [d for d in descendants(window) if d.getRole() == role and d.name == name],
+                 f"the {pyatspi.Role(role)} {name!r}")
     check(len(found) == 1, f"{len(found)} controls are a {pyatspi.Role(role)} named {name!r}: "
           f"{[describe(d) for d in found]}")
     return found[0]
@@ -204,15 +220,16 @@ def controls(accessible):
 
 def expect_clear_names(window, what, at_least):
     """Every reachable control of the window has a name of its own."""
-    reachable = [d for d in controls(window) if is_reachable(d)]
+    reachable = walk(lambda: [(d, d.name) for d in controls(window) if is_reachable(d)],
+                     f"the controls of {what}")
+    described = [f"{d.getRoleName()} {name!r}" for d, name in reachable]
     check(len(reachable) >= at_least,
           f"{what} has only {len(reachable)} controls that take focus, not {at_least} or more")
-    unnamed = [describe(d) for d in reachable if not d.name.strip()]
+    names = [name for _, name in reachable]
+    unnamed = [d for d, name in zip(described, names) if not name.strip()]
     check(not unnamed, f"{what} has controls without a name: {unnamed}")
-    names = [d.name for d in reachable]
     shared = sorted({n for n in names if names.count(n) > 1})
-    check(not shared, f"in {what} several controls share the names {shared}: "
-          f"{[describe(d) + ' in ' + describe(d.parent) for d in reachable if d.name in shared]}")
+    check(not shared, f"in {what} several controls share the names {shared}: {described}")
     return names
 
 
