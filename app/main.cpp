@@ -9,6 +9,7 @@
 #include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
+#include "windows/Translations.h"
 
 #include <QApplication>
 
@@ -59,6 +60,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(ProgramNames::programName());
     QGuiApplication::setDesktopFileName(ProgramNames::applicationId());
     QApplication::setWindowIcon(AppIcons::application());
+    const Translations translations;
 
     SettingsStore settings;
     MainWindow window(directory.path(), settings);

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace {
 
@@ -30,6 +32,12 @@ struct Caption
     const Layout::Control& control;
     const char* text;
 };
+
+// Qt's Wayland platforms are "wayland", "wayland-egl" and the like.
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
@@ -64,10 +72,10 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::addTitleBar()
 {
-    Controls::label(this, Layout::Main::titleLabel, QStringLiteral("Timer Title"));
+    Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
     m_titleBox = Controls::create<QLineEdit>(this, Layout::Main::titleBox);
-    m_titleBox->setAccessibleName(QStringLiteral("Timer Title"));
-    m_addButton = Controls::button(this, Layout::Main::addTimerButton, QStringLiteral("Add Timer"));
+    m_titleBox->setAccessibleName(tr("Timer Title"));
+    m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
     connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
         if (m_addButton->isEnabled())
@@ -78,17 +86,17 @@ void MainWindow::addTitleBar()
 void MainWindow::addHeadings()
 {
     static const Caption headings[] = {
-        {Layout::Main::existingTimersLabel, "Existing Timers"},
-        {Layout::Main::titleHeading, "Timer Title"},
-        {Layout::Main::timeUsedHeading, "Time Used : H:M:S"},
-        {Layout::Main::statusHeading, "Enabled/Disabled"},
-        {Layout::Main::dateHeading, "Date"},
-        {Layout::Main::startTimeHeading, "Start Time"},
-        {Layout::Main::stopTimeHeading, "Stop Time"},
+        {Layout::Main::existingTimersLabel, QT_TR_NOOP("Existing Timers")},
+        {Layout::Main::titleHeading, QT_TR_NOOP("Timer Title")},
+        {Layout::Main::timeUsedHeading, QT_TR_NOOP("Time Used : H:M:S")},
+        {Layout::Main::statusHeading, QT_TR_NOOP("Enabled/Disabled")},
+        {Layout::Main::dateHeading, QT_TR_NOOP("Date")},
+        {Layout::Main::startTimeHeading, QT_TR_NOOP("Start Time")},
+        {Layout::Main::stopTimeHeading, QT_TR_NOOP("Stop Time")},
     };
     addLine(Layout::Main::headingsTopLine);
     for (const Caption& heading : headings)
-        Controls::label(this, heading.control, QLatin1String(heading.text));
+        Controls::label(this, heading.control, tr(heading.text));
     addLine(Layout::Main::headingsBottomLine);
 }
 
@@ -96,9 +104,9 @@ void MainWindow::addOptions()
 {
     addLine(Layout::Main::optionsLine);
     m_autoReset = Controls::create<QCheckBox>(this, Layout::Main::autoResetBox);
-    m_autoReset->setText(QStringLiteral("Auto Reset"));
+    m_autoReset->setText(tr("Auto Reset"));
     m_askFirst = Controls::create<QCheckBox>(this, Layout::Main::askToResetNoteBox);
-    m_askFirst->setText(QStringLiteral("Ask To Reset Note"));
+    m_askFirst->setText(tr("Ask To Reset Note"));
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
@@ -113,17 +121,25 @@ void MainWindow::addCommandBar()
         QKeySequence keys;
     };
     static const Command commands[] = {
-        {{Layout::Main::printButton, "Print Me"}, &MainWindow::printCommand, Qt::CTRL | Qt::Key_P},
-        {{Layout::Main::saveAsButton, "Save Timers As..."},
+        {{Layout::Main::printButton, QT_TR_NOOP("Print Me")},
+         &MainWindow::printCommand,
+         Qt::CTRL | Qt::Key_P},
+        {{Layout::Main::saveAsButton, QT_TR_NOOP("Save Timers As...")},
          &MainWindow::saveAsCommand,
          Qt::CTRL | Qt::SHIFT | Qt::Key_S},
-        {{Layout::Main::saveButton, "Save Timers"}, &MainWindow::saveCommand, Qt::CTRL | Qt::Key_S},
-        {{Layout::Main::hideButton, "Hide"}, &MainWindow::hideCommand, Qt::CTRL | Qt::Key_H},
-        {{Layout::Main::closeButton, "Close"}, &MainWindow::closeCommand, Qt::CTRL | Qt::Key_Q},
+        {{Layout::Main::saveButton, QT_TR_NOOP("Save Timers")},
+         &MainWindow::saveCommand,
+         Qt::CTRL | Qt::Key_S},
+        {{Layout::Main::hideButton, QT_TR_NOOP("Hide")},
+         &MainWindow::hideCommand,
+         Qt::CTRL | Qt::Key_H},
+        {{Layout::Main::closeButton, QT_TR_NOOP("Close")},
+         &MainWindow::closeCommand,
+         Qt::CTRL | Qt::Key_Q},
     };
     for (const Command& command : commands) {
         QPushButton* button =
-            Controls::button(this, command.caption.control, QLatin1String(command.caption.text));
+            Controls::button(this, command.caption.control, tr(command.caption.text));
         connect(button, &QPushButton::clicked, this, command.run);
         // The button's own shortcut, not an ampersand in its caption: the caption stays as it
         // is, and screen readers announce the keys as the button's key binding.
@@ -173,8 +189,7 @@ void MainWindow::resetRow(int slot)
     if (m_autoReset->isChecked()) {
         m_notes.EraseNote(slot);
     } else if (m_askFirst->isChecked()) {
-        if (QMessageBox::question(this, ProgramNames::programName(),
-                                  QStringLiteral("Reset Note Too?"),
+        if (QMessageBox::question(this, ProgramNames::programName(), tr("Reset Note Too?"),
                                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
             m_notes.EraseNote(slot);
     }
@@ -197,9 +212,12 @@ void MainWindow::hideCommand()
 void MainWindow::hideToTray()
 {
     m_tray.showRunningCount(m_board.runningCount());
+    // A Wayland client cannot bring back a window it has minimised (the protocol has no
+    // request for it), and a compositor without a task bar offers no way back either:
+    // there, with no tray, the window stays on screen.
     if (QSystemTrayIcon::isSystemTrayAvailable())
         hide();
-    else
+    else if (!onWayland())
         showMinimized();
 }
 
@@ -214,8 +232,16 @@ void MainWindow::restoreWindow()
 // the copy. One such window at a time.
 void MainWindow::saveAsCommand()
 {
-    if (!m_saveAsWindow)
+    if (!m_saveAsWindow) {
         m_saveAsWindow = new SaveAsWindow(m_timersFile, m_dataDir, m_board.now());
+        // On Wayland the compositor places every window; a parent lets it keep this one
+        // with the board. Only the native window gets the parent: the widget stays
+        // unowned, so it still outlives the main window.
+        if (onWayland()) {
+            m_saveAsWindow->winId();
+            m_saveAsWindow->windowHandle()->setTransientParent(windowHandle());
+        }
+    }
     m_saveAsWindow->show();
     m_saveAsWindow->raise();
     m_saveAsWindow->activateWindow();
@@ -231,7 +257,7 @@ bool MainWindow::saveTimers()
 
 QString MainWindow::saveFailureText() const
 {
-    return QStringLiteral("The timers could not be saved to %1.\n\n%2")
+    return tr("The timers could not be saved to %1.\n\n%2")
         .arg(m_timersFile.path(), m_timersFile.errorString());
 }
 
@@ -253,9 +279,8 @@ void MainWindow::closeCommand()
     if (!saveTimers()) {
         const auto answer = QMessageBox::warning(
             this, ProgramNames::programName(),
-            saveFailureText() +
-                QStringLiteral("\n\nClose anyway? The time counted since the last save "
-                               "will be lost."),
+            saveFailureText() + tr("\n\nClose anyway? The time counted since the last save "
+                                   "will be lost."),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
@@ -282,14 +307,14 @@ void MainWindow::printCommand()
 {
     if (QPrinterInfo::defaultPrinter().isNull()) {
         QMessageBox::information(this, ProgramNames::programName(),
-                                 QStringLiteral("There is no printer to print on. "
-                                                "Install a printer and make it the default."));
+                                 tr("There is no printer to print on. "
+                                    "Install a printer and make it the default."));
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (!printWindow(printer))
         QMessageBox::warning(this, ProgramNames::programName(),
-                             QStringLiteral("The window could not be printed."));
+                             tr("The window could not be printed."));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
@@ -306,4 +331,8 @@ void MainWindow::unload()
     m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked());
     if (m_notesWindow)
         m_notesWindow->close();
+    // The Save-As window stays open, but a native window that closes takes its transient
+    // children with it: let go of it first.
+    if (m_saveAsWindow && m_saveAsWindow->windowHandle())
+        m_saveAsWindow->windowHandle()->setTransientParent(nullptr);
 }

@@ -43,8 +43,8 @@ public:
 
     // Save Timers: a failure is reported in a message box.
     void saveCommand();
-    // Hide: saves, shows the running count in the tray and hides the window there (or
-    // minimises it where the desktop has no tray).
+    // Hide: saves, shows the running count in the tray and hides the window there (or,
+    // where the desktop has no tray, minimises it on X11 and leaves it shown on Wayland).
     void hideCommand();
     // What Hide does after its save: the running count in the tray, the window hidden there.
     void hideToTray();

@@ -17,7 +17,7 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
 {
     setObjectName(QStringLiteral("notesWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Timer Notes"));
+    setWindowTitle(tr("Timer Notes"));
     setWindowIcon(AppIcons::running());
     setFixedSize(Layout::Notes::window.pixels().size());
     Controls::useDesignFont(this);
@@ -25,11 +25,10 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
 
     m_note = Controls::create<QPlainTextEdit>(this, Layout::Notes::noteBox);
     m_note->setPlainText(NoteStore::emptyNote());
-    m_note->setAccessibleName(QStringLiteral("Note"));
+    m_note->setAccessibleName(tr("Note"));
     m_note->setTabChangesFocus(true);
     placeCaret();
-    QPushButton* closeButton =
-        Controls::button(this, Layout::Notes::closeButton, QStringLiteral("Close"));
+    QPushButton* closeButton = Controls::button(this, Layout::Notes::closeButton, tr("Close"));
     // Escape is the Close button, which saves: leaving by the keyboard loses nothing typed.
     closeButton->setShortcut(Qt::Key_Escape);
     connect(closeButton, &QPushButton::clicked, this, &NotesWindow::saveAndClose);
@@ -87,7 +86,7 @@ void NotesWindow::saveAndClose()
     // A note that could not be written stays on screen, so the text is not lost with it.
     if (!m_notes.write(slot, note)) {
         QMessageBox::warning(this, ProgramNames::programName(),
-                             QStringLiteral("The note could not be saved to %1.\n\n%2")
+                             tr("The note could not be saved to %1.\n\n%2")
                                  .arg(m_notes.path(slot), m_notes.errorString()));
         return;
     }

@@ -40,7 +40,7 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
 {
     setObjectName(QStringLiteral("saveAsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Save As"));
+    setWindowTitle(tr("Save As"));
     setWindowIcon(AppIcons::stopped());
     setFixedSize(Layout::SaveAs::window.pixels().size());
     Controls::useDesignFont(this);
@@ -63,16 +63,20 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
 void SaveAsWindow::createControls()
 {
     const auto named = [](auto* control, const char* accessibleName) {
-        control->setAccessibleName(QLatin1String(accessibleName));
+        control->setAccessibleName(tr(accessibleName));
         return control;
     };
-    m_drives = named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), "Drive");
-    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree), "Directory");
-    m_files = named(Controls::create<QListView>(this, Layout::SaveAs::fileList), "Files");
-    Controls::label(this, Layout::SaveAs::fileNameLabel, QStringLiteral("File Name"));
-    m_name = named(Controls::create<QLineEdit>(this, Layout::SaveAs::fileNameBox), "File Name");
-    m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, QStringLiteral("Save"));
-    m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, QStringLiteral("Close"));
+    m_drives =
+        named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), QT_TR_NOOP("Drive"));
+    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree),
+                   QT_TR_NOOP("Directory"));
+    m_files =
+        named(Controls::create<QListView>(this, Layout::SaveAs::fileList), QT_TR_NOOP("Files"));
+    Controls::label(this, Layout::SaveAs::fileNameLabel, tr("File Name"));
+    m_name = named(Controls::create<QLineEdit>(this, Layout::SaveAs::fileNameBox),
+                   QT_TR_NOOP("File Name"));
+    m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, tr("Save"));
+    m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, tr("Close"));
     m_closeButton->setShortcut(Qt::Key_Escape);
 
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
@@ -168,9 +172,9 @@ void SaveAsWindow::save()
         isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
     if (!copied) {
         QMessageBox::warning(this, ProgramNames::programName(),
-                             QStringLiteral("There was An error Writing File."));
+                             tr("There was An error Writing File."));
         return;
     }
-    QMessageBox::information(this, ProgramNames::programName(), QStringLiteral("File Saved"));
+    QMessageBox::information(this, ProgramNames::programName(), tr("File Saved"));
     close();
 }

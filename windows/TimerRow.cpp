@@ -4,6 +4,8 @@
 #include "Layout.h"
 #include "board/TimerBoard.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,14 +19,47 @@ QString arrayName(const QString& name, int slot)
     return name + u'_' + QString::number(slot);
 }
 
-// The row's text boxes look like labels until edited: no frame, button-face background.
+// The row's text boxes look like labels until edited: no frame, the button face behind them
+// and the button text on it, in every colour group. The colours are copies, so they are
+// taken again from the row whenever its palette changes (a desktop turning dark).
+void paintFlat(QWidget* box)
+{
+    QPalette palette = box->parentWidget()->palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Button));
+        palette.setColor(group, QPalette::Text, palette.color(group, QPalette::ButtonText));
+    }
+    box->setPalette(palette);
+}
+
 void makeFlat(QWidget* box)
 {
     box->setAutoFillBackground(true);
     box->setBackgroundRole(QPalette::Button);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    box->setPalette(palette);
+    paintFlat(box);
+}
+
+// The board's run state in the user's language. The board and the timers file keep their
+// own English words (TimerSlot::statusText): only what the row shows is translated.
+QString shownStatus(TimerSlot::RunState state)
+{
+    switch (state) {
+    case TimerSlot::RunState::Running:
+        return QCoreApplication::translate("TimerRow", "Enabled");
+    case TimerSlot::RunState::Stopped:
+        return QCoreApplication::translate("TimerRow", "Disenabled");
+    case TimerSlot::RunState::Deleted:
+    case TimerSlot::RunState::NeverUsed:
+        break;
+    }
+    return TimerSlot::statusText(state);
+}
+
+QString shownRunCaption(bool stops)
+{
+    return stops ? QCoreApplication::translate("TimerRow", "Stop Timer")
+                 : QCoreApplication::translate("TimerRow", "Start Timer");
 }
 
 // A screen reader reads only the start of a long title, as one line.
@@ -91,7 +126,9 @@ void TimerRow::addTitleBox()
     m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_title->document()->setDocumentMargin(1);
     makeFlat(m_title);
-    makeFlat(m_title->viewport());
+    // The viewport takes its colours from the box.
+    m_title->viewport()->setAutoFillBackground(true);
+    m_title->viewport()->setBackgroundRole(QPalette::Button);
     // Also runs when showFields sets the text: the slot then takes the box's form of it
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
@@ -132,13 +169,13 @@ void TimerRow::addButtons()
         void (TimerRow::*clicked)();
     };
     static const Button buttons[] = {
-        {Layout::Row::resetButton, "Reset", &TimerRow::emitResetClicked},
-        {Layout::Row::deleteButton, "Delete", &TimerRow::deleteClicked},
-        {Layout::Row::noteButton, "Note", &TimerRow::emitNoteClicked},
+        {Layout::Row::resetButton, QT_TR_NOOP("Reset"), &TimerRow::emitResetClicked},
+        {Layout::Row::deleteButton, QT_TR_NOOP("Delete"), &TimerRow::deleteClicked},
+        {Layout::Row::noteButton, QT_TR_NOOP("Note"), &TimerRow::emitNoteClicked},
     };
     for (const Button& button : buttons) {
-        QPushButton* created = Controls::button(this, button.control, QLatin1String(button.caption),
-                                                nameOf(button.control));
+        QPushButton* created =
+            Controls::button(this, button.control, tr(button.caption), nameOf(button.control));
         connect(created, &QPushButton::clicked, this, button.clicked);
         m_buttons.push_back(created);
     }
@@ -194,6 +231,16 @@ void TimerRow::showEvent(QShowEvent* event)
         showFields();
 }
 
+void TimerRow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    paintFlat(m_title);
+    for (const auto& timeBox : m_timeBoxes)
+        paintFlat(timeBox.box);
+}
+
 void TimerRow::showFields()
 {
     m_stale = false;
@@ -212,9 +259,9 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    showLabel(m_status, s.statusText());
+    showLabel(m_status, shownStatus(s.runState));
     showLabel(m_date, s.date);
-    const QString caption = s.runCaption();
+    const QString caption = shownRunCaption(s.nextPressStops);
     if (m_runButton->text() != caption)
         m_runButton->setText(caption);
     showNames();

@@ -31,6 +31,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QString nameOf(const Layout::Control& control) const;

@@ -15,8 +15,8 @@ TrayIcon::TrayIcon(QObject* parent) : QObject(parent)
 QString TrayIcon::toolTipFor(int runningCount)
 {
     if (runningCount >= 1)
-        return ProgramNames::programName() + QStringLiteral(" - %1 Running").arg(runningCount);
-    return ProgramNames::programName() + QStringLiteral(" - Stopped");
+        return ProgramNames::programName() + tr(" - %1 Running").arg(runningCount);
+    return ProgramNames::programName() + tr(" - Stopped");
 }
 
 void TrayIcon::showAtStartUp()

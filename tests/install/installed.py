@@ -328,7 +328,7 @@ class InstalledRun:
         self.check_window_class(entry)
         time.sleep(0.5)  # room for a start-up message to show
         self.expect_no_message_box("at start-up")
-        for held in (".Tallywick.lock", ".Tallywick.show"):
+        for held in (".Tallywick.lock", ".Tallywick.socket"):
             check((self.data_dir / held).exists(),
                   f"no {held} in the data directory while the program runs")
         self.add_timer("Installed")

@@ -1,0 +1,252 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Timer Title</source>
+        <translation>Timertitel</translation>
+    </message>
+    <message>
+        <source>Add Timer</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Existing Timers</source>
+        <translation>Vorhandene Timer</translation>
+    </message>
+    <message>
+        <source>Time Used : H:M:S</source>
+        <translation>Laufzeit : S:M:S</translation>
+    </message>
+    <message>
+        <source>Enabled/Disabled</source>
+        <translation>Läuft/Angehalten</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Start Time</source>
+        <translation>Startzeit</translation>
+    </message>
+    <message>
+        <source>Stop Time</source>
+        <translation>Stoppzeit</translation>
+    </message>
+    <message>
+        <source>Auto Reset</source>
+        <translation>Auto-Nullen</translation>
+    </message>
+    <message>
+        <source>Ask To Reset Note</source>
+        <translation>Notiz-Leeren fragen</translation>
+    </message>
+    <message>
+        <source>Print Me</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Save Timers As...</source>
+        <translation>Speichern unter...</translation>
+    </message>
+    <message>
+        <source>Save Timers</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>Verbergen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Reset Note Too?</source>
+        <translation>Notiz auch leeren?</translation>
+    </message>
+    <message>
+        <source>The timers could not be saved to %1.
+
+%2</source>
+        <translation>Die Timer konnten nicht in %1 gespeichert werden.
+
+%2</translation>
+    </message>
+    <message>
+        <source>
+
+Close anyway? The time counted since the last save will be lost.</source>
+        <translation>
+
+Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren.</translation>
+    </message>
+    <message>
+        <source>There is no printer to print on. Install a printer and make it the default.</source>
+        <translation>Es ist kein Drucker da, auf dem gedruckt werden kann. Richten Sie einen Drucker ein und machen Sie ihn zum Standarddrucker.</translation>
+    </message>
+    <message>
+        <source>The window could not be printed.</source>
+        <translation>Das Fenster konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
+    <name>NotesWindow</name>
+    <message>
+        <source>Timer Notes</source>
+        <translation>Timer-Notizen</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Fertig</translation>
+    </message>
+    <message>
+        <source>The note could not be saved to %1.
+
+%2</source>
+        <translation>Die Notiz konnte nicht in %1 gespeichert werden.
+
+%2</translation>
+    </message>
+</context>
+<context>
+    <name>SaveAsWindow</name>
+    <message>
+        <source>Save As</source>
+        <translation>Speichern unter</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Laufwerk</translation>
+    </message>
+    <message>
+        <source>Directory</source>
+        <translation>Ordner</translation>
+    </message>
+    <message>
+        <source>Files</source>
+        <translation>Dateien</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Sichern</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>There was An error Writing File.</source>
+        <translation>Beim Schreiben der Datei ist ein Fehler aufgetreten.</translation>
+    </message>
+    <message>
+        <source>File Saved</source>
+        <translation>Datei gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>TimerRow</name>
+    <message>
+        <source>Enabled</source>
+        <translation>Läuft</translation>
+    </message>
+    <message>
+        <source>Disenabled</source>
+        <translation>Angehalten</translation>
+    </message>
+    <message>
+        <source>Stop Timer</source>
+        <translation>Stoppen</translation>
+    </message>
+    <message>
+        <source>Start Timer</source>
+        <translation>Starten</translation>
+    </message>
+    <message>
+        <source>Timer Title</source>
+        <translation>Timertitel</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Nullen</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Note</source>
+        <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Row %1: Timer Title</source>
+        <translation>Zeile %1: Timertitel</translation>
+    </message>
+    <message>
+        <source>%1: hours</source>
+        <translation>%1: Stunden</translation>
+    </message>
+    <message>
+        <source>%1: minutes</source>
+        <translation>%1: Minuten</translation>
+    </message>
+    <message>
+        <source>%1: seconds</source>
+        <translation>%1: Sekunden</translation>
+    </message>
+    <message>
+        <source>%1: start time</source>
+        <translation>%1: Startzeit</translation>
+    </message>
+    <message>
+        <source>%1: stop time</source>
+        <translation>%1: Stoppzeit</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>status</comment>
+        <extracomment>A row&apos;s status for a screen reader: the timer, then its status word (&quot;Enabled&quot;).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>button</comment>
+        <extracomment>A row&apos;s button for a screen reader: its caption, then its timer (&quot;Reset: Report&quot;).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>%1, row %2</source>
+        <translation>%1, Zeile %2</translation>
+    </message>
+</context>
+<context>
+    <name>TrayIcon</name>
+    <message>
+        <source> - %1 Running</source>
+        <translation> - %1 aktiv</translation>
+    </message>
+    <message>
+        <source> - Stopped</source>
+        <translation> - Angehalten</translation>
+    </message>
+</context>
+</TS>

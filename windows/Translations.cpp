@@ -1,0 +1,45 @@
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+
+namespace {
+
+// The program's .qm files are built into the windows library under this resource path.
+const QString ProgramTranslations = QStringLiteral(":/translations");
+
+} // namespace
+
+Translations::Translations(const QStringList& uiLanguages)
+{
+    for (const QString& name : uiLanguages) {
+        const QLocale locale(name);
+        const bool unknown = locale.language() == QLocale::C && name != QLatin1String("C") &&
+                             name != QLatin1String("POSIX");
+        if (unknown)
+            continue;
+        if (locale.language() == QLocale::English || locale.language() == QLocale::C)
+            return;
+        if (!m_program.load(locale, QStringLiteral("tallywick"), QStringLiteral("_"),
+                            ProgramTranslations))
+            continue;
+        QCoreApplication::installTranslator(&m_program);
+        m_language = m_program.language();
+        m_hasQtTexts = m_qt.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+                       QCoreApplication::installTranslator(&m_qt);
+        return;
+    }
+}
+
+Translations::~Translations()
+{
+    QCoreApplication::removeTranslator(&m_qt);
+    QCoreApplication::removeTranslator(&m_program);
+}
+
+QStringList Translations::systemLanguages()
+{
+    return QLocale::system().uiLanguages();
+}
