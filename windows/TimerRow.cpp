@@ -77,6 +77,8 @@ QString nameTitle(const QString& title)
 constexpr int FittingTitleLength = 300;
 // A tooltip is no place to read a book: beyond this it ends in an ellipsis.
 constexpr int TipTitleLength = 2000;
+// About what a screen's width holds in the tooltip's font.
+constexpr int TipLineLength = 120;
 
 } // namespace
 
@@ -338,9 +340,15 @@ void TimerRow::showTitleTip()
     QString tip = title.left(TipTitleLength);
     if (title.size() > TipTitleLength)
         tip += u'\u2026';
-    // As rich text the tooltip wraps at the screen's width instead of running off it.
+    // Escaped, so markup in a title shows as typed. A tooltip of rich text wraps to a narrow
+    // column: lines that fit a screen are kept whole, only longer ones wrap.
+    qsizetype longestLine = 0;
+    for (const QStringView line : QStringView(tip).split(u'\n'))
+        longestLine = qMax(longestLine, line.size());
+    const QString style =
+        longestLine <= TipLineLength ? QStringLiteral("pre") : QStringLiteral("pre-wrap");
     m_title->setToolTip(
-        QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(tip.toHtmlEscaped()));
+        QStringLiteral("<p style=\"white-space:%1\">%2</p>").arg(style, tip.toHtmlEscaped()));
 }
 
 void TimerRow::showLabel(QLabel* label, const QString& text)
