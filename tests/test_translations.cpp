@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 // The windows speak the user's language, and Qt's buttons with them; the board's words and
@@ -261,7 +262,13 @@ void TestTranslations::germanIsComplete()
             ++messages;
             QVERIFY2(type.isEmpty(), qPrintable(where + QStringLiteral(" is ") + type));
             QVERIFY2(!translation.isEmpty(), qPrintable(where));
-            QVERIFY2(translation != source, qPrintable(where + QStringLiteral(" is left English")));
+            // A message of placeholders and punctuation only ("%1: %2") holds no English;
+            // a language may keep it as it is.
+            QString words = source;
+            words.remove(QRegularExpression(QStringLiteral("%\\d+")));
+            if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
+                QVERIFY2(translation != source,
+                         qPrintable(where + QStringLiteral(" is left English")));
             QCOMPARE(placeholders(translation), placeholders(source));
             QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
             QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));

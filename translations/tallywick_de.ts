@@ -91,6 +91,11 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>The window could not be printed.</source>
         <translation>Das Fenster konnte nicht gedruckt werden.</translation>
     </message>
+    <message>
+        <source>%1 (%2)</source>
+        <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>
@@ -187,6 +192,50 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>Note</source>
         <translation>Notiz</translation>
+    </message>
+    <message>
+        <source>Row %1: Timer Title</source>
+        <translation>Zeile %1: Timertitel</translation>
+    </message>
+    <message>
+        <source>%1: hours</source>
+        <translation>%1: Stunden</translation>
+    </message>
+    <message>
+        <source>%1: minutes</source>
+        <translation>%1: Minuten</translation>
+    </message>
+    <message>
+        <source>%1: seconds</source>
+        <translation>%1: Sekunden</translation>
+    </message>
+    <message>
+        <source>%1: start time</source>
+        <translation>%1: Startzeit</translation>
+    </message>
+    <message>
+        <source>%1: stop time</source>
+        <translation>%1: Stoppzeit</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>status</comment>
+        <extracomment>A row&apos;s status for a screen reader: the timer, then its status word (&quot;Enabled&quot;).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <comment>button</comment>
+        <extracomment>A row&apos;s button for a screen reader: its caption, then its timer (&quot;Reset: Report&quot;).</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>%1, row %2</source>
+        <translation>%1, Zeile %2</translation>
     </message>
 </context>
 <context>

@@ -1,8 +1,26 @@
 #include "Controls.h"
 
+#include <QAccessibleWidget>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
+
+namespace {
+
+const char* const WindowRoleProperty = "tallywickWindowRole";
+
+QAccessibleInterface* windowInterface(const QString&, QObject* object)
+{
+    auto* window = qobject_cast<QWidget*>(object);
+    if (!window || !window->isWindow())
+        return nullptr;
+    const QVariant role = window->property(WindowRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(window, QAccessible::Role(role.toInt()));
+}
+
+} // namespace
 
 namespace Controls {
 
@@ -36,6 +54,16 @@ void useDesignFont(QWidget* window)
     font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
     font.setPixelSize(11);
     window->setFont(font);
+}
+
+void setWindowRole(QWidget* window, QAccessible::Role role)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(windowInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    window->setProperty(WindowRoleProperty, int(role));
 }
 
 } // namespace Controls

@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 
+#include <QAccessible>
 #include <QString>
 #include <QWidget>
 
@@ -38,5 +39,9 @@ QLabel* label(QWidget* parent, const Layout::Control& control, const QString& ca
 // proportions: Liberation Sans has them (a time of day fits its box), the usual DejaVu Sans
 // is a fifth wider. Without it the desktop's sans serif stands in.
 void useDesignFont(QWidget* window);
+
+// A plain QWidget window tells screen readers it is a client area (a "filler" over AT-SPI):
+// this one reports the role given (Window, Dialog), named by its caption.
+void setWindowRole(QWidget* window, QAccessible::Role role);
 
 } // namespace Controls

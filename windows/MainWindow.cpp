@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +50,7 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
     setWindowIcon(AppIcons::application());
     setFixedSize(Layout::Main::window.pixels().size());
     Controls::useDesignFont(this);
+    Controls::setWindowRole(this, QAccessible::Window);
 
     // Created in tab order, top to bottom.
     addTitleBar();
@@ -59,9 +61,16 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
         m_rows[i] = row;
     }
-    // One connection for the ten rows: a tick wakes only the row of its slot.
-    connect(&m_board, &TimerBoard::slotChanged, this,
-            [this](int slot) { m_rows[slot]->showSlot(); });
+    // One connection for the ten rows: a tick shows in the row of its slot; the others
+    // only compare that slot's title with the one their names were made from.
+    connect(&m_board, &TimerBoard::slotChanged, this, [this](int slot) {
+        for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+            if (i == slot)
+                m_rows[i]->showSlot();
+            else
+                m_rows[i]->otherSlotChanged(slot);
+        }
+    });
     addOptions();
     addCommandBar();
 
@@ -120,18 +129,35 @@ void MainWindow::addCommandBar()
     {
         Caption caption;
         void (MainWindow::*run)();
+        QKeySequence keys;
     };
     static const Command commands[] = {
-        {{Layout::Main::printButton, QT_TR_NOOP("Print Me")}, &MainWindow::printCommand},
-        {{Layout::Main::saveAsButton, QT_TR_NOOP("Save Timers As...")}, &MainWindow::saveAsCommand},
-        {{Layout::Main::saveButton, QT_TR_NOOP("Save Timers")}, &MainWindow::saveCommand},
-        {{Layout::Main::hideButton, QT_TR_NOOP("Hide")}, &MainWindow::hideCommand},
-        {{Layout::Main::closeButton, QT_TR_NOOP("Close")}, &MainWindow::closeCommand},
+        {{Layout::Main::printButton, QT_TR_NOOP("Print Me")},
+         &MainWindow::printCommand,
+         Qt::CTRL | Qt::Key_P},
+        {{Layout::Main::saveAsButton, QT_TR_NOOP("Save Timers As...")},
+         &MainWindow::saveAsCommand,
+         Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {{Layout::Main::saveButton, QT_TR_NOOP("Save Timers")},
+         &MainWindow::saveCommand,
+         Qt::CTRL | Qt::Key_S},
+        {{Layout::Main::hideButton, QT_TR_NOOP("Hide")},
+         &MainWindow::hideCommand,
+         Qt::CTRL | Qt::Key_H},
+        {{Layout::Main::closeButton, QT_TR_NOOP("Close")},
+         &MainWindow::closeCommand,
+         Qt::CTRL | Qt::Key_Q},
     };
     for (const Command& command : commands) {
         QPushButton* button =
             Controls::button(this, command.caption.control, tr(command.caption.text));
         connect(button, &QPushButton::clicked, this, command.run);
+        // The button's own shortcut, not an ampersand in its caption: the caption stays as it
+        // is, and screen readers announce the keys as the button's key binding.
+        button->setShortcut(command.keys);
+        //: A command button's tooltip: its caption and its shortcut, as in "Hide (Ctrl+H)".
+        button->setToolTip(
+            tr("%1 (%2)").arg(button->text(), command.keys.toString(QKeySequence::NativeText)));
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextCursor>
 
 NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     : QWidget(owner,
@@ -20,12 +21,17 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setWindowIcon(AppIcons::running());
     setFixedSize(Layout::Notes::window.pixels().size());
     Controls::useDesignFont(this);
+    Controls::setWindowRole(this, QAccessible::Dialog);
 
     m_note = Controls::create<WrappingTextBox>(this, Layout::Notes::noteBox);
     m_note->showText(NoteStore::emptyNote());
     m_note->setAccessibleName(tr("Note"));
-    connect(Controls::button(this, Layout::Notes::closeButton, tr("Close")), &QPushButton::clicked,
-            this, &NotesWindow::saveAndClose);
+    m_note->setTabChangesFocus(true);
+    placeCaret();
+    QPushButton* closeButton = Controls::button(this, Layout::Notes::closeButton, tr("Close"));
+    // Escape is the Close button, which saves: leaving by the keyboard loses nothing typed.
+    closeButton->setShortcut(Qt::Key_Escape);
+    connect(closeButton, &QPushButton::clicked, this, &NotesWindow::saveAndClose);
 }
 
 void NotesWindow::setSlot(int slot)
@@ -56,6 +62,19 @@ void NotesWindow::loadNote()
         QString text = *note;
         m_note->showText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
+    placeCaret();
+}
+
+// The placeholder is selected, so typing replaces it; a real note is continued at its end.
+void NotesWindow::placeCaret()
+{
+    QTextCursor cursor = m_note->textCursor();
+    if (m_note->toPlainText().trimmed() == NoteStore::emptyNote())
+        cursor.select(QTextCursor::Document);
+    else
+        cursor.movePosition(QTextCursor::End);
+    m_note->setTextCursor(cursor);
+    m_note->setFocus();
 }
 
 void NotesWindow::saveAndClose()

@@ -21,6 +21,7 @@ public:
 
 private:
     void loadNote();
+    void placeCaret();
     void saveAndClose();
 
     NoteStore& m_notes;

@@ -44,6 +44,7 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
     setWindowIcon(AppIcons::stopped());
     setFixedSize(Layout::SaveAs::window.pixels().size());
     Controls::useDesignFont(this);
+    Controls::setWindowRole(this, QAccessible::Dialog);
 
     createControls();
     createModels();
@@ -76,6 +77,7 @@ void SaveAsWindow::createControls()
                    QT_TR_NOOP("File Name"));
     m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, tr("Save"));
     m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, tr("Close"));
+    m_closeButton->setShortcut(Qt::Key_Escape);
 
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
@@ -117,6 +119,14 @@ void SaveAsWindow::connectControls()
                     setDirectory(m_dirModel->filePath(index));
             });
     connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
+    // A file chosen with the keys (arrows, Home, a typed letter) fills File Name as a
+    // click does. Tabbing into the list makes its first file current without selecting
+    // it, and that chooses nothing.
+    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_files->hasFocus() && m_files->selectionModel()->isSelected(current))
+                    fileClicked(current);
+            });
     connect(m_saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,24 @@ QString shownRunCaption(bool stops)
                  : QCoreApplication::translate("TimerRow", "Start Timer");
 }
 
+// A screen reader reads only the start of a long title, as one line.
+constexpr int NameTitleLength = 60;
+
+QString nameTitle(const QString& title)
+{
+    QString name = title.left(NameTitleLength).simplified();
+    if (title.size() > NameTitleLength)
+        name += u'\u2026';
+    return name;
+}
+
+// Longer titles never fit the box; measuring them would cost more than it tells.
+constexpr int FittingTitleLength = 300;
+// A tooltip is no place to read a book: beyond this it ends in an ellipsis.
+constexpr int TipTitleLength = 2000;
+// About what a screen's width holds in the tooltip's font.
+constexpr int TipLineLength = 120;
+
 } // namespace
 
 TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
@@ -94,7 +113,11 @@ void TimerRow::addTitleBox()
 {
     m_title = Controls::create<WrappingTextBox>(this, Layout::Row::titleBox,
                                                 nameOf(Layout::Row::titleBox));
-    m_title->setAccessibleName(tr("Timer Title"));
+    // Named by its row, not by the title it holds, so the name does not change while the
+    // title is typed (a screen reader speaks each change of the focused control's name).
+    m_title->setAccessibleName(tr("Row %1: Timer Title").arg(m_slot + 1));
+    // Tab leaves the box instead of typing a TAB into the title.
+    m_title->setTabChangesFocus(true);
     m_title->setFrameShape(QFrame::NoFrame);
     m_title->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_title->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -105,21 +128,29 @@ void TimerRow::addTitleBox()
     m_title->viewport()->setBackgroundRole(QPalette::Button);
     // Also runs when showFields sets the text: the slot then takes the box's form of it
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
-    connect(m_title, &QPlainTextEdit::textChanged, this,
-            [this] { m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText()); });
+    connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
+        m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText());
+        showTitleTip();
+    });
 }
 
 void TimerRow::addTimeBoxes()
 {
-    static const std::pair<const Layout::Control&, QString TimerSlot::*> timeBoxes[] = {
-        {Layout::Row::hoursBox, &TimerSlot::hours},
-        {Layout::Row::minutesBox, &TimerSlot::minutes},
-        {Layout::Row::secondsBox, &TimerSlot::seconds},
-        {Layout::Row::startTimeBox, &TimerSlot::startTime},
-        {Layout::Row::stopTimeBox, &TimerSlot::stopTime},
+    struct Box
+    {
+        const Layout::Control& control;
+        QString TimerSlot::*field;
+        const char* accessibleName;
     };
-    for (const auto& [control, field] : timeBoxes)
-        addTimeBox(control, field);
+    static const Box timeBoxes[] = {
+        {Layout::Row::hoursBox, &TimerSlot::hours, QT_TR_NOOP("%1: hours")},
+        {Layout::Row::minutesBox, &TimerSlot::minutes, QT_TR_NOOP("%1: minutes")},
+        {Layout::Row::secondsBox, &TimerSlot::seconds, QT_TR_NOOP("%1: seconds")},
+        {Layout::Row::startTimeBox, &TimerSlot::startTime, QT_TR_NOOP("%1: start time")},
+        {Layout::Row::stopTimeBox, &TimerSlot::stopTime, QT_TR_NOOP("%1: stop time")},
+    };
+    for (const Box& box : timeBoxes)
+        addTimeBox(box.control, box.field, box.accessibleName);
 }
 
 void TimerRow::addButtons()
@@ -127,6 +158,7 @@ void TimerRow::addButtons()
     m_runButton = Controls::button(this, Layout::Row::startStopButton, QString(),
                                    nameOf(Layout::Row::startStopButton));
     connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
+    m_buttons.push_back(m_runButton);
     struct Button
     {
         const Layout::Control& control;
@@ -139,12 +171,15 @@ void TimerRow::addButtons()
         {Layout::Row::noteButton, QT_TR_NOOP("Note"), &TimerRow::emitNoteClicked},
     };
     for (const Button& button : buttons) {
-        connect(Controls::button(this, button.control, tr(button.caption), nameOf(button.control)),
-                &QPushButton::clicked, this, button.clicked);
+        QPushButton* created =
+            Controls::button(this, button.control, tr(button.caption), nameOf(button.control));
+        connect(created, &QPushButton::clicked, this, button.clicked);
+        m_buttons.push_back(created);
     }
 }
 
-void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field)
+void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*field,
+                          const char* accessibleName)
 {
     auto* box = Controls::create<TimeBox>(this, control, nameOf(control));
     box->setFrame(false);
@@ -152,7 +187,7 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
-    m_timeBoxes.emplace_back(box, field);
+    m_timeBoxes.push_back({box, field, accessibleName});
 }
 
 void TimerRow::deleteClicked()
@@ -200,7 +235,7 @@ void TimerRow::changeEvent(QEvent* event)
         return;
     paintFlat(m_title);
     for (const auto& timeBox : m_timeBoxes)
-        paintFlat(timeBox.first);
+        paintFlat(timeBox.box);
 }
 
 void TimerRow::showFields()
@@ -209,7 +244,7 @@ void TimerRow::showFields()
     const TimerSlot& s = m_board.slot(m_slot);
     if (m_title->toPlainText() != s.title)
         m_title->showText(s.title);
-    for (const auto& [box, field] : m_timeBoxes) {
+    for (const auto& [box, field, accessibleName] : m_timeBoxes) {
         const QString& text = s.*field;
         if (box->text() == text)
             continue;
@@ -224,10 +259,87 @@ void TimerRow::showFields()
     showLabel(m_status, shownStatus(s.runState));
     showLabel(m_date, s.date);
     const QString caption = shownRunCaption(s.nextPressStops);
-    if (m_runButton->text() != caption) {
+    if (m_runButton->text() != caption)
         m_runButton->setText(caption);
-        m_runButton->setAccessibleName(caption);
+    showNames();
+}
+
+void TimerRow::otherSlotChanged(int slot)
+{
+    if (!isVisible()) {
+        m_stale = true;
+        return;
     }
+    // Another timer's title can make this one's name ambiguous, or no longer so.
+    const TimerSlot& s = m_board.slot(slot);
+    if (m_namedTitles[slot] != std::pair(s.inUse, s.inUse ? s.title : QString()))
+        showNames();
+}
+
+void TimerRow::showNames()
+{
+    m_namedTitles.clear();
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        const TimerSlot& s = m_board.slot(i);
+        m_namedTitles.emplace_back(s.inUse, s.inUse ? s.title : QString());
+    }
+    const auto name = [](QWidget* control, const QString& text) {
+        if (control->accessibleName() != text)
+            control->setAccessibleName(text);
+    };
+    const QString timer = timerName();
+    for (const TimeField& timeBox : m_timeBoxes)
+        name(timeBox.box, tr(timeBox.accessibleName).arg(timer));
+    //: A row's status for a screen reader: the timer, then its status word ("Enabled").
+    name(m_status, tr("%1: %2", "status").arg(timer, m_status->text()));
+    for (QPushButton* button : m_buttons) {
+        //: A row's button for a screen reader: its caption, then its timer ("Reset: Report").
+        name(button, tr("%1: %2", "button").arg(button->text(), timer));
+    }
+}
+
+// The timer's title as a screen reader says it; "Row 3" for a timer without one, and the
+// row added when another timer shows the same title.
+QString TimerRow::timerName() const
+{
+    const QString title = nameTitle(m_board.slot(m_slot).title);
+    if (title.isEmpty())
+        return tr("Row %1").arg(m_slot + 1);
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        const TimerSlot& other = m_board.slot(i);
+        if (i != m_slot && other.inUse && nameTitle(other.title) == title)
+            return tr("%1, row %2").arg(title).arg(m_slot + 1);
+    }
+    return title;
+}
+
+// A title longer than its box shows in full as the box's tooltip.
+void TimerRow::showTitleTip()
+{
+    const QString title = m_board.slot(m_slot).title;
+    const QRect space = m_title->contentsRect();
+    bool fits = title.size() <= FittingTitleLength;
+    if (fits) {
+        const QSize needed =
+            m_title->fontMetrics().boundingRect(space, Qt::TextWordWrap, title).size();
+        fits = needed.width() <= space.width() && needed.height() <= space.height();
+    }
+    if (fits) {
+        m_title->setToolTip(QString());
+        return;
+    }
+    QString tip = title.left(TipTitleLength);
+    if (title.size() > TipTitleLength)
+        tip += u'\u2026';
+    // Escaped, so markup in a title shows as typed. A tooltip of rich text wraps to a narrow
+    // column: lines that fit a screen are kept whole, only longer ones wrap.
+    qsizetype longestLine = 0;
+    for (const QStringView line : QStringView(tip).split(u'\n'))
+        longestLine = qMax(longestLine, line.size());
+    const QString style =
+        longestLine <= TipLineLength ? QStringLiteral("pre") : QStringLiteral("pre-wrap");
+    m_title->setToolTip(
+        QStringLiteral("<p style=\"white-space:%1\">%2</p>").arg(style, tip.toHtmlEscaped()));
 }
 
 void TimerRow::showLabel(QLabel* label, const QString& text)

@@ -27,6 +27,9 @@ public:
 
     // Shows a change of the row's slot; the owner calls it for each slotChanged of it.
     void showSlot();
+    // Another slot changed: its title may make this row's accessible names ambiguous, or
+    // no longer so. The owner calls it for each slotChanged of another slot.
+    void otherSlotChanged(int slot);
 
 signals:
     void resetClicked(int slot);
@@ -41,18 +44,34 @@ private:
     void addTitleBox();
     void addTimeBoxes();
     void addButtons();
-    void addTimeBox(const Layout::Control& control, QString TimerSlot::*field);
+    void addTimeBox(const Layout::Control& control, QString TimerSlot::*field,
+                    const char* accessibleName);
     void deleteClicked();
     void emitResetClicked();
     void emitNoteClicked();
     void showFields();
+    // The accessible names say which timer a control belongs to, so they follow every title.
+    void showNames();
+    QString timerName() const;
+    void showTitleTip();
     // Only text that changed is set, so a tick repaints only what it changed.
     static void showLabel(QLabel* label, const QString& text);
 
     TimerBoard& m_board;
     const int m_slot;
     WrappingTextBox* m_title;
-    std::vector<std::pair<QLineEdit*, QString TimerSlot::*>> m_timeBoxes;
+    struct TimeField
+    {
+        QLineEdit* box;
+        QString TimerSlot::*field;
+        // "%1: hours", translated when named; %1 is the timer.
+        const char* accessibleName;
+    };
+    std::vector<TimeField> m_timeBoxes;
+    // Every button of the row, the run button first.
+    std::vector<QPushButton*> m_buttons;
+    // Each slot's title as last named, none for a slot not in use.
+    std::vector<std::pair<bool, QString>> m_namedTitles;
     QLabel* m_status;
     QLabel* m_date;
     QPushButton* m_runButton;

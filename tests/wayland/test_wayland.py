@@ -380,7 +380,7 @@ def board_under_the_compositor(board, shots, keep_shot):
     check(board.live("Tallywick") == [main], f"--show remapped the window: {board.toplevels()}")
 
     # 5. The side windows, as transient children of the main window.
-    for button, title in (("Note", "Timer Notes"), ("Save Timers As...", "Save As")):
+    for button, title in ((f"Note: {TITLE}", "Timer Notes"), ("Save Timers As...", "Save As")):
         wait_until(f"no showing {button!r} button to press", lambda: press("Tallywick", button))
         side = wait_until(f"{button} did not open the {title} window",
                           lambda: board.alive() and board.live(title))[-1]

@@ -1,0 +1,426 @@
+#!/usr/bin/env python3
+"""The real Tallywick as a screen reader sees it, over AT-SPI.
+
+Everything runs on a session bus and an X display of the test's own: the script starts
+itself under dbus-run-session, starts Xvfb and the accessibility bus (at-spi-bus-launcher),
+and per case a copy of the built executable in a fresh directory with a temporary home and
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. The script is the screen reader: it reads the
+program's accessible tree through pyatspi, as Orca does, and acts through the controls'
+AT-SPI actions and editable text; the command line (--list, --quit) checks the board.
+
+Cases:
+  every window names its controls   the main window (two timers), the Notes window and
+                                    the Save-As window have a window or dialog role named
+                                    by their captions, and every control that takes focus
+                                    has a name no other control of its window has; a row's
+                                    status is readable as text; the commands announce their
+                                    shortcuts
+  start a timer by its action       pressing a row's Start Timer through AT-SPI runs the
+                                    timer (its seconds count, --list says running); a title
+                                    changed through AT-SPI renames the row's controls
+
+Needs Debian's at-spi2-core, python3-pyatspi, gir1.2-atspi-2.0, dbus and Xvfb; run it with
+the system /usr/bin/python3, which sees pyatspi.
+"""
+
+import argparse
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+from gi.repository import GLib
+
+PRIVATE_BUS_MARK = "TALLYWICK_A11Y_PRIVATE_BUS"
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+TOOLS = ["dbus-run-session", "Xvfb"]
+EMPTY_LINE = "||0||0||0||0||0||0||0"
+TITLES = ["Report", "Email"]
+
+pyatspi = None  # imported once the accessibility bus runs
+
+
+class StepFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def wait_until(what, probe, timeout=10.0, interval=0.05):
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            value = probe()
+        except Exception:  # an object that went away while it was read: try again
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise StepFailed(f"{what} (waited {timeout:g} s)")
+        time.sleep(interval)
+
+
+# --- the accessible tree -----------------------------------------------------------
+
+
+def fresh(accessible):
+    """The object with nothing cached: no main loop runs here to apply change events."""
+    accessible.clear_cache()
+    return accessible
+
+
+def children(accessible):
+    fresh(accessible)
+    return [c for c in (accessible.getChildAtIndex(i) for i in range(accessible.childCount)) if c]
+
+
+def descendants(accessible):
+    for child in children(accessible):
+        yield child
+        yield from descendants(child)
+
+
+ITEM_ROLES = set()  # filled once pyatspi is imported
+
+
+def states(accessible):
+    return fresh(accessible).getState()
+
+
+def is_reachable(accessible):
+    """A control the user can reach: it takes focus and is on screen."""
+    s = states(accessible)
+    return s.contains(pyatspi.STATE_FOCUSABLE) and s.contains(pyatspi.STATE_SHOWING)
+
+
+def text_of(accessible):
+    text = fresh(accessible).queryText()
+    return text.getText(0, text.characterCount)
+
+
+def describe(accessible):
+    return f"{accessible.getRoleName()} {accessible.name!r}"
+
+
+class Program:
+    """A copy of the program in a directory of its own, and its accessible application."""
+
+    def __init__(self, executable, root, titles):
+        self.root = root
+        self.dir = root / "program"
+        self.logs = root / "logs"
+        for d in (self.dir, root / "home", self.logs, root / "tmp"):
+            d.mkdir(parents=True)
+        (root / "runtime").mkdir(mode=0o700)
+        self.executable = self.dir / "tallywick"
+        shutil.copy2(executable, self.executable)
+        lines = [f"{t}||0||0||0||0||0||0||0" for t in titles] + [EMPTY_LINE] * (10 - len(titles))
+        (self.dir / "Tallywick.txt").write_bytes("".join(l + "\r\n" for l in lines).encode())
+        self.process = subprocess.Popen(
+            [str(self.executable)], cwd=self.dir, env=self.environment(),
+            stdout=open(self.logs / "tallywick.log", "w"), stderr=subprocess.STDOUT)
+        self.app = wait_until("the program did not appear on the accessibility bus",
+                              self.find_application)
+
+    def environment(self):
+        env = {key: value for key, value in os.environ.items()
+               if not key.startswith(("QT_", "LC_", "XDG_", "KDE_", "GNOME_"))
+               and key not in ("LANGUAGE", "DESKTOP_SESSION")}
+        env.update(HOME=str(self.root / "home"), XDG_CONFIG_HOME=str(self.root / "home/.config"),
+                   XDG_RUNTIME_DIR=str(self.root / "runtime"), TMPDIR=str(self.root / "tmp"),
+                   LANG="C.UTF-8", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        return env
+
+    def find_application(self):
+        check(self.process.poll() is None, f"the program ended ({self.process.returncode})")
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in children(desktop):
+            if app.name.lower() == "tallywick" and app.get_process_id() == self.process.pid:
+                return app
+        return None
+
+    def command(self, *arguments):
+        done = subprocess.run([str(self.executable), *arguments], cwd=self.dir,
+                              env=self.environment(), capture_output=True, text=True, timeout=20)
+        check(done.returncode == 0,
+              f"tallywick {' '.join(arguments)} failed ({done.returncode}): {done.stderr}")
+        return done.stdout
+
+    def window(self, role, name):
+        """The application's top-level window of this role and name, once there."""
+        def find():
+            found = [w for w in children(self.app)
+                     if w.getRole() == role and w.name == name
+                     and states(w).contains(pyatspi.STATE_SHOWING)]
+            return found[0] if len(found) == 1 else None
+        return wait_until(f"no {pyatspi.Role(role)} named {name!r} is shown", find)
+
+    def main_window(self):
+        return self.window(pyatspi.ROLE_FRAME, "Tallywick")
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.command("--quit")
+                self.process.wait(timeout=10)
+            except (StepFailed, subprocess.TimeoutExpired):
+                self.process.kill()
+                self.process.wait()
+
+
+def walk(read, what, timeout=10.0):
+    """What read() finds in the tree, read again when an object went away under it: the
+    Save-As window's views fill in while the file system is read."""
+    deadline = time.monotonic() + timeout
+    while True:
+        try:
+            return read()
+        except GLib.GError as error:
+            if time.monotonic() > deadline:
+                raise StepFailed(f"{what} kept changing while read: {error}") from None
+            time.sleep(0.1)
+
+
+def control(window, role, name):
+    found = walk(lambda: [d for d in descendants(window) if d.getRole() == role and d.name == name],
+                 f"the {pyatspi.Role(role)} {name!r}")
+    check(len(found) == 1, f"{len(found)} controls are a {pyatspi.Role(role)} named {name!r}: "
+          f"{[describe(d) for d in found]}")
+    return found[0]
+
+
+def press(window, name):
+    button = control(window, pyatspi.ROLE_PUSH_BUTTON, name)
+    action = button.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    check("Press" in names, f"the button {name!r} offers the actions {names}, not Press")
+    check(action.doAction(names.index("Press")), f"pressing {name!r} through AT-SPI failed")
+
+
+def controls(accessible):
+    """The controls under accessible, not the entries of a list, a tree or a combo box: an
+    entry is named by what it holds (a file, a directory, a drive)."""
+    for child in children(accessible):
+        if child.getRole() in ITEM_ROLES:
+            continue
+        yield child
+        if child.getRole() != pyatspi.ROLE_COMBO_BOX:
+            yield from controls(child)
+
+
+def expect_clear_names(window, what, at_least):
+    """Every reachable control of the window has a name of its own."""
+    reachable = walk(lambda: [(d, d.name) for d in controls(window) if is_reachable(d)],
+                     f"the controls of {what}")
+    described = [f"{d.getRoleName()} {name!r}" for d, name in reachable]
+    check(len(reachable) >= at_least,
+          f"{what} has only {len(reachable)} controls that take focus, not {at_least} or more")
+    names = [name for _, name in reachable]
+    unnamed = [d for d, name in zip(described, names) if not name.strip()]
+    check(not unnamed, f"{what} has controls without a name: {unnamed}")
+    shared = sorted({n for n in names if names.count(n) > 1})
+    check(not shared, f"in {what} several controls share the names {shared}: {described}")
+    return names
+
+
+# --- the cases ---------------------------------------------------------------------
+
+
+def every_window_names_its_controls(program):
+    # 1. The main window is a frame named by its caption, not a filler.
+    main = program.main_window()
+    names = expect_clear_names(main, "the main window", 2 + 10 * len(TITLES) + 7)
+    for title in TITLES:
+        for what in ("hours", "minutes", "seconds", "start time", "stop time"):
+            check(f"{title}: {what}" in names, f"no control is named {title}: {what}")
+        for button in ("Start Timer", "Reset", "Delete", "Note"):
+            check(f"{button}: {title}" in names, f"no control is named {button}: {title}")
+
+    # 2. A row's status reads as text, with its timer.
+    status = control(main, pyatspi.ROLE_LABEL, "Report: Disenabled")
+    check(not states(status).contains(pyatspi.STATE_FOCUSABLE), "the status label takes focus")
+
+    # 3. The commands tell their shortcuts, which leave the captions alone.
+    for caption, keys in (("Save Timers", "Ctrl+S"), ("Save Timers As...", "Ctrl+Shift+S"),
+                          ("Print Me", "Ctrl+P"), ("Hide", "Ctrl+H"), ("Close", "Ctrl+Q")):
+        action = control(main, pyatspi.ROLE_PUSH_BUTTON, caption).queryAction()
+        binding = action.getKeyBinding(0)
+        check(keys.lower() in binding.lower().replace("<control>", "ctrl+")
+              .replace("<shift>", "shift+"),
+              f"the button {caption!r} announces the key binding {binding!r}, not {keys}")
+
+    # 4. The Notes window, opened by a row's Note button.
+    press(main, "Note: Report")
+    notes = program.window(pyatspi.ROLE_DIALOG, "Timer Notes")
+    expect_clear_names(notes, "the Notes window", 2)
+    press(notes, "Close")
+    wait_until("the Notes window's Close did not close it",
+               lambda: not any(w.name == "Timer Notes" for w in children(program.app)))
+
+    # 5. The Save-As window.
+    press(main, "Save Timers As...")
+    save_as = program.window(pyatspi.ROLE_DIALOG, "Save As")
+    expect_clear_names(save_as, "the Save-As window", 6)
+    press(save_as, "Close")
+    wait_until("the Save-As window's Close did not close it",
+               lambda: not any(w.name == "Save As" for w in children(program.app)))
+
+
+def start_a_timer_by_its_action(program):
+    main = program.main_window()
+    press(main, "Start Timer: Report")
+
+    # 1. The button and the status say so, and the seconds count.
+    wait_until("the run button did not turn into Stop Timer",
+               lambda: [d for d in descendants(main) if d.name == "Stop Timer: Report"])
+    control(main, pyatspi.ROLE_LABEL, "Report: Enabled")
+    seconds = control(main, pyatspi.ROLE_TEXT, "Report: seconds")
+    wait_until("the timer's seconds did not count", lambda: int(text_of(seconds)) >= 2)
+    listed = program.command("--list")
+    check(re.search(r"^0\s+Report\s+\S+\s+running", listed, re.M),
+          f"--list does not show Report running:\n{listed}")
+    check(re.search(r"^1\s+Email\s+\S+\s+stopped", listed, re.M),
+          f"--list does not show Email stopped:\n{listed}")
+
+    # 2. A title typed through AT-SPI renames the controls of its row.
+    title = control(main, pyatspi.ROLE_TEXT, "Row 1: Timer Title")
+    check(fresh(title).queryEditableText().setTextContents("Weekly"),
+          "the title box refused its new text")
+    wait_until("the row's controls were not renamed after the title",
+               lambda: {"Weekly: hours", "Stop Timer: Weekly", "Note: Weekly"}
+               <= {d.name for d in descendants(main)})
+    expect_clear_names(main, "the main window after the new title", 2 + 10 * len(TITLES) + 7)
+
+    # 3. Close saves the new title.
+    program.command("--quit")
+    check(program.process.wait(timeout=10) == 0, "the program did not end well on --quit")
+    saved = (program.dir / "Tallywick.txt").read_bytes()
+    check(saved.startswith(b"Weekly||"), f"the timers file starts {saved[:40]!r}")
+
+
+CASES = [
+    ("every window names its controls", every_window_names_its_controls),
+    ("start a timer by its action", start_a_timer_by_its_action),
+]
+
+
+# --- the private bus and display ---------------------------------------------------
+
+
+def start_display(log):
+    """Xvfb on a display number it picks itself; the process and the display name."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 10
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        xvfb.kill()
+        sys.exit("Xvfb did not start")
+    return xvfb, f":{number.strip().decode()}"
+
+
+def start_accessibility_bus(log):
+    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
+                                stdout=log, stderr=subprocess.STDOUT)
+    global pyatspi
+    import pyatspi as imported  # noqa: E402  reads the bus the launcher announces
+    pyatspi = imported
+    ITEM_ROLES.update({pyatspi.ROLE_LIST_ITEM, pyatspi.ROLE_TABLE_CELL, pyatspi.ROLE_TREE_ITEM})
+    wait_until("the accessibility registry did not answer",
+               lambda: pyatspi.Registry.getDesktop(0) is not None)
+    return launcher
+
+
+def stop(process):
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built tallywick executable")
+    parser.add_argument("--keep", help="where to keep the programs' logs on failure")
+    args = parser.parse_args()
+
+    missing = [t for t in TOOLS if not shutil.which(t)] + \
+        ([BUS_LAUNCHER] if not os.access(BUS_LAUNCHER, os.X_OK) else [])
+    if missing:
+        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
+    if not os.access(args.program, os.X_OK):
+        sys.exit(f"no program at {args.program}")
+    if os.environ.get(PRIVATE_BUS_MARK) != "1":
+        os.environ[PRIVATE_BUS_MARK] = "1"
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+
+    root = Path(tempfile.mkdtemp(prefix="tallywick-a11y-"))
+    xvfb, os.environ["DISPLAY"] = start_display(open(root / "xvfb.log", "w"))
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    launcher = None
+    failed = []
+    try:
+        launcher = start_accessibility_bus(open(root / "at-spi.log", "w"))
+        for name, run_case in CASES:
+            case_root = root / name.replace(" ", "-")
+            program = None
+            begun = time.monotonic()
+            try:
+                program = Program(args.program, case_root, TITLES)
+                run_case(program)
+                print(f"case {name}: passed in {time.monotonic() - begun:.1f} s", flush=True)
+            except StepFailed as error:
+                failed.append(name)
+                print(f"FAILED: case {name}: {error}", flush=True)
+            except Exception:
+                failed.append(name)
+                print(f"FAILED: case {name} with an error in the test:", flush=True)
+                traceback.print_exc()
+            finally:
+                if program:
+                    program.stop()
+            if name in failed and (case_root / "logs").is_dir():
+                for log in sorted((case_root / "logs").iterdir()):
+                    print(f"--- {log.name} ---\n{log.read_text(errors='replace')}", end="")
+    finally:
+        if launcher:
+            stop(launcher)
+        stop(xvfb)
+        if failed and args.keep:
+            shutil.rmtree(args.keep, ignore_errors=True)
+            shutil.copytree(root, args.keep, ignore=lambda d, names: [
+                n for n in names if n == "tallywick" or not (
+                    os.path.isdir(os.path.join(d, n)) or os.path.isfile(os.path.join(d, n)))])
+            print(f"the programs' files and logs are kept in {args.keep}")
+        shutil.rmtree(root, ignore_errors=True)
+    if failed:
+        sys.exit(f"{len(failed)} of {len(CASES)} cases failed")
+    print(f"PASS: {len(CASES)} cases")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,476 @@
+#include "MainWindowFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
+#include "board/LocaleTexts.h"
+#include "board/TimerBoard.h"
+#include "storage/TimersFile.h"
+#include "windows/MainWindow.h"
+#include "windows/NotesWindow.h"
+#include "windows/SaveAsWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextCursor>
+
+#include <memory>
+
+namespace {
+
+// The object names of one row's focusable controls, left to right.
+QStringList rowOrder(int slot)
+{
+    QStringList names;
+    for (const char* name :
+         {"rowTitleBox", "hoursBox", "minutesBox", "secondsBox", "startTimeBox", "stopTimeBox",
+          "startStopButton", "resetButton", "deleteButton", "noteButton"})
+        names << rowName(QString::fromLatin1(name), slot);
+    return names;
+}
+
+// The main window's whole reading order with the rows given in use.
+QStringList readingOrder(const QList<int>& rows)
+{
+    QStringList names{QStringLiteral("titleBox"), QStringLiteral("addTimerButton")};
+    for (int slot : rows)
+        names << rowOrder(slot);
+    names << QStringList{QStringLiteral("autoResetBox"), QStringLiteral("askToResetNoteBox"),
+                         QStringLiteral("printButton"),  QStringLiteral("saveAsButton"),
+                         QStringLiteral("saveButton"),   QStringLiteral("hideButton"),
+                         QStringLiteral("closeButton")};
+    return names;
+}
+
+QString focusName()
+{
+    QWidget* focus = QApplication::focusWidget();
+    return focus ? focus->objectName() : QStringLiteral("<no focus>");
+}
+
+// The main window, shown and active so keys and shortcuts reach it, with the timers given.
+class KeyboardFixture : public MainWindowFixture
+{
+public:
+    bool startWith(const QStringList& titles)
+    {
+        QStringList lines;
+        for (const QString& title : titles)
+            lines << TimersLines::timerLine(title);
+        if (!writeTimers(TimersLines::tenLines(lines)))
+            return false;
+        MainWindow& form = start();
+        QApplication::setActiveWindow(&form);
+        return QTest::qWaitForWindowActive(&form);
+    }
+
+    QByteArray timersFile() const { return TestFiles::read(timersPath()); }
+};
+
+// A directory of its own with a few files for the Save-As window's list.
+struct SaveAsFixture
+{
+    SaveAsFixture()
+    {
+        if (!programDir.isValid() || !listedDir.isValid())
+            return;
+        for (const char* name : {"alpha.txt", "beta.txt", "gamma.txt"})
+            TestFiles::write(QDir(listedDir.path()).filePath(QLatin1String(name)), "x");
+        timersFile = std::make_unique<TimersFile>(programDir.path());
+        window = new SaveAsWindow(*timersFile, listedDir.path(), now);
+        window->show();
+        QApplication::setActiveWindow(window);
+    }
+    ~SaveAsFixture() { delete window.data(); }
+
+    template <class T> T* find(const char* name) const
+    {
+        return window->findChild<T*>(QLatin1String(name));
+    }
+    QString proposed(const QString& fileName) const
+    {
+        return longDatePrefix(now) + u'_' + fileName;
+    }
+    // The list shows the directory's files, sorted.
+    bool listed() const
+    {
+        auto* files = find<QListView>("fileList");
+        const QAbstractItemModel* model = files->model();
+        QStringList names;
+        for (int row = 0; row < model->rowCount(files->rootIndex()); ++row)
+            names << model->index(row, 0, files->rootIndex()).data().toString();
+        return names == QStringList{QStringLiteral("alpha.txt"), QStringLiteral("beta.txt"),
+                                    QStringLiteral("gamma.txt")};
+    }
+
+    QTemporaryDir programDir;
+    QTemporaryDir listedDir;
+    const QDateTime now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
+    std::unique_ptr<TimersFile> timersFile;
+    QPointer<SaveAsWindow> window;
+};
+
+} // namespace
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tabOrder_data();
+    void tabOrder();
+    void tabTypesNothing_data();
+    void tabTypesNothing();
+    void pastedTitleIsStoredAsTyped_data();
+    void pastedTitleIsStoredAsTyped();
+    void shortcuts_data();
+    void shortcuts();
+    void noteCaret_data();
+    void noteCaret();
+    void escapeInNotesSaves_data();
+    void escapeInNotesSaves();
+    void escapeClosesSaveAs_data();
+    void escapeClosesSaveAs();
+    void fileListKeys_data();
+    void fileListKeys();
+};
+
+void TestKeyboard::tabOrder_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<int>>("deletedRows");
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QList<int>>("rows");
+
+    const QStringList two{QStringLiteral("Report"), QStringLiteral("Email")};
+    const QStringList three{QStringLiteral("Report"), QStringLiteral("Email"),
+                            QStringLiteral("Calls")};
+    QTest::newRow("two timers, Tab") << two << QList<int>{} << false << QList<int>{0, 1};
+    QTest::newRow("two timers, Shift+Tab") << two << QList<int>{} << true << QList<int>{0, 1};
+    QTest::newRow("a deleted row between is passed over")
+        << three << QList<int>{1} << false << QList<int>{0, 2};
+    QTest::newRow("no timers") << QStringList{} << QList<int>{} << false << QList<int>{};
+}
+
+// Tab walks the window in reading order and comes round to the start; Shift+Tab walks back.
+void TestKeyboard::tabOrder()
+{
+    QFETCH(QStringList, titles);
+    QFETCH(QList<int>, deletedRows);
+    QFETCH(bool, backwards);
+    QFETCH(QList<int>, rows);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(w.startWith(titles));
+    for (int slot : deletedRows)
+        QTest::mouseClick(w.row(slot).remove, Qt::LeftButton);
+
+    QStringList expected = readingOrder(rows);
+    if (backwards)
+        std::reverse(expected.begin() + 1, expected.end());
+    expected << expected.first();
+
+    w.find<QWidget>(QStringLiteral("titleBox"))->setFocus(Qt::OtherFocusReason);
+    QStringList visited{focusName()};
+    for (int i = 1; i < expected.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        visited << focusName();
+    }
+    QCOMPARE(visited, expected);
+    for (int slot : rows)
+        QCOMPARE(w.window().board().slot(slot).title, titles.at(slot));
+}
+
+void TestKeyboard::tabTypesNothing_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("next");
+
+    QTest::newRow("Tab in a row's title")
+        << "rowTitleBox_0" << Qt::KeyboardModifiers() << "hoursBox_0";
+    QTest::newRow("Shift+Tab in a row's title")
+        << "rowTitleBox_1" << Qt::KeyboardModifiers(Qt::ShiftModifier) << "noteButton_0";
+    QTest::newRow("Tab in the hours") << "hoursBox_1" << Qt::KeyboardModifiers() << "minutesBox_1";
+    QTest::newRow("Tab in the new timer's title")
+        << "titleBox" << Qt::KeyboardModifiers() << "addTimerButton";
+}
+
+// Tab in a field moves on from it and leaves the field, the board and the saved file as
+// they were.
+void TestKeyboard::tabTypesNothing()
+{
+    QFETCH(QString, field);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, next);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(w.startWith({QStringLiteral("Report"), QStringLiteral("Email")}));
+    w.window().saveCommand();
+    const QByteArray before = w.timersFile();
+
+    auto* box = w.find<QWidget>(field);
+    QVERIFY(box);
+    box->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_Tab, modifiers);
+    QCOMPARE(focusName(), next);
+
+    w.window().saveCommand();
+    QCOMPARE(w.timersFile(), before);
+    QVERIFY(!w.find<QLineEdit>(QStringLiteral("titleBox"))->text().contains(u'\t'));
+}
+
+void TestKeyboard::pastedTitleIsStoredAsTyped_data()
+{
+    QTest::addColumn<QString>("pasted");
+
+    QTest::newRow("a TAB") << "Weekly\treport";
+    QTest::newRow("a line feed") << "Weekly\nreport";
+    QTest::newRow("TABs and line feeds together") << "\tWeekly\n\treport\n";
+}
+
+// What reaches a title by paste, TABs and line breaks included, goes to the file as the
+// same title set on the board directly does: the storage alone decides how it is written.
+void TestKeyboard::pastedTitleIsStoredAsTyped()
+{
+    QFETCH(QString, pasted);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(w.startWith({QStringLiteral("Report")}));
+    QPlainTextEdit* title = w.row(0).title;
+    title->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(title, Qt::Key_A, Qt::ControlModifier);
+    QApplication::clipboard()->setText(pasted);
+    QTest::keyClick(title, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.window().board().slot(0).title, pasted);
+    w.window().saveCommand();
+    const QByteArray pastedFile = w.timersFile();
+
+    KeyboardFixture direct;
+    QVERIFY(direct.isValid());
+    QVERIFY(direct.startWith({QStringLiteral("Report")}));
+    direct.window().board().setText(0, &TimerSlot::title, pasted);
+    direct.window().saveCommand();
+    QCOMPARE(pastedFile, direct.timersFile());
+    QVERIFY(!pastedFile.isEmpty());
+}
+
+void TestKeyboard::shortcuts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QKeySequence>("keys");
+    QTest::addColumn<QString>("focus");
+
+    const QKeySequence save(Qt::CTRL | Qt::Key_S);
+    const QKeySequence saveAs(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    const QKeySequence print(Qt::CTRL | Qt::Key_P);
+    const QKeySequence hide(Qt::CTRL | Qt::Key_H);
+    const QKeySequence close(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Ctrl+S in a row's title") << "saveButton"
+                                             << "Save Timers" << save << "rowTitleBox_0";
+    QTest::newRow("Ctrl+S in the hours") << "saveButton"
+                                         << "Save Timers" << save << "hoursBox_0";
+    QTest::newRow("Ctrl+Shift+S in a row's title")
+        << "saveAsButton"
+        << "Save Timers As..." << saveAs << "rowTitleBox_0";
+    QTest::newRow("Ctrl+P in a row's title") << "printButton"
+                                             << "Print Me" << print << "rowTitleBox_0";
+    QTest::newRow("Ctrl+H in a row's title") << "hideButton"
+                                             << "Hide" << hide << "rowTitleBox_0";
+    QTest::newRow("Ctrl+H in the new timer's title") << "hideButton"
+                                                     << "Hide" << hide << "titleBox";
+    QTest::newRow("Ctrl+Q on a row's button") << "closeButton"
+                                              << "Close" << close << "resetButton_0";
+}
+
+// Each shortcut presses its button, whichever control has the focus, and changes no field;
+// the caption stays as it is and the tooltip names the keys.
+void TestKeyboard::shortcuts()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, caption);
+    QFETCH(QKeySequence, keys);
+    QFETCH(QString, focus);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(w.startWith({QStringLiteral("Report")}));
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    auto* pressed = w.find<QPushButton>(button);
+    QVERIFY(pressed);
+    QCOMPARE(pressed->text(), caption);
+    QCOMPARE(pressed->toolTip(),
+             caption + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + u')');
+    w.find<QLineEdit>(QStringLiteral("titleBox"))->setText(QStringLiteral("Calls"));
+
+    QSignalSpy clicked(pressed, &QPushButton::clicked);
+    auto* target = w.find<QWidget>(focus);
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keySequence(target, keys);
+    QTRY_COMPARE(clicked.count(), 1);
+    QCOMPARE(pressed->text(), caption);
+
+    MainWindow& form = w.window();
+    QCOMPARE(form.board().slot(0).title, QStringLiteral("Report"));
+    QCOMPARE(w.find<QLineEdit>(QStringLiteral("titleBox"))->text(), QStringLiteral("Calls"));
+    if (button == QLatin1String("saveButton") || button == QLatin1String("hideButton") ||
+        button == QLatin1String("closeButton"))
+        QVERIFY(w.timersFile().startsWith("Report||"));
+    if (button == QLatin1String("hideButton"))
+        QTRY_VERIFY(!form.isVisible() || form.isMinimized());
+    if (button == QLatin1String("closeButton"))
+        QVERIFY(w.window().isUnloaded());
+    if (button == QLatin1String("saveAsButton")) {
+        auto* saveAs = qobject_cast<SaveAsWindow*>(QApplication::activeWindow());
+        QVERIFY(saveAs);
+        delete saveAs;
+    }
+}
+
+void TestKeyboard::noteCaret_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("no note yet: N/A is replaced") << QByteArray() << QByteArray("Hi\r\n");
+    QTest::newRow("an erased note: N/A is replaced")
+        << QByteArray("N/A\r\n") << QByteArray("Hi\r\n");
+    QTest::newRow("a real note is continued at its end")
+        << QByteArray("Call Bob\r\nat five\r\n") << QByteArray("Call Bob\r\nat five\r\nHi\r\n");
+    // Reading ends every line of a note, the last one too.
+    QTest::newRow("a note without a last line end")
+        << QByteArray("Call Bob") << QByteArray("Call Bob\r\nHi\r\n");
+}
+
+// The Notes window opens with the placeholder selected and a real note's caret at its end:
+// what is typed at once replaces the one and continues the other.
+void TestKeyboard::noteCaret()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    if (!file.isEmpty())
+        QVERIFY(TestFiles::write(w.notePath(0), file));
+    QVERIFY(w.startWith({QStringLiteral("Report")}));
+    QTest::mouseClick(w.row(0).note, Qt::LeftButton);
+    auto* notes = w.window().findChild<NotesWindow*>(QStringLiteral("notesWindow"));
+    QVERIFY(notes);
+    QTRY_COMPARE(QApplication::activeWindow(), notes);
+    auto* note = notes->findChild<QPlainTextEdit*>(QStringLiteral("noteBox"));
+    QCOMPARE(QApplication::focusWidget(), note);
+
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hi"));
+    QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("closeButton")),
+                      Qt::LeftButton);
+    QCOMPARE(TestFiles::read(w.notePath(0)), saved);
+}
+
+void TestKeyboard::escapeInNotesSaves_data()
+{
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("in the note") << "noteBox";
+    QTest::newRow("on the Close button") << "closeButton";
+}
+
+// Escape does what the Close button does: saves the note and closes the window. Tab moves
+// from the note to the button without typing a TAB.
+void TestKeyboard::escapeInNotesSaves()
+{
+    QFETCH(QString, focus);
+
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(w.startWith({QStringLiteral("Report")}));
+    QTest::mouseClick(w.row(0).note, Qt::LeftButton);
+    QPointer<NotesWindow> notes = w.window().findChild<NotesWindow*>(QStringLiteral("notesWindow"));
+    QVERIFY(notes);
+    QTRY_COMPARE(QApplication::activeWindow(), notes);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hi"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("closeButton"));
+    notes->findChild<QWidget*>(focus)->setFocus(Qt::OtherFocusReason);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!notes || !notes->isVisible());
+    QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Hi\r\n"));
+}
+
+void TestKeyboard::escapeClosesSaveAs_data()
+{
+    QTest::addColumn<QString>("focus");
+
+    for (const char* name :
+         {"driveBox", "directoryTree", "fileList", "fileNameBox", "saveButton", "closeButton"})
+        QTest::newRow(name) << name;
+}
+
+// Escape closes the Save-As window from any of its controls and copies nothing.
+void TestKeyboard::escapeClosesSaveAs()
+{
+    QFETCH(QString, focus);
+
+    SaveAsFixture s;
+    QVERIFY(s.window);
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    QTRY_VERIFY(s.listed());
+    auto* target = s.window->findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(target, Qt::Key_Escape);
+    QTRY_VERIFY(!s.window);
+    QCOMPARE(QDir(s.listedDir.path()).entryList(QDir::Files).size(), 3);
+}
+
+void TestKeyboard::fileListKeys_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("fileName");
+
+    QTest::newRow("tabbing in chooses nothing") << QList<int>{} << "Tallywick.txt";
+    QTest::newRow("Down chooses the next file") << QList<int>{Qt::Key_Down} << "beta.txt";
+    QTest::newRow("End chooses the last file") << QList<int>{Qt::Key_End} << "gamma.txt";
+    QTest::newRow("Home after End chooses the first")
+        << QList<int>{Qt::Key_End, Qt::Key_Home} << "alpha.txt";
+    QTest::newRow("a typed letter chooses by name") << QList<int>{Qt::Key_G} << "gamma.txt";
+}
+
+// Choosing a file in the list with the keys fills File Name as a click does.
+void TestKeyboard::fileListKeys()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, fileName);
+
+    SaveAsFixture s;
+    QVERIFY(s.window);
+    QVERIFY(QTest::qWaitForWindowActive(s.window));
+    QTRY_VERIFY(s.listed());
+    auto* name = s.find<QLineEdit>("fileNameBox");
+    QCOMPARE(name->text(), s.proposed(QStringLiteral("Tallywick.txt")));
+
+    s.find<QWidget>("directoryTree")->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("fileList"));
+    for (int key : keys)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    QCOMPARE(name->text(), s.proposed(fileName));
+}
+
+QTEST_MAIN(TestKeyboard)
+#include "test_keyboard.moc"
