@@ -96,6 +96,14 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>The options could not be saved to %1.
+
+%2</source>
+        <translation>Die Optionen konnten nicht in %1 gespeichert werden.
+
+%2</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>
@@ -176,10 +184,6 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>Start Timer</source>
         <translation>Starten</translation>
-    </message>
-    <message>
-        <source>Timer Title</source>
-        <translation>Timertitel</translation>
     </message>
     <message>
         <source>Reset</source>

@@ -270,7 +270,7 @@ void MainWindow::saveOptions()
 {
     if (!m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked()) &&
         m_settingsFailure.isEmpty())
-        m_settingsFailure = QStringLiteral("The options could not be saved to %1.\n\n%2")
+        m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
                                 .arg(m_settings.fileName(), m_settings.errorString());
 }
 
