@@ -23,10 +23,8 @@ Needs Debian's at-spi2-core, python3-pyatspi, gir1.2-atspi-2.0, dbus and Xvfb; r
 the system /usr/bin/python3, which sees pyatspi.
 """
 
-import argparse
 import os
 import re
-import select
 import shutil
 import signal
 import subprocess
@@ -38,36 +36,20 @@ from pathlib import Path
 
 from gi.repository import GLib
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+import harness  # noqa: E402  what the scripts around the program share
+from harness import BUS_LAUNCHER, EMPTY_LINE, StepFailed, check, stop  # noqa: E402
+
 PRIVATE_BUS_MARK = "TALLYWICK_A11Y_PRIVATE_BUS"
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 TOOLS = ["dbus-run-session", "Xvfb"]
-EMPTY_LINE = "||0||0||0||0||0||0||0"
 TITLES = ["Report", "Email"]
 
 pyatspi = None  # imported once the accessibility bus runs
 
 
-class StepFailed(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise StepFailed(message)
-
-
-def wait_until(what, probe, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        try:
-            value = probe()
-        except Exception:  # an object that went away while it was read: try again
-            value = None
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise StepFailed(f"{what} (waited {timeout:g} s)")
-        time.sleep(interval)
+def wait_until(what, probe, timeout=10.0):
+    # An object that went away while it was read: try again.
+    return harness.wait_until(what, probe, timeout, interval=0.05, retried=Exception)
 
 
 # --- the accessible tree -----------------------------------------------------------
@@ -119,13 +101,9 @@ class Program:
         self.root = root
         self.dir = root / "program"
         self.logs = root / "logs"
-        for d in (self.dir, root / "home", self.logs, root / "tmp"):
-            d.mkdir(parents=True)
-        (root / "runtime").mkdir(mode=0o700)
-        self.executable = self.dir / "tallywick"
-        shutil.copy2(executable, self.executable)
-        lines = [f"{t}||0||0||0||0||0||0||0" for t in titles] + [EMPTY_LINE] * (10 - len(titles))
-        (self.dir / "Tallywick.txt").write_bytes("".join(l + "\r\n" for l in lines).encode())
+        harness.make_case_dirs(root, "program", "home", "logs")
+        self.executable = harness.copy_program(executable, self.dir)
+        harness.write_timers(self.dir / "Tallywick.txt", [t + EMPTY_LINE for t in titles])
         self.process = subprocess.Popen(
             [str(self.executable)], cwd=self.dir, env=self.environment(),
             stdout=open(self.logs / "tallywick.log", "w"), stderr=subprocess.STDOUT)
@@ -133,13 +111,9 @@ class Program:
                               self.find_application)
 
     def environment(self):
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("QT_", "LC_", "XDG_", "KDE_", "GNOME_"))
-               and key not in ("LANGUAGE", "DESKTOP_SESSION")}
-        env.update(HOME=str(self.root / "home"), XDG_CONFIG_HOME=str(self.root / "home/.config"),
-                   XDG_RUNTIME_DIR=str(self.root / "runtime"), TMPDIR=str(self.root / "tmp"),
-                   LANG="C.UTF-8", QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        return env
+        return harness.program_environment(
+            self.root / "home", self.root / "runtime", self.root / "tmp",
+            QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
 
     def find_application(self):
         check(self.process.poll() is None, f"the program ended ({self.process.returncode})")
@@ -150,8 +124,8 @@ class Program:
         return None
 
     def command(self, *arguments):
-        done = subprocess.run([str(self.executable), *arguments], cwd=self.dir,
-                              env=self.environment(), capture_output=True, text=True, timeout=20)
+        done = harness.run([str(self.executable), *arguments], cwd=self.dir,
+                           env=self.environment())
         check(done.returncode == 0,
               f"tallywick {' '.join(arguments)} failed ({done.returncode}): {done.stderr}")
         return done.stdout
@@ -317,32 +291,8 @@ CASES = [
 # --- the private bus and display ---------------------------------------------------
 
 
-def start_display(log):
-    """Xvfb on a display number it picks itself; the process and the display name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 10
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        xvfb.kill()
-        sys.exit("Xvfb did not start")
-    return xvfb, f":{number.strip().decode()}"
-
-
 def start_accessibility_bus(log):
-    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
-                                stdout=log, stderr=subprocess.STDOUT)
+    launcher = harness.start_accessibility_bus(log)
     global pyatspi
     import pyatspi as imported  # noqa: E402  reads the bus the launcher announces
     pyatspi = imported
@@ -352,34 +302,16 @@ def start_accessibility_bus(log):
     return launcher
 
 
-def stop(process):
-    if process.poll() is None:
-        process.terminate()
-        try:
-            process.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built tallywick executable")
-    parser.add_argument("--keep", help="where to keep the programs' logs on failure")
-    args = parser.parse_args()
+    args = harness.argument_parser(__doc__).parse_args()
 
-    missing = [t for t in TOOLS if not shutil.which(t)] + \
-        ([BUS_LAUNCHER] if not os.access(BUS_LAUNCHER, os.X_OK) else [])
-    if missing:
-        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"no program at {args.program}")
-    if os.environ.get(PRIVATE_BUS_MARK) != "1":
-        os.environ[PRIVATE_BUS_MARK] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    harness.exit_if_missing(harness.missing_tools(TOOLS) +
+                            ([BUS_LAUNCHER] if not os.access(BUS_LAUNCHER, os.X_OK) else []))
+    harness.exit_without_program(args.program)
+    harness.run_on_private_bus(PRIVATE_BUS_MARK)
 
     root = Path(tempfile.mkdtemp(prefix="tallywick-a11y-"))
-    xvfb, os.environ["DISPLAY"] = start_display(open(root / "xvfb.log", "w"))
+    xvfb, os.environ["DISPLAY"] = harness.start_display(open(root / "xvfb.log", "w"))
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     launcher = None
     failed = []
@@ -411,10 +343,7 @@ def main():
             stop(launcher)
         stop(xvfb)
         if failed and args.keep:
-            shutil.rmtree(args.keep, ignore_errors=True)
-            shutil.copytree(root, args.keep, ignore=lambda d, names: [
-                n for n in names if n == "tallywick" or not (
-                    os.path.isdir(os.path.join(d, n)) or os.path.isfile(os.path.join(d, n)))])
+            harness.keep_files(root, args.keep)
             print(f"the programs' files and logs are kept in {args.keep}")
         shutil.rmtree(root, ignore_errors=True)
     if failed:

@@ -29,9 +29,11 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
 sys.path.insert(0, str(HERE.parent / "system"))
 import story  # noqa: E402  the X helpers and control places of the end-to-end story
-from story import StepFailed, check, run, wait_until  # noqa: E402
+from harness import (StepFailed, check, exit_if_missing, missing_tools,  # noqa: E402
+                     program_environment, run, wait_until)
 
 APP_ID = "org.tallywick.Tallywick"
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
@@ -225,11 +227,7 @@ class InstalledRun:
         else:
             run(["chmod", "-R", "a-w", str(self.prefix)])
         self.prefix_files = files_under(self.prefix)
-        self.env = {k: v for k, v in os.environ.items()
-                    if not k.startswith(("QT_", "LC_", "XDG_")) and k != "LANGUAGE"}
-        self.env.update(HOME=str(self.home), XDG_DATA_HOME=str(self.data_home),
-                        XDG_CONFIG_HOME=str(self.home / ".config"),
-                        XDG_RUNTIME_DIR=str(runtime), LANG="C.UTF-8")
+        self.env = program_environment(self.home, runtime, XDG_DATA_HOME=str(self.data_home))
 
     def command(self, *arguments):
         program = [str(self.prefix / "bin" / "tallywick"), *arguments]
@@ -368,9 +366,7 @@ def main():
                                                                else [])
         if not os.environ.get("DISPLAY"):
             sys.exit("no DISPLAY: run under scripts/with-display.sh")
-    missing = [t for t in tools if not shutil.which(t)]
-    if missing:
-        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
+    exit_if_missing(missing_tools(tools))
 
     root = Path(tempfile.mkdtemp(prefix="tallywick-install-"))
     installed = None

@@ -23,7 +23,6 @@ Needs Debian's python3-gi, dbus-daemon, Xvfb, xdotool, x11-utils and imagemagick
 with the system /usr/bin/python3, which sees python3-gi.
 """
 
-import argparse
 import os
 import select
 import shutil
@@ -41,9 +40,12 @@ gi.require_version("Gio", "2.0")
 from gi.repository import Gio, GLib  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
 sys.path.insert(0, str(HERE.parent / "system"))
+import harness  # noqa: E402  what the scripts around the program share
 import story  # noqa: E402  the end-to-end story's view of the screen
-from story import Desktop, StepFailed, check, screenshot  # noqa: E402
+from harness import StepFailed, check  # noqa: E402
+from story import Desktop, screenshot  # noqa: E402
 
 WATCHER = HERE / "sni_watcher.py"
 PRIVATE_BUS_MARK = "TALLYWICK_SNI_PRIVATE_BUS"
@@ -65,28 +67,22 @@ TOOLTIP_ONE_RUNNING = "Tallywick - 1 Running"
 NOT_SHOWN_GRACE = 1.0
 
 
-def wait_until(what, probe, timeout=5.0, interval=0.02):
-    """Polls probe, letting bus signals in between, until it returns something true."""
-    deadline = time.monotonic() + timeout
+def take_bus_signals():
     context = GLib.MainContext.default()
-    while True:
-        while context.iteration(False):
-            pass
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise StepFailed(f"{what} (waited {timeout:g} s)")
-        time.sleep(interval)
+    while context.iteration(False):
+        pass
+
+
+def wait_until(what, probe, timeout=5.0):
+    """Polls probe, letting bus signals in between, until it returns something true."""
+    return harness.wait_until(what, probe, timeout, before_probe=take_bus_signals)
 
 
 def settle(seconds):
     """Lets bus signals in for a while, for checks that something did not happen."""
     deadline = time.monotonic() + seconds
-    context = GLib.MainContext.default()
     while time.monotonic() < deadline:
-        while context.iteration(False):
-            pass
+        take_bus_signals()
         time.sleep(0.02)
 
 
@@ -224,22 +220,15 @@ class Case:
         self.program_dir = root / "program"
         self.timers_file = self.program_dir / "Tallywick.txt"
         self.logs = root / "logs"
-        for d in (self.program_dir, root / "home", self.logs, root / "tmp"):
-            d.mkdir(parents=True)
-        (root / "runtime").mkdir(mode=0o700)
-        shutil.copy2(program, self.program_dir / "tallywick")
+        harness.make_case_dirs(root, "program", "home", "logs")
+        harness.copy_program(program, self.program_dir)
         self.watcher = None
         self.process = None
         self.main = None
 
     def environment(self):
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("QT_", "LC_", "XDG_", "KDE_", "GNOME_"))
-               and key not in ("LANGUAGE", "DESKTOP_SESSION")}
-        env.update(HOME=str(self.root / "home"), XDG_CONFIG_HOME=str(self.root / "home/.config"),
-                   XDG_RUNTIME_DIR=str(self.root / "runtime"), TMPDIR=str(self.root / "tmp"),
-                   LANG="C.UTF-8", QT_QPA_PLATFORM="xcb")
-        return env
+        return harness.program_environment(self.root / "home", self.root / "runtime",
+                                           self.root / "tmp", QT_QPA_PLATFORM="xcb")
 
     def start_watcher(self, with_host):
         self.watcher = subprocess.Popen(
@@ -257,8 +246,7 @@ class Case:
 
     def start_program(self, timers=None):
         if timers:
-            lines = timers + [story.EMPTY_LINE] * (10 - len(timers))
-            self.timers_file.write_bytes("".join(l + "\r\n" for l in lines).encode())
+            harness.write_timers(self.timers_file, timers)
         self.process = subprocess.Popen(
             [str(self.program_dir / "tallywick")], cwd=self.program_dir, env=self.environment(),
             stdout=open(self.logs / "tallywick.log", "w"), stderr=subprocess.STDOUT)
@@ -510,54 +498,14 @@ CASES = [
 # --- the private bus and display ---------------------------------------------------
 
 
-def start_display(log):
-    """Xvfb on a display number it picks itself; the process and the display name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 10
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        xvfb.kill()
-        sys.exit("Xvfb did not start")
-    return xvfb, f":{number.strip().decode()}"
-
-
-def kept_files_only(directory, names):
-    """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
-    return [name for name in names
-            if name == "tallywick"
-            or not (os.path.isdir(os.path.join(directory, name))
-                    or os.path.isfile(os.path.join(directory, name)))]
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built tallywick executable")
-    parser.add_argument("--layout", required=True,
-                        help="the built print_layout, which prints where the controls are")
-    parser.add_argument("--keep", help="where to keep the programs' logs on failure")
-    args = parser.parse_args()
+    args = harness.argument_parser(
+        __doc__, layout="which prints where the controls are").parse_args()
     story.use_layout(args.layout)
 
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing:
-        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"no program at {args.program}")
-    if os.environ.get(PRIVATE_BUS_MARK) != "1":
-        os.environ[PRIVATE_BUS_MARK] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    harness.exit_if_missing(harness.missing_tools(TOOLS))
+    harness.exit_without_program(args.program)
+    harness.run_on_private_bus(PRIVATE_BUS_MARK)
 
     host = Host()
     others = [n for n in host.names() if not n.startswith(":") and n != "org.freedesktop.DBus"]
@@ -567,7 +515,7 @@ def main():
     host.claim_host_name()
 
     root = Path(tempfile.mkdtemp(prefix="tallywick-sni-"))
-    xvfb, os.environ["DISPLAY"] = start_display(open(root / "xvfb.log", "w"))
+    xvfb, os.environ["DISPLAY"] = harness.start_display(open(root / "xvfb.log", "w"))
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     failed = []
     try:
@@ -594,8 +542,7 @@ def main():
         xvfb.terminate()
         xvfb.wait()
         if failed and args.keep:
-            shutil.rmtree(args.keep, ignore_errors=True)
-            shutil.copytree(root, args.keep, ignore=kept_files_only)
+            harness.keep_files(root, args.keep)
             print(f"the programs' files and logs are kept in {args.keep}")
         shutil.rmtree(root, ignore_errors=True)
     if failed:

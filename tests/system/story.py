@@ -14,7 +14,6 @@ On failure it names the step and keeps screenshots and the program's files in th
 it prints.
 """
 
-import argparse
 import collections
 import configparser
 import datetime
@@ -33,6 +32,11 @@ import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
+from harness import (  # noqa: E402  what the scripts around the program share
+    EMPTY_LINE, StepFailed, argument_parser, check, copy_program, exit_if_missing,
+    exit_without_program, keep_files, missing_tools, program_environment, run, stop, wait_until)
+
 WITH_DISPLAY = HERE.parent.parent / "scripts" / "with-display.sh"
 TOOLS = ["xdotool", "xwininfo", "import", "pdfinfo", "pdftoppm"]
 PRINT_TOOLS = ["/usr/sbin/cupsd", "lpadmin", "lpstat"]
@@ -97,37 +101,8 @@ def use_layout(layout_program):
     SAVE_AS_SAVE = centre(save_as, "saveButton")
 
 
-EMPTY_LINE = "||0||0||0||0||0||0||0"
 MONTHS = "Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec".split()
 WEEKDAYS = "Monday Tuesday Wednesday Thursday Friday Saturday Sunday".split()
-
-
-class StepFailed(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise StepFailed(message)
-
-
-def run(command, **kwargs):
-    kwargs.setdefault("capture_output", True)
-    kwargs.setdefault("text", True)
-    kwargs.setdefault("timeout", 20)
-    return subprocess.run(command, **kwargs)
-
-
-def wait_until(what, probe, timeout=5.0, interval=0.02):
-    """Polls probe until it returns something true; fails with what after timeout."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise StepFailed(f"{what} (waited {timeout:g} s)")
-        time.sleep(interval)
 
 
 def short_date(day):
@@ -365,13 +340,8 @@ class PrintServer:
         check("PDF" in default, f"the PDF queue is not the default: {default!r}")
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        if self.process:
+            stop(self.process, grace=10)
         self.queue_config.unlink(missing_ok=True)
 
 
@@ -420,20 +390,9 @@ class Story:
             d.mkdir(parents=True)
         runtime = self.root / "runtime"
         runtime.mkdir(mode=0o700)
-        shutil.copy2(self.program, self.program_dir / "tallywick")
-        self.env = {
-            key: value
-            for key, value in os.environ.items()
-            if not key.startswith(("QT_", "LC_", "CUPS_", "XDG_")) and key != "LANGUAGE"
-        }
-        self.env.update(
-            HOME=str(self.home),
-            XDG_CONFIG_HOME=str(self.home / ".config"),
-            XDG_RUNTIME_DIR=str(runtime),
-            TMPDIR=str(self.root / "tmp"),
-            LANG="C.UTF-8",
-            QT_QPA_PLATFORM="xcb",
-        )
+        copy_program(self.program, self.program_dir)
+        self.env = program_environment(self.home, runtime, self.root / "tmp",
+                                       also_drop=("CUPS_",), QT_QPA_PLATFORM="xcb")
         if self.printer:
             self.printer.start(self.home)
             self.env["CUPS_SERVER"] = str(self.printer.socket)
@@ -938,20 +897,7 @@ class Story:
             self.save_shot("at-failure")
         except Exception as error:  # the display itself may be what failed
             print(f"(no screenshot at failure: {error})")
-        target = self.keep or self.root.with_name(self.root.name + "-failed")
-        if target.exists():
-            shutil.rmtree(target)
-        shutil.copytree(
-            self.root,
-            target,
-            ignore=lambda d, names: [
-                n
-                for n in names
-                if n == "tallywick" or not (os.path.isfile(Path(d, n)) or os.path.isdir(Path(d, n)))
-            ],
-            ignore_dangling_symlinks=True,
-        )
-        return target
+        return keep_files(self.root, self.keep or self.root.with_name(self.root.name + "-failed"))
 
     def clean_up(self):
         self.stop_program()
@@ -960,24 +906,16 @@ class Story:
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built tallywick executable")
-    parser.add_argument("--keep", help="where to keep screenshots and files on failure")
-    parser.add_argument("--layout", required=True,
-                        help="the built print_layout, which prints where the controls are")
-    args = parser.parse_args()
+    args = argument_parser(__doc__, layout="which prints where the controls are",
+                           keep="where to keep screenshots and files on failure").parse_args()
 
     if not os.environ.get("DISPLAY"):
         if os.environ.get("TALLYWICK_STORY_UNDER_DISPLAY"):
             sys.exit("no DISPLAY even under scripts/with-display.sh")
         os.environ["TALLYWICK_STORY_UNDER_DISPLAY"] = "1"
         os.execvp("bash", ["bash", str(WITH_DISPLAY), sys.executable, *sys.argv])
-    missing = [t for t in TOOLS + (PRINT_TOOLS if os.geteuid() == 0 else [])
-               if not shutil.which(t)]
-    if missing:
-        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"no program at {args.program}")
+    exit_if_missing(missing_tools(TOOLS + (PRINT_TOOLS if os.geteuid() == 0 else [])))
+    exit_without_program(args.program)
     use_layout(args.layout)
 
     if args.keep and Path(args.keep).exists():

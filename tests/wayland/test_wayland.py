@@ -24,7 +24,6 @@ Needs Debian's weston, qt6-wayland, dbus-daemon, at-spi2-core, python3-pyatspi a
 imagemagick; run it with the system /usr/bin/python3, which sees pyatspi.
 """
 
-import argparse
 import json
 import os
 import re
@@ -37,13 +36,15 @@ import traceback
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent / "support"))
 sys.path.insert(0, str(HERE.parent / "system"))
+import harness  # noqa: E402  what the scripts around the program share
 import story  # noqa: E402  the layout table and the screenshot reader
-from story import Shot, StepFailed, check  # noqa: E402
+from harness import BUS_LAUNCHER, StepFailed, check, stop  # noqa: E402
+from story import Shot  # noqa: E402
 
 PRIVATE_BUS_MARK = "TALLYWICK_WAYLAND_PRIVATE_BUS"
 TOOLS = ["dbus-run-session", "weston", "weston-screenshooter", "convert"]
-BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 SOCKET_NAME = "wayland-tallywick"
 SCREEN = (1280, 800)
 # The colour of the window's background, which fills most of the board.
@@ -56,15 +57,8 @@ NOT_CHANGED_GRACE = 1.0
 TITLE = "Report"
 
 
-def wait_until(what, probe, timeout=10.0, interval=0.05):
-    deadline = time.monotonic() + timeout
-    while True:
-        value = probe()
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            raise StepFailed(f"{what} (waited {timeout:g} s)")
-        time.sleep(interval)
+def wait_until(what, probe):
+    return harness.wait_until(what, probe, timeout=10.0, interval=0.05)
 
 
 # --- what the program asked the compositor -------------------------------------------
@@ -202,13 +196,7 @@ class Compositor:
         return shots[0], Shot(ppm.stdout)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        stop(self.process)
 
 
 class Board:
@@ -221,17 +209,14 @@ class Board:
         self.home = root / "home"
         for d in (self.program_dir, self.logs, self.home):
             d.mkdir(parents=True)
-        shutil.copy2(program, self.program_dir / "tallywick")
+        harness.copy_program(program, self.program_dir)
         self.timers_file = self.program_dir / "Tallywick.txt"
         self.protocol_log = self.logs / "tallywick.log"
         self.process = None
 
     def environment(self):
-        env = {key: value for key, value in os.environ.items()
-               if not key.startswith(("QT_", "LC_", "XDG_", "KDE_", "GNOME_"))
-               and key not in ("LANGUAGE", "DESKTOP_SESSION")}
-        env.update(HOME=str(self.home), XDG_CONFIG_HOME=str(self.home / ".config"),
-                   LANG="C.UTF-8", QT_QPA_PLATFORM="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        env = harness.program_environment(self.home, QT_QPA_PLATFORM="wayland",
+                                          QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         if "ASAN_OPTIONS" in env:
             # Under the sanitizers: full stacks of allocations made in libraries built
             # without frame pointers (Mesa's), which the leak suppressions name.
@@ -246,9 +231,8 @@ class Board:
 
     def command(self, *arguments):
         """Runs one control command; its exit code and standard output."""
-        result = subprocess.run([str(self.program_dir / "tallywick"), *arguments],
-                                cwd=self.program_dir, env=self.environment(),
-                                capture_output=True, text=True, timeout=20)
+        result = harness.run([str(self.program_dir / "tallywick"), *arguments],
+                             cwd=self.program_dir, env=self.environment())
         return result.returncode, result.stdout, result.stderr
 
     def expect_done(self, *arguments):
@@ -283,13 +267,8 @@ class Board:
         return entries[0]
 
     def stop(self):
-        if self.process and self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        if self.process:
+            stop(self.process)
 
 
 def seconds(time_text):
@@ -406,37 +385,20 @@ def board_under_the_compositor(board, shots, keep_shot):
     check(code == 1 and err.strip(), f"--show with no board running ended with {code}: {err}")
 
 
-def kept_files_only(directory, names):
-    """What a failed run keeps: files and logs, not the program, sockets or locks."""
-    return [name for name in names
-            if name == "tallywick"
-            or not (os.path.isdir(os.path.join(directory, name))
-                    or os.path.isfile(os.path.join(directory, name)))]
-
-
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--program", required=True, help="the built tallywick executable")
-    parser.add_argument("--layout", required=True,
-                        help="the built print_layout, which prints the windows' sizes")
+    parser = harness.argument_parser(__doc__, layout="which prints the windows' sizes",
+                                     keep="where to keep the program's logs on failure")
     parser.add_argument("--screenshot", help="where to keep the screenshot of the board")
-    parser.add_argument("--keep", help="where to keep the program's logs on failure")
     args = parser.parse_args()
 
-    missing = [t for t in TOOLS if not shutil.which(t)]
-    if missing or not os.access(BUS_LAUNCHER, os.X_OK):
-        sys.exit(f"missing tools: {' '.join(missing) or BUS_LAUNCHER} "
-                 "(scripts/install-deps.sh test installs them)")
-    if not os.access(args.program, os.X_OK):
-        sys.exit(f"no program at {args.program}")
-    if os.environ.get(PRIVATE_BUS_MARK) != "1":
-        os.environ[PRIVATE_BUS_MARK] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+    harness.exit_if_missing(harness.missing_tools(TOOLS) +
+                            ([BUS_LAUNCHER] if not os.access(BUS_LAUNCHER, os.X_OK) else []))
+    harness.exit_without_program(args.program)
+    harness.run_on_private_bus(PRIVATE_BUS_MARK)
     story.use_layout(args.layout)
 
     root = Path(tempfile.mkdtemp(prefix="tallywick-wayland-"))
-    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
-                                stdout=subprocess.DEVNULL, stderr=open(root / "a11y.log", "w"))
+    launcher = harness.start_accessibility_bus(open(root / "a11y.log", "w"))
     compositor = board = None
     failed = False
     try:
@@ -460,8 +422,7 @@ def main():
         launcher.terminate()
         launcher.wait()
         if failed and args.keep:
-            shutil.rmtree(args.keep, ignore_errors=True)
-            shutil.copytree(root, args.keep, ignore=kept_files_only)
+            harness.keep_files(root, args.keep)
             print(f"the program's files, logs and screenshots are kept in {args.keep}")
         shutil.rmtree(root, ignore_errors=True)
     if failed:

@@ -1,0 +1,188 @@
+"""What the scripts that run the real Tallywick from outside share: failing a step, waiting
+for something to hold, a display and buses of their own, a copy of the program with a home
+of its own, and the files a failed run keeps.
+
+The scripts put this folder on sys.path and import it by name.
+"""
+
+import argparse
+import os
+import select
+import shutil
+import subprocess
+import sys
+import time
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+EMPTY_LINE = "||0||0||0||0||0||0||0"
+
+
+class StepFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def run(command, **kwargs):
+    kwargs.setdefault("capture_output", True)
+    kwargs.setdefault("text", True)
+    kwargs.setdefault("timeout", 20)
+    return subprocess.run(command, **kwargs)
+
+
+def wait_until(what, probe, timeout=5.0, interval=0.02, before_probe=None, retried=()):
+    """Polls probe until it returns something true; fails with what after timeout.
+    before_probe runs ahead of every probe; an error of a type in retried counts as a
+    probe that found nothing."""
+    deadline = time.monotonic() + timeout
+    while True:
+        if before_probe:
+            before_probe()
+        try:
+            value = probe()
+        except retried:
+            value = None
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise StepFailed(f"{what} (waited {timeout:g} s)")
+        time.sleep(interval)
+
+
+def stop(process, grace=5):
+    """Ends a process that may still run: asked first, killed after grace seconds."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(timeout=grace)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+# --- the command line ----------------------------------------------------------------
+
+
+def argument_parser(description, layout=None, keep="where to keep the programs' logs on failure"):
+    """The options every script takes: --program, --keep and, given what it is for, --layout."""
+    parser = argparse.ArgumentParser(description=description.splitlines()[0])
+    parser.add_argument("--program", required=True, help="the built tallywick executable")
+    if layout:
+        parser.add_argument("--layout", required=True, help=f"the built print_layout, {layout}")
+    parser.add_argument("--keep", help=keep)
+    return parser
+
+
+def exit_if_missing(missing):
+    if missing:
+        sys.exit(f"missing tools: {' '.join(missing)} (scripts/install-deps.sh test installs them)")
+
+
+def missing_tools(tools):
+    return [t for t in tools if not shutil.which(t)]
+
+
+def exit_without_program(program):
+    if not os.access(program, os.X_OK):
+        sys.exit(f"no program at {program}")
+
+
+# --- a display and buses of the script's own -------------------------------------------
+
+
+def run_on_private_bus(mark):
+    """Starts the script again under dbus-run-session, once: mark names the variable that
+    says it already runs there."""
+    if os.environ.get(mark) != "1":
+        os.environ[mark] = "1"
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, *sys.argv])
+
+
+def start_display(log):
+    """Xvfb on a display number it picks itself; the process and the display name."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
+    os.close(write_end)
+    number = b""
+    deadline = time.monotonic() + 10
+    while not number.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    if not number.strip().isdigit():
+        xvfb.kill()
+        sys.exit("Xvfb did not start")
+    return xvfb, f":{number.strip().decode()}"
+
+
+def start_accessibility_bus(log):
+    """The accessibility bus on the session bus, its launcher's output in log."""
+    return subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"],
+                            stdout=log, stderr=subprocess.STDOUT)
+
+
+# --- the program in a directory of its own -----------------------------------------------
+
+
+def make_case_dirs(root, *names):
+    """The folders a run of the program needs under root: the named ones, a temporary
+    directory and a private runtime directory."""
+    for d in [*(root / n for n in names), root / "tmp"]:
+        d.mkdir(parents=True)
+    (root / "runtime").mkdir(mode=0o700)
+
+
+def copy_program(program, directory):
+    """A copy of the program in directory, where its timers file and notes then land."""
+    copy = directory / "tallywick"
+    shutil.copy2(program, copy)
+    return copy
+
+
+def write_timers(path, lines):
+    """A timers file of these lines, filled up with empty rows to the board's ten."""
+    lines = list(lines) + [EMPTY_LINE] * (10 - len(lines))
+    path.write_bytes("".join(line + "\r\n" for line in lines).encode())
+
+
+def program_environment(home, runtime=None, tmp=None, also_drop=(), **settings):
+    """The environment without the desktop's settings (Qt's, the locale's, the XDG
+    directories, the desktop session's) and with the home given, the C locale and
+    settings."""
+    env = {key: value for key, value in os.environ.items()
+           if not key.startswith(("QT_", "LC_", "XDG_", "KDE_", "GNOME_", *also_drop))
+           and key not in ("LANGUAGE", "DESKTOP_SESSION")}
+    env.update(HOME=str(home), XDG_CONFIG_HOME=str(home / ".config"), LANG="C.UTF-8")
+    if runtime:
+        env["XDG_RUNTIME_DIR"] = str(runtime)
+    if tmp:
+        env["TMPDIR"] = str(tmp)
+    env.update(settings)
+    return env
+
+
+# --- a failed run's files ------------------------------------------------------------
+
+
+def kept_files_only(directory, names):
+    """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
+    return [name for name in names
+            if name == "tallywick"
+            or not (os.path.isdir(os.path.join(directory, name))
+                    or os.path.isfile(os.path.join(directory, name)))]
+
+
+def keep_files(root, target):
+    """Copies a failed run's files from root to target, in place of what was there."""
+    shutil.rmtree(target, ignore_errors=True)
+    shutil.copytree(root, target, ignore=kept_files_only, ignore_dangling_symlinks=True)
+    return target
