@@ -25,13 +25,11 @@ the system /usr/bin/python3, which sees pyatspi.
 
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 from pathlib import Path
 
 from gi.repository import GLib
@@ -233,21 +231,15 @@ def every_window_names_its_controls(program):
               .replace("<shift>", "shift+"),
               f"the button {caption!r} announces the key binding {binding!r}, not {keys}")
 
-    # 4. The Notes window, opened by a row's Note button.
-    press(main, "Note: Report")
-    notes = program.window(pyatspi.ROLE_DIALOG, "Timer Notes")
-    expect_clear_names(notes, "the Notes window", 2)
-    press(notes, "Close")
-    wait_until("the Notes window's Close did not close it",
-               lambda: not any(w.name == "Timer Notes" for w in children(program.app)))
-
-    # 5. The Save-As window.
-    press(main, "Save Timers As...")
-    save_as = program.window(pyatspi.ROLE_DIALOG, "Save As")
-    expect_clear_names(save_as, "the Save-As window", 6)
-    press(save_as, "Close")
-    wait_until("the Save-As window's Close did not close it",
-               lambda: not any(w.name == "Save As" for w in children(program.app)))
+    # 4. The Notes window, opened by a row's Note button, and the Save-As window.
+    for button, caption, what, at_least in (("Note: Report", "Timer Notes", "the Notes window", 2),
+                                            ("Save Timers As...", "Save As", "the Save-As window", 6)):
+        press(main, button)
+        window = program.window(pyatspi.ROLE_DIALOG, caption)
+        expect_clear_names(window, what, at_least)
+        press(window, "Close")
+        wait_until(f"{what}'s Close did not close it",
+                   lambda: not any(w.name == caption for w in children(program.app)))
 
 
 def start_a_timer_by_its_action(program):
@@ -317,38 +309,14 @@ def main():
     failed = []
     try:
         launcher = start_accessibility_bus(open(root / "at-spi.log", "w"))
-        for name, run_case in CASES:
-            case_root = root / name.replace(" ", "-")
-            program = None
-            begun = time.monotonic()
-            try:
-                program = Program(args.program, case_root, TITLES)
-                run_case(program)
-                print(f"case {name}: passed in {time.monotonic() - begun:.1f} s", flush=True)
-            except StepFailed as error:
-                failed.append(name)
-                print(f"FAILED: case {name}: {error}", flush=True)
-            except Exception:
-                failed.append(name)
-                print(f"FAILED: case {name} with an error in the test:", flush=True)
-                traceback.print_exc()
-            finally:
-                if program:
-                    program.stop()
-            if name in failed and (case_root / "logs").is_dir():
-                for log in sorted((case_root / "logs").iterdir()):
-                    print(f"--- {log.name} ---\n{log.read_text(errors='replace')}", end="")
+        failed = harness.run_cases(CASES, lambda _, case_root: Program(args.program, case_root,
+                                                                     TITLES), root)
     finally:
         if launcher:
             stop(launcher)
         stop(xvfb)
-        if failed and args.keep:
-            harness.keep_files(root, args.keep)
-            print(f"the programs' files and logs are kept in {args.keep}")
-        shutil.rmtree(root, ignore_errors=True)
-    if failed:
-        sys.exit(f"{len(failed)} of {len(CASES)} cases failed")
-    print(f"PASS: {len(CASES)} cases")
+        harness.clean_up(root, failed, args.keep, "the programs' files and logs")
+    harness.exit_with_cases(failed, CASES)
 
 
 if __name__ == "__main__":

@@ -25,13 +25,11 @@ with the system /usr/bin/python3, which sees python3-gi.
 
 import os
 import select
-import shutil
 import signal
 import subprocess
 import sys
 import tempfile
 import time
-import traceback
 from pathlib import Path
 
 import gi
@@ -305,11 +303,7 @@ class Case:
                               "the first row's Start button did not change its caption")
 
     def wait_for_exit(self, what):
-        try:
-            code = self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"{what}: the program is still running after 10 s") from None
-        check(code == 0, f"{what}: the program ended with exit code {code}")
+        harness.wait_for_exit(self.process, what)
 
     def wait_for_item(self, mark):
         registered = wait_until(
@@ -520,34 +514,13 @@ def main():
     failed = []
     try:
         desktop = Desktop()
-        for name, run_case in CASES:
-            case = Case(name, args.program, host, desktop, root / name.replace(" ", "-"))
-            begun = time.monotonic()
-            try:
-                run_case(case)
-                print(f"case {name}: passed in {time.monotonic() - begun:.1f} s", flush=True)
-            except StepFailed as error:
-                failed.append(name)
-                print(f"FAILED: case {name}: {error}", flush=True)
-            except Exception:
-                failed.append(name)
-                print(f"FAILED: case {name} with an error in the test:", flush=True)
-                traceback.print_exc()
-            finally:
-                case.stop()
-            if name in failed:
-                for log in sorted(case.logs.iterdir()):
-                    print(f"--- {log.name} ---\n{log.read_text(errors='replace')}", end="")
+        failed = harness.run_cases(
+            CASES, lambda name, case_root: Case(name, args.program, host, desktop, case_root),
+            root)
     finally:
-        xvfb.terminate()
-        xvfb.wait()
-        if failed and args.keep:
-            harness.keep_files(root, args.keep)
-            print(f"the programs' files and logs are kept in {args.keep}")
-        shutil.rmtree(root, ignore_errors=True)
-    if failed:
-        sys.exit(f"{len(failed)} of {len(CASES)} cases failed")
-    print(f"PASS: {len(CASES)} cases")
+        harness.stop(xvfb)
+        harness.clean_up(root, failed, args.keep, "the programs' files and logs")
+    harness.exit_with_cases(failed, CASES)
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 EMPTY_LINE = "||0||0||0||0||0||0||0"
@@ -61,6 +62,15 @@ def stop(process, grace=5):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def wait_for_exit(process, what):
+    """Waits ten seconds for the program to end, and checks that it ended well."""
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        raise StepFailed(f"{what}: the program is still running after 10 s") from None
+    check(code == 0, f"{what}: the program ended with exit code {code}")
 
 
 # --- the command line ----------------------------------------------------------------
@@ -170,7 +180,50 @@ def program_environment(home, runtime=None, tmp=None, also_drop=(), **settings):
     return env
 
 
-# --- a failed run's files ------------------------------------------------------------
+# --- cases and a failed run's files ---
+
+
+def run_cases(cases, start_case, root):
+    """Runs each (name, run) of cases on what start_case(name, folder) gives, in a folder of
+    its own under root, and stops it after; prints the logs of a case that failed. The names
+    of the cases that failed."""
+    failed = []
+    for name, run_case in cases:
+        case_root = root / name.replace(" ", "-")
+        case = None
+        begun = time.monotonic()
+        try:
+            case = start_case(name, case_root)
+            run_case(case)
+            print(f"case {name}: passed in {time.monotonic() - begun:.1f} s", flush=True)
+        except StepFailed as error:
+            failed.append(name)
+            print(f"FAILED: case {name}: {error}", flush=True)
+        except Exception:
+            failed.append(name)
+            print(f"FAILED: case {name} with an error in the test:", flush=True)
+            traceback.print_exc()
+        finally:
+            if case:
+                case.stop()
+        if name in failed and (case_root / "logs").is_dir():
+            for log in sorted((case_root / "logs").iterdir()):
+                print(f"--- {log.name} ---\n{log.read_text(errors='replace')}", end="")
+    return failed
+
+
+def exit_with_cases(failed, cases):
+    if failed:
+        sys.exit(f"{len(failed)} of {len(cases)} cases failed")
+    print(f"PASS: {len(cases)} cases")
+
+
+def clean_up(root, failed, keep, what):
+    """Removes root; a run that failed first keeps its files in keep, if given."""
+    if failed and keep:
+        keep_files(root, keep)
+        print(f"{what} are kept in {keep}")
+    shutil.rmtree(root, ignore_errors=True)
 
 
 def kept_files_only(directory, names):

@@ -33,6 +33,7 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "support"))
+import harness  # noqa: E402
 from harness import (  # noqa: E402  what the scripts around the program share
     EMPTY_LINE, StepFailed, argument_parser, check, copy_program, exit_if_missing,
     exit_without_program, keep_files, missing_tools, program_environment, run, stop, wait_until)
@@ -432,11 +433,7 @@ class Story:
             self.process.wait()
 
     def wait_for_exit(self, what):
-        try:
-            code = self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            raise StepFailed(f"{what}: the program is still running after 10 s") from None
-        check(code == 0, f"{what}: the program ended with exit code {code}")
+        harness.wait_for_exit(self.process, what)
 
     # -- looking --
 

@@ -419,12 +419,8 @@ def main():
             board.stop()
         if compositor:
             compositor.stop()
-        launcher.terminate()
-        launcher.wait()
-        if failed and args.keep:
-            harness.keep_files(root, args.keep)
-            print(f"the program's files, logs and screenshots are kept in {args.keep}")
-        shutil.rmtree(root, ignore_errors=True)
+        stop(launcher)
+        harness.clean_up(root, failed, args.keep, "the program's files, logs and screenshots")
     if failed:
         sys.exit(1)
     print("PASS")
