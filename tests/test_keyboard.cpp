@@ -335,9 +335,18 @@ void TestKeyboard::shortcuts()
     if (button == QLatin1String("closeButton"))
         QVERIFY(w.window().isUnloaded());
     if (button == QLatin1String("saveAsButton")) {
-        auto* saveAs = qobject_cast<SaveAsWindow*>(QApplication::activeWindow());
-        QVERIFY(saveAs);
-        delete saveAs;
+        // The window opens without an owner: found among the top-level windows, since it
+        // may not be active yet when the check runs.
+        const auto shownSaveAs = [] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* saveAs = qobject_cast<SaveAsWindow*>(widget);
+                    saveAs && saveAs->isVisible())
+                    return saveAs;
+            }
+            return static_cast<SaveAsWindow*>(nullptr);
+        };
+        QTRY_VERIFY(shownSaveAs());
+        delete shownSaveAs();
     }
 }
 
