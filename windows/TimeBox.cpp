@@ -85,25 +85,39 @@ const QStaticText& laidOut(const QString& text, const QFont& font)
 
 } // namespace
 
-TimeBox::TimeBox(QWidget* parent) : QLineEdit(parent) {}
+TimeBox::TimeBox(QWidget* parent) : QLineEdit(parent)
+{
+    // The box fills its background itself, in the painter of its paint event: the widget
+    // would otherwise open a second painter for every paint, only to fill it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TimeBox::paintEvent(QPaintEvent* event)
 {
+    const QPalette& colours = palette();
     if (hasFocus() || hasSelectedText() || hasFrame() ||
         alignment() != (Qt::AlignLeft | Qt::AlignVCenter) || echoMode() != Normal ||
         isRightToLeft() || !inDesignFont(text())) {
+        {
+            QPainter background(this);
+            background.fillRect(rect(), colours.brush(backgroundRole()));
+        }
         QLineEdit::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.brush(QPalette::Base));
+    const QBrush& face = colours.brush(QPalette::Base);
+    if (!face.isOpaque())
+        painter.fillRect(rect(), colours.brush(backgroundRole()));
+    painter.fillRect(rect(), face);
     const QRect contents = contentsRect().marginsRemoved(textMargins());
     const QRect lineRect =
         contents.adjusted(HorizontalMargin, VerticalMargin, -HorizontalMargin, -VerticalMargin);
     const QFontMetrics metrics = fontMetrics();
     const int top = lineRect.y() + (lineRect.height() - metrics.height() + 1) / 2;
-    painter.setClipRect(contents);
+    // The painter clips to the box already.
+    if (contents != rect())
+        painter.setClipRect(contents);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawStaticText(lineRect.x(), top, laidOut(text(), font()));
 }
