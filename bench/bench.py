@@ -106,8 +106,12 @@ def main():
         floor = Config("floor", "floor", tools, root, "floor")
         timers = Config("floor+timers", "timers", tools, root, "diagnostic",
                         floor_args=["timers", "tray"])
+        # The four CPU runs count over one and the same period: the floors move with the
+        # load of the machine (other processes, the tick-accuracy run), and a ratio of two
+        # runs taken one after the other carries that movement.
+        together = threading.Barrier(4)
         watch = lambda config, hide, key: guarded(tick_cost.watch_running, tools, config, hide,
-                                                  args.cpu_seconds, 3.0, watched, key)
+                                                  args.cpu_seconds, 3.0, watched, key, together)
         threads = [watch(ten_shown, False, "shown"), watch(ten_hidden, True, "hidden"),
                    watch(floor, False, "floor"), watch(timers, False, "timers"),
                    guarded(tick_accuracy.measure, tools, root, args.tick_seconds, ticks, "idle")]

@@ -4,6 +4,7 @@ The same runs sample the resident size for its growth."""
 
 import os
 import subprocess
+import threading
 import time
 
 import memory
@@ -15,16 +16,30 @@ HIDDEN_TARGET = 1.15  # CPU hidden in the tray, of the ten-empty-timers floor
 SHOWN_INSTRUCTIONS_TARGET = 10000  # per tick, window shown
 
 
-def watch_running(tools, config, hide, seconds, settle, results, key):
+def watch_running(tools, config, hide, seconds, settle, results, key, together):
     """Our program with ten running timers (shown, or hidden in the tray), or a floor: CPU
-    time and resident size over `seconds`, after `settle` seconds."""
+    time and resident size over `seconds`, after `settle` seconds. Every run that shares the
+    barrier `together` starts its period at the same moment, so a ratio of two of them is
+    taken over the same load of the machine."""
     display = Display()
     try:
-        program = config.launch(tools, display)
         try:
-            if config.kind == "ten":
-                start_ten_timers(program, config.dir, hide=hide)
-            time.sleep(settle)
+            program = config.launch(tools, display)
+        except BaseException:
+            together.abort()  # the others would wait for this one
+            raise
+        try:
+            try:
+                if config.kind == "ten":
+                    start_ten_timers(program, config.dir, hide=hide)
+                time.sleep(settle)
+            except BaseException:
+                together.abort()
+                raise
+            try:
+                together.wait(timeout=300)
+            except threading.BrokenBarrierError:
+                raise BenchError(f"{config.label}: another run failed before the period began")
             cpu0, sched0, t0 = proc_cpu_seconds(program.pid), proc_sched_seconds(program.pid), \
                 time.monotonic()
             rss = []

@@ -14,6 +14,7 @@ class TestTimeBox : public QObject
 private slots:
     void looksLikeALineEdit_data();
     void looksLikeALineEdit();
+    void everyTickTextLooksLikeALineEdit();
 };
 
 namespace {
@@ -65,6 +66,20 @@ void TestTimeBox::looksLikeALineEdit()
         timeBox.save(QStringLiteral("timebox.png"));
     }
     QVERIFY(timeBox == lineEdit);
+}
+
+// Every text a tick writes, pairs of digits and their kerning included ("11" is kerned in the
+// design font): a box laid out in another way than QLineEdit's shows up here.
+void TestTimeBox::everyTickTextLooksLikeALineEdit()
+{
+    for (int n = 0; n < 60; ++n) {
+        const QString plain = QString::number(n);
+        for (const QString& text : {plain, plain.rightJustified(2, u'0')}) {
+            const QImage timeBox = paintedBox<TimeBox>(text, true);
+            if (timeBox != paintedBox<QLineEdit>(text, true))
+                QFAIL(qPrintable(QStringLiteral("\"%1\" paints differently").arg(text)));
+        }
+    }
 }
 
 QTEST_MAIN(TestTimeBox)

@@ -3,13 +3,15 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
+#include <QTimer>
 
 namespace {
 
 // QLineEdit's own margins around its text, which it does not publish.
 constexpr int HorizontalMargin = 2;
 constexpr int VerticalMargin = 1;
-// More texts than a box shows in a day start the copies over.
+// More texts than the boxes show in a day (the tick's seventy among them) start the copies
+// over.
 constexpr qsizetype MostLaidOut = 128;
 
 // The design font has every Latin-1 character; another may come from a fallback font, whose
@@ -24,44 +26,98 @@ bool inDesignFont(const QString& text)
 }
 
 // The texts as laid out in one font, for every box of the program.
+struct LaidOutTexts
+{
+    QFont font;
+    QHash<QString, QStaticText> texts;
+    bool tickTextsDue = true;
+};
+
+LaidOutTexts& laidOutTexts()
+{
+    static LaidOutTexts cache;
+    return cache;
+}
+
+QStaticText plainStaticText(const QString& text)
+{
+    QStaticText staticText(text);
+    staticText.setTextFormat(Qt::PlainText);
+    return staticText;
+}
+
+// A tick writes seconds as "0".."59" and minutes and hours as "00".."59": all of them are
+// laid out at once, so the copies do not grow while the timers run. Untransformed, as a
+// box paints them at a scale of 1.
+void layOutTickTexts()
+{
+    LaidOutTexts& cache = laidOutTexts();
+    for (int n = 0; n < 60; ++n) {
+        const QString plain = QString::number(n);
+        for (const QString& text : {plain, plain.rightJustified(2, u'0')}) {
+            if (cache.texts.contains(text))
+                continue;
+            QStaticText staticText = plainStaticText(text);
+            staticText.prepare(QTransform(), cache.font);
+            cache.texts.insert(text, staticText);
+        }
+    }
+}
+
 const QStaticText& laidOut(const QString& text, const QFont& font)
 {
-    static QFont laidOutFont;
-    static QHash<QString, QStaticText> laidOutTexts;
-    if (font != laidOutFont || laidOutTexts.size() >= MostLaidOut) {
-        laidOutFont = font;
-        laidOutTexts.clear();
+    LaidOutTexts& cache = laidOutTexts();
+    if (font != cache.font || cache.texts.size() >= MostLaidOut) {
+        cache.font = font;
+        cache.texts.clear();
+        cache.tickTextsDue = true;
     }
-    auto found = laidOutTexts.find(text);
-    if (found == laidOutTexts.end()) {
-        QStaticText staticText(text);
-        staticText.setTextFormat(Qt::PlainText);
-        found = laidOutTexts.insert(text, staticText);
+    if (cache.tickTextsDue) {
+        // Once the event loop is idle, not in the first paint of the window.
+        cache.tickTextsDue = false;
+        QTimer::singleShot(0, layOutTickTexts);
     }
+    auto found = cache.texts.find(text);
+    if (found == cache.texts.end())
+        found = cache.texts.insert(text, plainStaticText(text));
     return *found;
 }
 
 } // namespace
 
-TimeBox::TimeBox(QWidget* parent) : QLineEdit(parent) {}
+TimeBox::TimeBox(QWidget* parent) : QLineEdit(parent)
+{
+    // The box fills its background itself, in the painter of its paint event: the widget
+    // would otherwise open a second painter for every paint, only to fill it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void TimeBox::paintEvent(QPaintEvent* event)
 {
+    const QPalette& colours = palette();
     if (hasFocus() || hasSelectedText() || hasFrame() ||
         alignment() != (Qt::AlignLeft | Qt::AlignVCenter) || echoMode() != Normal ||
         isRightToLeft() || !inDesignFont(text())) {
+        {
+            QPainter background(this);
+            background.fillRect(rect(), colours.brush(backgroundRole()));
+        }
         QLineEdit::paintEvent(event);
         return;
     }
     QPainter painter(this);
-    const QPalette& colours = palette();
-    painter.fillRect(rect(), colours.brush(QPalette::Base));
+    const QBrush& face = colours.brush(QPalette::Base);
+    if (!face.isOpaque())
+        painter.fillRect(rect(), colours.brush(backgroundRole()));
+    painter.fillRect(rect(), face);
     const QRect contents = contentsRect().marginsRemoved(textMargins());
     const QRect lineRect =
         contents.adjusted(HorizontalMargin, VerticalMargin, -HorizontalMargin, -VerticalMargin);
     const QFontMetrics metrics = fontMetrics();
     const int top = lineRect.y() + (lineRect.height() - metrics.height() + 1) / 2;
-    painter.setClipRect(contents);
+    // The painter clips to the box already.
+    if (contents != rect())
+        painter.setClipRect(contents);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawStaticText(lineRect.x(), top, laidOut(text(), font()));
 }
