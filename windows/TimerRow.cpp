@@ -41,6 +41,12 @@ void makeFlat(QWidget* box)
     paintFlat(box);
 }
 
+// What a row's names take from a slot: whether it is in use, and its title.
+std::pair<bool, QString> namedTitle(const TimerSlot& s)
+{
+    return {s.inUse, s.inUse ? s.title : QString()};
+}
+
 // The board's run state in the user's language. The board and the timers file keep their
 // own English words (TimerSlot::statusText): only what the row shows is translated.
 QString shownStatus(TimerSlot::RunState state)
@@ -256,12 +262,18 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    showLabel(m_status, shownStatus(s.runState));
-    showLabel(m_date, s.date);
+    // The names are made from the title, the status and the run caption: a tick changes
+    // none of them, so it names nothing again.
+    const QString status = shownStatus(s.runState);
     const QString caption = shownRunCaption(s.nextPressStops);
+    const bool namesChange = m_namedTitles.empty() || m_namedTitles[m_slot] != namedTitle(s) ||
+                             m_status->text() != status || m_runButton->text() != caption;
+    showLabel(m_status, status);
+    showLabel(m_date, s.date);
     if (m_runButton->text() != caption)
         m_runButton->setText(caption);
-    showNames();
+    if (namesChange)
+        showNames();
 }
 
 void TimerRow::otherSlotChanged(int slot)
@@ -271,18 +283,15 @@ void TimerRow::otherSlotChanged(int slot)
         return;
     }
     // Another timer's title can make this one's name ambiguous, or no longer so.
-    const TimerSlot& s = m_board.slot(slot);
-    if (m_namedTitles[slot] != std::pair(s.inUse, s.inUse ? s.title : QString()))
+    if (m_namedTitles.empty() || m_namedTitles[slot] != namedTitle(m_board.slot(slot)))
         showNames();
 }
 
 void TimerRow::showNames()
 {
     m_namedTitles.clear();
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        const TimerSlot& s = m_board.slot(i);
-        m_namedTitles.emplace_back(s.inUse, s.inUse ? s.title : QString());
-    }
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        m_namedTitles.push_back(namedTitle(m_board.slot(i)));
     const auto name = [](QWidget* control, const QString& text) {
         if (control->accessibleName() != text)
             control->setAccessibleName(text);
