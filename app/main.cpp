@@ -12,8 +12,28 @@
 #include "windows/Translations.h"
 
 #include <QApplication>
+#include <QMessageBox>
 
 #include <cstdio>
+
+namespace {
+
+// Started from a desktop's menu, nobody reads stderr: where there is a display, the reason
+// is also shown in a message box.
+int refuseToStart(int& argc, char* argv[], const QString& reason)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return 1;
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 1;
+    const Translations translations;
+    QMessageBox::critical(nullptr, ProgramNames::programName(), reason);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -29,10 +49,8 @@ int main(int argc, char* argv[])
 
     // 2. One board per data directory; a later start shows the running one.
     const QString problem = directory.prepare();
-    if (!problem.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(problem));
-        return 1;
-    }
+    if (!problem.isEmpty())
+        return refuseToStart(argc, argv, problem);
     SingleInstance instance(directory);
     switch (instance.claim()) {
     case SingleInstance::Claim::Owned:

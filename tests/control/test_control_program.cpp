@@ -104,6 +104,7 @@ private slots:
     void longDataDirectoryAnswers();
     void quitWhileHiddenEndsTheProgram();
     void anotherUserIsRefused();
+    void unusableDataDirectoryIsShownInABox();
 
 private:
     QProcess* startBoard();
@@ -569,6 +570,37 @@ void TestControlProgram::anotherUserIsRefused()
     QCOMPARE(board->state(), QProcess::Running);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(TimersName)));
     QCOMPARE(listJson().size(), 1);
+}
+
+// Started from a desktop's menu, nobody sees stderr: with a display the reason is also
+// shown, in a box titled with the program's name, and the program ends when it is closed.
+void TestControlProgram::unusableDataDirectoryIsShownInABox()
+{
+    QFile blocker(m_dir->filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString dataDir = blocker.fileName() + QStringLiteral("/data");
+
+    QProcess process;
+    process.setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    process.start(m_program, {QStringLiteral("--data-dir"), dataDir});
+    QVERIFY(process.waitForStarted());
+    QList<quint64> boxes;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !(boxes = XTools::visibleWindows(QStringLiteral("^Tallywick$"), process.processId()))
+             .isEmpty(),
+        10000);
+    QCOMPARE(process.state(), QProcess::Running);
+
+    const QString box = QString::number(boxes.constFirst());
+    XTools::run(QStringLiteral("xdotool"),
+                {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
+    XTools::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 1);
+    const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+    QVERIFY2(err.contains(dataDir), qPrintable(err));
+    QVERIFY(!QFileInfo::exists(dataDir));
 }
 
 QTEST_GUILESS_MAIN(TestControlProgram)
