@@ -80,7 +80,8 @@ QString DataDirectory::prepare() const
             return failure(QStringLiteral("create"), errno);
     }
     // 2. A file can be made there: root passes every permission test, so try it.
-    QByteArray probe = QFile::encodeName(filePath(QStringLiteral(".Tallywick.probe-XXXXXX")));
+    QByteArray probe = QFile::encodeName(
+        filePath(u'.' + ProgramNames::programName() + QStringLiteral(".probe-XXXXXX")));
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return failure(QStringLiteral("write to"), errno);

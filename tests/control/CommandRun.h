@@ -2,6 +2,8 @@
 
 // Runs the real program with a command line and collects what it says.
 
+#include "../ProgramProcess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -18,17 +20,13 @@ struct Result
     QByteArray err;
 };
 
-// A run's environment: a home and data and configuration directories of the test's own,
-// and no display unless one is passed on.
+// A run's environment: the program copies' own, with a data directory of the test's own
+// too, and no display unless one is passed on.
 inline QProcessEnvironment environment(const QString& home, bool withDisplay)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home);
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                       QDir(home).filePath(QStringLiteral("config")));
+    QProcessEnvironment environment = ProgramProcess::environment(home);
     environment.insert(QStringLiteral("XDG_DATA_HOME"),
                        QDir(home).filePath(QStringLiteral("data")));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (!withDisplay) {
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
