@@ -15,6 +15,18 @@
 
 namespace XTools {
 
+// Whether DISPLAY is one that tests/support/run_isolated.py started for this test: a test
+// that clicks must never do so on the desktop it was started from.
+inline bool onOwnDisplay()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    return !display.isEmpty() && display == qgetenv("TALLYWICK_ISOLATED_DISPLAY");
+}
+
+inline const char* const NotOwnDisplay =
+    "not on a display of the test's own: run it through ctest, which starts one "
+    "(tests/support/run_isolated.py)";
+
 // The standard output of a short command, trimmed; empty when it failed or took too long.
 inline QString run(const QString& program, const QStringList& arguments)
 {

@@ -66,10 +66,9 @@ private:
 void TestTray::initTestCase()
 {
     // The test command always provides a tray host; without one these cases mean nothing.
+    QVERIFY2(XTools::onOwnDisplay(), XTools::NotOwnDisplay);
     QTRY_VERIFY2_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(),
-                              "no system tray: run under scripts/with-display.sh, which "
-                              "starts Xvfb with trayer",
-                              5000);
+                              "no system tray on the test's display (trayer)", 5000);
     QVERIFY(imageOf(AppIcons::running()) != imageOf(AppIcons::stopped()));
 }
 

@@ -119,7 +119,7 @@ private:
 
 void TestControlProgram::init()
 {
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display");
+    QVERIFY2(XTools::onOwnDisplay(), XTools::NotOwnDisplay);
     m_home = std::make_unique<QTemporaryDir>();
     QVERIFY(m_home->isValid());
     m_dir = std::make_unique<QTemporaryDir>();

@@ -175,7 +175,7 @@ private slots:
 
 void TestSessionEnd::logoutSavesAndEnds()
 {
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display");
+    QVERIFY2(XTools::onOwnDisplay(), XTools::NotOwnDisplay);
     QTemporaryDir home;
     QTemporaryDir dir;
     QVERIFY(home.isValid() && dir.isValid());

@@ -8,9 +8,9 @@
       the same checks on the files of a Debian package, which also carries its changelog and
       copyright and has the man page compressed.
   installed.py run --build-dir DIR --version V
-      the installed copy run from a prefix it cannot write, on the test display: a timer
-      added and the window closed with real X input must land in the per-user data
-      directory, with no message box. Needs DISPLAY (the test command provides one).
+      the installed copy run from a prefix it cannot write, on a display with a tray host
+      of its own (tests/support/run_isolated.py): a timer added and the window closed with
+      real X input must land in the per-user data directory, with no message box.
 
 As root, the program runs as the unprivileged user 65534 so that the prefix is as
 unwritable to it as a packaged one; otherwise the prefix is made read-only.
@@ -31,6 +31,7 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent / "support"))
 sys.path.insert(0, str(HERE.parent / "system"))
+import harness  # noqa: E402
 import story  # noqa: E402  the X helpers and control places of the end-to-end story
 from harness import (StepFailed, check, exit_if_missing, missing_tools,  # noqa: E402
                      program_environment, run, wait_until)
@@ -364,8 +365,7 @@ def main():
     if args.check == "run":
         tools += ["xdotool", "xwininfo", "xprop", "import"] + (["setpriv"] if os.geteuid() == 0
                                                                else [])
-        if not os.environ.get("DISPLAY"):
-            sys.exit("no DISPLAY: run under scripts/with-display.sh")
+        harness.run_on_own_display()
     exit_if_missing(missing_tools(tools))
 
     root = Path(tempfile.mkdtemp(prefix="tallywick-install-"))

@@ -34,7 +34,7 @@ private:
 void TestSingleInstance::init()
 {
     QVERIFY(m_home.isValid());
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display with a tray host");
+    QVERIFY2(XTools::onOwnDisplay(), XTools::NotOwnDisplay);
 }
 
 void TestSingleInstance::cleanup()

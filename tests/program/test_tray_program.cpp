@@ -47,13 +47,12 @@ private:
 void TestTrayProgram::init()
 {
     QVERIFY(m_home.isValid());
-    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display with a tray host");
-    QTRY_VERIFY2_WITH_TIMEOUT(
-        !XTools::run(
-             QStringLiteral("xdotool"),
-             {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("^panel$")})
-             .isEmpty(),
-        "no tray host (trayer) on the display: run under scripts/with-display.sh", 5000);
+    QVERIFY2(XTools::onOwnDisplay(), XTools::NotOwnDisplay);
+    QTRY_VERIFY2_WITH_TIMEOUT(!XTools::run(QStringLiteral("xdotool"),
+                                           {QStringLiteral("search"), QStringLiteral("--classname"),
+                                            QStringLiteral("^panel$")})
+                                   .isEmpty(),
+                              "no tray host (trayer) on the test's display", 5000);
     m_programDir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_programDir->isValid());
 }

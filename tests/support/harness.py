@@ -7,14 +7,19 @@ The scripts put this folder on sys.path and import it by name.
 
 import argparse
 import os
-import select
 import shutil
 import subprocess
 import sys
 import time
 import traceback
+from pathlib import Path
+
+import virtual_display
 
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+RUN_ISOLATED = Path(__file__).resolve().parent / "run_isolated.py"
+# Set by run_isolated.py to the display it started.
+ISOLATED_MARK = "TALLYWICK_ISOLATED_DISPLAY"
 EMPTY_LINE = "||0||0||0||0||0||0||0"
 
 
@@ -112,26 +117,21 @@ def run_on_private_bus(mark):
 
 
 def start_display(log):
-    """Xvfb on a display number it picks itself; the process and the display name."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=log)
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + 10
-    while not number.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip().isdigit():
-        xvfb.kill()
-        sys.exit("Xvfb did not start")
-    return xvfb, f":{number.strip().decode()}"
+    """A private Xvfb (virtual_display.py); the process and the display name."""
+    try:
+        display = virtual_display.VirtualDisplay(log=log)
+    except virtual_display.DisplayError as error:
+        sys.exit(str(error))
+    return display.xvfb, display.name
+
+
+def run_on_own_display():
+    """Starts the script again through run_isolated.py with a display, tray host and bus of
+    its own, unless it already runs on one that tool started for it: never on the display it
+    was started from."""
+    if not os.environ.get("DISPLAY") or os.environ.get(ISOLATED_MARK) != os.environ["DISPLAY"]:
+        os.execv(sys.executable, [sys.executable, str(RUN_ISOLATED), "--tray", "--bus", "--",
+                                  sys.executable, *sys.argv])
 
 
 def start_accessibility_bus(log):

@@ -6,8 +6,9 @@ and notes land there; it runs with a temporary home (settings), the C locale and
 server of its own whose default queue writes PDF files. It is driven only through real X
 input (xdotool) and judged only by its windows, screenshots and files.
 
-Needs an X display with a tray host: the test command provides one; run by hand without
-DISPLAY, the script starts itself under scripts/with-display.sh. Printing needs root
+It runs on an X display with a tray host of its own, never on the one it was started from
+(started by hand, it starts itself again through tests/support/run_isolated.py). Printing
+needs root
 (cupsd runs the cups-pdf backend only as root) and is reported as not checked otherwise.
 
 On failure it names the step and keeps screenshots and the program's files in the folder
@@ -38,7 +39,6 @@ from harness import (  # noqa: E402  what the scripts around the program share
     EMPTY_LINE, StepFailed, argument_parser, check, copy_program, exit_if_missing,
     exit_without_program, keep_files, missing_tools, program_environment, run, stop, wait_until)
 
-WITH_DISPLAY = HERE.parent.parent / "scripts" / "with-display.sh"
 TOOLS = ["xdotool", "xwininfo", "import", "pdfinfo", "pdftoppm"]
 PRINT_TOOLS = ["/usr/sbin/cupsd", "lpadmin", "lpstat"]
 CUPS_PDF_CONFIG_DIR = Path("/etc/cups")  # cups-pdf reads its per-queue files only here
@@ -906,11 +906,7 @@ def main():
     args = argument_parser(__doc__, layout="which prints where the controls are",
                            keep="where to keep screenshots and files on failure").parse_args()
 
-    if not os.environ.get("DISPLAY"):
-        if os.environ.get("TALLYWICK_STORY_UNDER_DISPLAY"):
-            sys.exit("no DISPLAY even under scripts/with-display.sh")
-        os.environ["TALLYWICK_STORY_UNDER_DISPLAY"] = "1"
-        os.execvp("bash", ["bash", str(WITH_DISPLAY), sys.executable, *sys.argv])
+    harness.run_on_own_display()
     exit_if_missing(missing_tools(TOOLS + (PRINT_TOOLS if os.geteuid() == 0 else [])))
     exit_without_program(args.program)
     use_layout(args.layout)
