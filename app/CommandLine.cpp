@@ -141,5 +141,11 @@ QString CommandLine::helpText(const QString& dataDirectory) const
 
 QString CommandLine::versionText()
 {
-    return QStringLiteral("tallywick %1\n").arg(QStringLiteral(TALLYWICK_VERSION));
+    return QStringLiteral("tallywick %1\n"
+                          "Copyright (C) 2026 The Tallywick developers\n"
+                          "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                          "<https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n")
+        .arg(QStringLiteral(TALLYWICK_VERSION));
 }

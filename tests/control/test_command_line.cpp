@@ -164,6 +164,8 @@ void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
     QTest::newRow("-h") << QStringList{"-h"} << QStringLiteral("--start <title>");
     QTest::newRow("--version") << QStringList{"--version"}
                                << QStringLiteral("tallywick " TALLYWICK_VERSION "\n");
+    QTest::newRow("--version names the licence")
+        << QStringList{"--version"} << QStringLiteral("License GPL-3.0-or-later: ");
     QTest::newRow("--help with a data directory not made yet")
         << QStringList{"--data-dir", "not-yet/here", "--help"} << QStringLiteral("not-yet/here");
     QTest::newRow("Qt's -session, as a session manager restores")

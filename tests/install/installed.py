@@ -11,6 +11,10 @@
       the installed copy run from a prefix it cannot write, on a display with a tray host
       of its own (tests/support/run_isolated.py): a timer added and the window closed with
       real X input must land in the per-user data directory, with no message box.
+  installed.py tree|run --installed PREFIX --version V
+      the same checks on the copy the package installed under PREFIX (/usr, as autopkgtest
+      runs them); without --layout the run adds its timer and closes the board through the
+      command line instead of clicks.
 
 As root, the program runs as the unprivileged user 65534 so that the prefix is as
 unwritable to it as a packaged one; otherwise the prefix is made read-only.
@@ -39,6 +43,7 @@ from harness import (StepFailed, check, exit_if_missing, missing_tools,  # noqa:
 APP_ID = "org.tallywick.Tallywick"
 ICON_SIZES = [16, 22, 24, 32, 48, 64, 128, 256]
 NOBODY = 65534
+LICENCE = "GPL-3.0-or-later"
 
 EXPECTED_FILES = (
     ["bin/tallywick",
@@ -113,8 +118,12 @@ def check_metainfo(prefix, version):
     check(result.returncode == 0, f"appstreamcli validate: {result.stdout}{result.stderr}")
     root = ElementTree.parse(path).getroot()
     check(root.findtext("id") == APP_ID, f"the metainfo id is {root.findtext('id')!r}")
-    for element in ("summary", "description", "content_rating"):
+    for element in ("summary", "description", "content_rating", "developer_name"):
         check(root.find(element) is not None, f"the metainfo has no {element}")
+    check(root.findtext("project_license") == LICENCE,
+          f"the metainfo's project_license is {root.findtext('project_license')!r}")
+    check(root.findtext("metadata_license") == "CC0-1.0",
+          f"the metainfo's metadata_license is {root.findtext('metadata_license')!r}")
     launchable = root.find("launchable")
     check(launchable is not None and launchable.get("type") == "desktop-id"
           and launchable.text == f"{APP_ID}.desktop",
@@ -145,7 +154,8 @@ def check_man_page(prefix, version):
     flat = " ".join(text.replace("\u2010\n", "").replace("-\n", "-").split())
     for needed in ("--help", "--version", "--data-dir", "Tallywick.txt", "0.txt",
                    "Tallywick.backup.txt", ".Tallywick.lock", "$XDG_DATA_HOME/Tallywick",
-                   "~/.local/share/Tallywick", "Tallywick.conf", "XDG_CONFIG_HOME"):
+                   "~/.local/share/Tallywick", "Tallywick.conf", "XDG_CONFIG_HOME",
+                   "LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG", LICENCE):
         check(needed in flat, f"the man page does not mention {needed}")
     return flat
 
@@ -188,6 +198,10 @@ def check_tree(args, root):
         check(files_under(unpacked) == ["usr/" + f for f in files_under(prefix)],
               f"the package installs outside /usr: {files_under(unpacked)}")
         check_files(prefix, PACKAGE_FILES)
+    elif args.installed:
+        prefix = args.installed
+        missing = [f for f in PACKAGE_FILES if not (prefix / f).exists()]
+        check(not missing, f"the package did not install {missing} under {prefix}")
     else:
         prefix = root / "prefix"
         install(args.build_dir, prefix)
@@ -196,7 +210,7 @@ def check_tree(args, root):
     check_metainfo(prefix, args.version)
     check_man_page(prefix, args.version)
     check_icons(prefix, root)
-    what = args.package.name if args.package else "the installed tree"
+    what = args.package.name if args.package else f"the tree installed in {prefix}"
     print(f"PASS: {what} is complete and every file validates")
 
 
@@ -207,7 +221,7 @@ class InstalledRun:
     def __init__(self, args, root):
         self.args = args
         self.root = root
-        self.prefix = root / "prefix"
+        self.prefix = args.installed or root / "prefix"
         self.home = root / "home"
         self.data_home = self.home / "data"  # not the default, to see that it is followed
         self.data_dir = self.data_home / "Tallywick"
@@ -216,7 +230,8 @@ class InstalledRun:
         self.main = None
 
     def prepare(self):
-        install(self.args.build_dir, self.prefix)
+        if not self.args.installed:
+            install(self.args.build_dir, self.prefix)
         runtime = self.root / "runtime"
         for d in (self.home, runtime):
             d.mkdir()
@@ -225,9 +240,9 @@ class InstalledRun:
             self.root.chmod(0o755)
             for d in (self.home, runtime):
                 os.chown(d, NOBODY, NOBODY)
-        else:
+        elif not self.args.installed:
             run(["chmod", "-R", "a-w", str(self.prefix)])
-        self.prefix_files = files_under(self.prefix)
+        self.prefix_files = [] if self.args.installed else files_under(self.prefix)
         self.env = program_environment(self.home, runtime, XDG_DATA_HOME=str(self.data_home))
 
     def command(self, *arguments):
@@ -250,6 +265,7 @@ class InstalledRun:
         result = run(self.command("--version"), env=env, cwd=self.home)
         check(result.returncode == 0 and self.args.version in result.stdout,
               f"--version says {result.stdout!r}, not {self.args.version}")
+        check(LICENCE in result.stdout, f"--version does not name the licence: {result.stdout!r}")
 
     def other_windows(self):
         """The program's mapped top-level windows besides the main one: message boxes."""
@@ -273,12 +289,12 @@ class InstalledRun:
             lambda: self.process.poll() is None
             and self.desktop.windows(self.process.pid, "^Tallywick$"), timeout=10)
         self.main = windows[0]
-        check((self.main.width, self.main.height) == story.MAIN_SIZE,
+        check(not self.args.layout or (self.main.width, self.main.height) == story.MAIN_SIZE,
               f"the main window is {self.main.width}x{self.main.height}")
         wait_until("the main window was not painted",
                    lambda: story.screenshot().colours(
-                       self.main.x, self.main.y, *story.MAIN_SIZE).most_common(1)[0][0]
-                   != (0, 0, 0))
+                       self.main.x, self.main.y, self.main.width,
+                       self.main.height).most_common(1)[0][0] != (0, 0, 0))
 
     def check_window_class(self, entry):
         result = run(["xprop", "-id", str(self.main.wid), "WM_CLASS"])
@@ -291,6 +307,10 @@ class InstalledRun:
         self.desktop.click(self.main.x + point[0], self.main.y + point[1])
 
     def add_timer(self, title):
+        if not self.args.layout:
+            result = run(self.command("--start", title), env=self.env, cwd=self.home)
+            check(result.returncode == 0, f"--start {title} failed: {result.stderr}")
+            return
         self.click(story.TITLE_BOX)
         self.desktop.type_text(title)
         self.click(story.ADD_TIMER)
@@ -304,8 +324,12 @@ class InstalledRun:
         wait_until("Add Timer did not add a row", first_row_shown)
 
     def close(self):
-        self.click(story.CLOSE)
-        self.desktop.park_pointer()
+        if self.args.layout:
+            self.click(story.CLOSE)
+            self.desktop.park_pointer()
+        else:
+            result = run(self.command("--quit"), env=self.env, cwd=self.home)
+            check(result.returncode == 0, f"--quit failed: {result.stderr}")
         deadline = time.monotonic() + 10
         while self.process.poll() is None:
             self.expect_no_message_box("after Close")
@@ -339,7 +363,8 @@ class InstalledRun:
         first = timers.read_bytes().decode("utf-8").split("\r\n")[0]
         check(first.startswith("Installed||"),
               f"the first timer in the data directory is {first!r}")
-        check(files_under(self.prefix) == self.prefix_files, "the program wrote into its prefix")
+        check(self.args.installed or files_under(self.prefix) == self.prefix_files,
+              "the program wrote into its prefix")
         default = self.home / ".local" / "share" / "Tallywick"
         check(not default.exists(), f"the program used {default} although XDG_DATA_HOME is set")
         print("PASS: the installed copy kept its timer in the per-user data directory")
@@ -351,16 +376,18 @@ def main():
     source = parser.add_mutually_exclusive_group(required=True)
     source.add_argument("--build-dir", type=Path, help="the build to install")
     source.add_argument("--package", type=Path, help="a built .deb to check instead (tree)")
+    source.add_argument("--installed", type=Path,
+                        help="the prefix a package installed the program in, to check instead")
     parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("--layout", help="the built print_layout, which prints where the controls are")
     args = parser.parse_args()
     if args.package and args.check == "run":
         parser.error("the run installs from --build-dir")
-    if args.check == "run":
-        if not args.layout:
-            parser.error("the run needs --layout")
+    if args.check == "run" and args.build_dir and not args.layout:
+        parser.error("the run of a build needs --layout")
+    if args.layout:
         story.use_layout(args.layout)
-    tools = ["cmake", "desktop-file-validate", "appstreamcli", "man", "identify", "compare",
+    tools = ([] if args.installed else ["cmake"]) + ["desktop-file-validate", "appstreamcli", "man", "identify", "compare",
              "rsvg-convert"]
     if args.check == "run":
         tools += ["xdotool", "xwininfo", "xprop", "import"] + (["setpriv"] if os.geteuid() == 0
@@ -376,9 +403,10 @@ def main():
         else:
             # The run compares with the tree it installs: the desktop entry's window class
             # and the options the man page documents.
-            tree = root / "tree"
-            tree.mkdir()
-            install(args.build_dir, tree)
+            tree = args.installed or root / "tree"
+            if not args.installed:
+                tree.mkdir()
+                install(args.build_dir, tree)
             entry = check_desktop_entry(tree)
             man_page = check_man_page(tree, args.version)
             installed = InstalledRun(args, root)
