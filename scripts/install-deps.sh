@@ -17,7 +17,9 @@ test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-dr
     desktop-file-utils appstream man-db groff-base librsvg2-bin
     dbus-daemon python3-gi gir1.2-glib-2.0
     weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus)
-package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)
+# The package build runs the tests (so it needs their packages); lintian, autopkgtest and the
+# reproducibility check (reprotest, diffoscope) check what it built.
+package_packages=(dpkg-dev debhelper lintian autopkgtest reprotest diffoscope-minimal faketime)
 bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
 peer_packages=(ktimetracker dbus-daemon)
 
@@ -26,7 +28,7 @@ case "${1:-build}" in
 test) packages+=("${test_packages[@]}") ;;
 bench) packages+=("${bench_packages[@]}") ;;
 bench-peers) packages+=("${bench_packages[@]}" "${peer_packages[@]}") ;;
-package) packages+=("${package_packages[@]}") ;;
+package) packages+=("${test_packages[@]}" "${package_packages[@]}") ;;
 esac
 
 missing=()
@@ -37,8 +39,53 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another apt or dpkg (unattended-upgrades on a freshly booted machine) may hold the package
+# system's locks: wait for it, up to apt_wait seconds, saying so once.
+apt_wait=${TALLYWICK_APT_WAIT:-300}
+apt_locks=" /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock "
+said_waiting=0
+apt_lock_holder() {
+    local path command pid
+    while read -r path command pid; do
+        case $apt_locks in *" $path "*)
+            echo "$command (process $pid)"
+            return
+            ;;
+        esac
+    done < <("${sudo[@]}" lslocks --noheadings --raw --output PATH,COMMAND,PID 2>/dev/null)
+}
+wait_for_apt() {
+    local holder waited=0
+    while holder=$(apt_lock_holder) && [ -n "$holder" ]; do
+        if [ "$said_waiting" = 0 ]; then
+            echo "Waiting for $holder to finish with the package system (at most $apt_wait s)..."
+            said_waiting=1
+        fi
+        if [ "$waited" -ge "$apt_wait" ]; then
+            echo "Gave up after $apt_wait s: $holder still holds the package system's lock." >&2
+            exit 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+}
+# Another apt may also take the lock between the wait and the command: then wait again.
+apt_get() {
+    local attempt
+    for attempt in 1 2 3; do
+        wait_for_apt
+        if "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$apt_wait" "$@"; then
+            return 0
+        fi
+        [ -n "$(apt_lock_holder)" ] || return 1
+    done
+    return 1
+}
+
+echo "Installing: ${missing[*]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
