@@ -9,6 +9,7 @@
 #include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
+#include "windows/SaveAsFolder.h"
 #include "windows/Translations.h"
 
 #include <QApplication>
@@ -82,6 +83,8 @@ int main(int argc, char* argv[])
 
     SettingsStore settings;
     MainWindow window(directory.path(), settings);
+    if (DataDirectory::isInstalledLayout(DataDirectory::currentExecutable()))
+        window.setSaveAsFolder(SaveAsFolder::lastUsed(settings));
     BoardControl control(window, directory.path());
     instance.server()->serve(
         [&control](const ControlRequest& request) { return control.handle(request); });

@@ -16,6 +16,7 @@ namespace {
 
 const QString AutoResetKey = QStringLiteral("Settings/AutoReset");
 const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
+const QString LastCopyFolderKey = QStringLiteral("SaveAs/LastFolder");
 
 // QSettings reads its files as soon as it is made, so a FIFO or a device in their place
 // would hang it or fill the memory before anything could be checked. The file of the
@@ -38,6 +39,20 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
+// A settings file that is missing reads as empty; one that is not a regular file, or cannot
+// be opened, is not read at all.
+bool isReadable(const QString& file)
+{
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return true;
+    QString reason;
+    const int fd = TextFile::openRegularFile(file, &reason);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -47,10 +62,9 @@ QString SettingsStore::fileName() const
     return m_settingsFile.isEmpty() ? defaultSettingsFile() : m_settingsFile;
 }
 
-bool SettingsStore::save(bool autoReset, bool askFirst)
+bool SettingsStore::checkReplaceable(const QString& file)
 {
     m_errorString.clear();
-    const QString file = fileName();
     const QByteArray name = QFile::encodeName(file);
     struct stat existing = {};
     if (::stat(name.constData(), &existing) == 0) {
@@ -66,9 +80,22 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
             return false;
         }
     }
+    return true;
+}
+
+bool SettingsStore::save(bool autoReset, bool askFirst)
+{
+    const QString file = fileName();
+    if (!checkReplaceable(file))
+        return false;
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
     settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
+    return checkWritten(settings);
+}
+
+bool SettingsStore::checkWritten(QSettings& settings)
+{
     settings.sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.
@@ -76,7 +103,7 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
         m_errorString =
             QStringLiteral("%1 could not be written: its folder cannot be made or written, "
                            "or the disk is full.")
-                .arg(file);
+                .arg(settings.fileName());
         return false;
     }
     return true;
@@ -85,13 +112,8 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
 SettingsStore::Options SettingsStore::load() const
 {
     const QString file = fileName();
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-        QString reason;
-        const int fd = TextFile::openRegularFile(file, &reason);
-        if (fd < 0)
-            return {};
-        ::close(fd);
-    }
+    if (!isReadable(file))
+        return {};
     const QSettings settings(file, QSettings::IniFormat);
     Options options;
     options.autoReset = readOption(settings, AutoResetKey);
@@ -106,4 +128,22 @@ SettingsStore::Options SettingsStore::load() const
 QString SettingsStore::errorString() const
 {
     return m_errorString;
+}
+
+QString SettingsStore::lastCopyFolder() const
+{
+    const QString file = fileName();
+    if (!isReadable(file))
+        return {};
+    return QSettings(file, QSettings::IniFormat).value(LastCopyFolderKey).toString();
+}
+
+bool SettingsStore::saveLastCopyFolder(const QString& folder)
+{
+    const QString file = fileName();
+    if (!checkReplaceable(file))
+        return false;
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(LastCopyFolderKey, folder);
+    return checkWritten(settings);
 }

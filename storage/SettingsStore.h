@@ -4,6 +4,8 @@
 
 #include <optional>
 
+class QSettings;
+
 // The two options, kept in the per-user settings under application "Tallywick",
 // section "Settings", as the texts "0" and "1".
 class SettingsStore
@@ -36,7 +38,18 @@ public:
 
     QString errorString() const;
 
+    // The folder the last Save-As copy went to, under "SaveAs/LastFolder" beside the two
+    // options, which saving it leaves as they are; empty when there is none. Saving it
+    // fails as save() does, with errorString() saying why.
+    QString lastCopyFolder() const;
+    bool saveLastCopyFolder(const QString& folder);
+
 private:
+    // Whether the settings file may be replaced; when not, m_errorString says why.
+    bool checkReplaceable(const QString& file);
+    // Writes what settings holds; when that failed, m_errorString says why.
+    bool checkWritten(QSettings& settings);
+
     QString m_settingsFile;
     QString m_errorString;
 };

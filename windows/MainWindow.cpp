@@ -42,8 +42,8 @@ bool onWayland()
 } // namespace
 
 MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_tray(this)
+    : QWidget(parent), m_dataDir(dataDir), m_saveAsFolder(SaveAsFolder::programFolder(dataDir)),
+      m_timersFile(dataDir), m_notes(dataDir), m_settings(settings), m_tray(this)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(ProgramNames::programName());
@@ -244,7 +244,7 @@ void MainWindow::restoreWindow()
 void MainWindow::saveAsCommand()
 {
     if (!m_saveAsWindow) {
-        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_dataDir, m_board.now());
+        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_saveAsFolder, m_board.now());
         // On Wayland the compositor places every window; a parent lets it keep this one
         // with the board. Only the native window gets the parent: the widget stays
         // unowned, so it still outlives the main window.
@@ -329,6 +329,8 @@ void MainWindow::closeCommand()
 bool MainWindow::printWindow(QPrinter& printer)
 {
     const QPixmap image = grab();
+    // The title of the print job, and of the PDF a PDF printer writes.
+    printer.setDocName(ProgramNames::programName());
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

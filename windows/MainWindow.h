@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Layout.h"
+#include "SaveAsFolder.h"
 #include "TrayIcon.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -40,6 +41,9 @@ public:
     // Loads the timers and, after a complete load, the options; then shows the window
     // centred on the screen.
     void startUp();
+
+    // Where the Save-As window opens: the data directory unless set otherwise.
+    void setSaveAsFolder(const SaveAsFolder& folder) { m_saveAsFolder = folder; }
 
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);
@@ -83,6 +87,7 @@ private:
     void reportSettingsFailure(bool inBox);
 
     const QString m_dataDir;
+    SaveAsFolder m_saveAsFolder;
     TimerBoard m_board;
     TimersFile m_timersFile;
     NoteStore m_notes;

@@ -34,9 +34,15 @@ bool isValidFileName(const QString& name)
 
 SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programDir,
                            const QDateTime& now)
+    : SaveAsWindow(timersFile, SaveAsFolder::programFolder(programDir), now)
+{
+}
+
+SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const SaveAsFolder& folder,
+                           const QDateTime& now)
     : QWidget(nullptr,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_timersFile(timersFile), m_prefix(longDatePrefix(now))
+      m_timersFile(timersFile), m_prefix(longDatePrefix(now)), m_folder(folder)
 {
     setObjectName(QStringLiteral("saveAsWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -52,10 +58,11 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
 
     // Each step on its own: a directory that cannot be shown leaves the proposed name.
     m_name->setText(m_prefix + u'_' + ProgramNames::timersFileName());
-    const QString drive = QStorageInfo(programDir).rootPath();
+    const QString start = m_folder.start();
+    const QString drive = QStorageInfo(start).rootPath();
     m_drives->setCurrentIndex(m_drives->findText(drive));
     setDrive(drive);
-    setDirectory(programDir);
+    setDirectory(start);
 
     move(screen()->availableGeometry().center() - rect().center());
 }
@@ -175,6 +182,7 @@ void SaveAsWindow::save()
                              tr("There was An error Writing File."));
         return;
     }
+    m_folder.remember(m_directory);
     QMessageBox::information(this, ProgramNames::programName(), tr("File Saved"));
     close();
 }

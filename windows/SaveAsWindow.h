@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SaveAsFolder.h"
 #include "storage/TimersFile.h"
 
 #include <QDateTime>
@@ -21,7 +22,9 @@ class SaveAsWindow : public QWidget
     Q_OBJECT
 
 public:
+    // Opens in programDir, as a portable copy does.
     SaveAsWindow(const TimersFile& timersFile, const QString& programDir, const QDateTime& now);
+    SaveAsWindow(const TimersFile& timersFile, const SaveAsFolder& folder, const QDateTime& now);
 
     QString directory() const;
     void setDirectory(const QString& path);
@@ -37,6 +40,7 @@ private:
 
     const TimersFile m_timersFile;
     const QString m_prefix;
+    SaveAsFolder m_folder;
     QString m_directory;
     QComboBox* m_drives;
     QTreeView* m_dirs;
