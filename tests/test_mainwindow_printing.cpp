@@ -80,10 +80,14 @@ void TestMainWindowPrinting::printWindowToPdf()
     info.start(pdfinfo, {pdf});
     QVERIFY(info.waitForFinished(30000));
     QCOMPARE(info.exitCode(), 0);
-    QVERIFY2(QString::fromUtf8(info.readAllStandardOutput())
-                 .contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
-                                              QRegularExpression::MultilineOption)),
+    const QString pdfInfo = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(pdfInfo.contains(QRegularExpression(QStringLiteral("^Pages:\\s+1$"),
+                                                 QRegularExpression::MultilineOption)),
              "the printout is not one page");
+    // The document's title, which a print queue and a PDF viewer show.
+    QVERIFY2(pdfInfo.contains(QRegularExpression(QStringLiteral("^Title:\\s+Tallywick$"),
+                                                 QRegularExpression::MultilineOption)),
+             qPrintable(pdfInfo));
 
     QProcess render;
     render.start(pdftoppm,
