@@ -9,6 +9,10 @@ import time
 
 import layout
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
+                                "support"))
+import virtual_display  # noqa: E402  the one helper that starts a private Xvfb
+
 SLOTS = 10
 CLK_TCK = os.sysconf("SC_CLK_TCK")
 PAGE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
@@ -26,40 +30,14 @@ class Display:
     """A private Xvfb display, with trayer as the tray host unless tray is False."""
 
     def __init__(self, tray=True):
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-             f"{layout.SCREEN[0]}x{layout.SCREEN[1]}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        if not number:
-            raise BenchError("Xvfb did not start")
-        self.name = f":{number}"
-        self.trayer = None
-        if tray:
-            self.start_trayer()
-
-    def start_trayer(self):
-        # On a busy machine trayer can be slow to come up, or leave: give it a few chances.
-        panel = layout.TRAY_PANEL
-        for _ in range(3):
-            self.trayer = subprocess.Popen(
-                ["trayer", "--edge", panel["edge"], "--align", panel["align"],
-                 "--widthtype", "pixel", "--width", str(panel["width"]),
-                 "--height", str(panel["height"]), "--transparent", "false"],
-                env=self.env(), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.monotonic() + 20
-            while self.trayer.poll() is None and time.monotonic() < deadline:
-                if '"panel"' in self.tree():
-                    return
-                time.sleep(0.05)
-            if self.trayer.poll() is None:
-                self.trayer.kill()
-                self.trayer.wait()
-        self.close()
-        raise BenchError(f"trayer did not start on {self.name}")
+        try:
+            self._display = virtual_display.VirtualDisplay(
+                size=layout.SCREEN, tray=tray, panel=layout.TRAY_PANEL)
+        except virtual_display.DisplayError as error:
+            raise BenchError(str(error)) from None
+        self.name = self._display.name
+        self.xvfb = self._display.xvfb
+        self.trayer = self._display.trayer
 
     def env(self, extra=None):
         env = {k: v for k, v in os.environ.items() if not k.startswith(("QT_", "DBUS_"))}
@@ -85,14 +63,7 @@ class Display:
         return match.group(1) if match else "?"
 
     def close(self):
-        for process in (self.trayer, self.xvfb):
-            if process and process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        self._display.stop()
 
 
 def proc_status(pid):

@@ -17,12 +17,7 @@ rm -rf "$out"
 # dpkg-buildpackage builds inside the source tree and writes the packages beside it, so it
 # works on a copy of the checkout: the checkout stays clean and the results stay in $out.
 src="$out/source/tallywick-$version"
-mkdir -p "$src"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -xf - -C "$src"
-else
-    tar --exclude='./build*' --exclude=./.git -cf - . | tar -xf - -C "$src"
-fi
+scripts/copy-source.sh "$src"
 
 log="$out/build.log"
 (cd "$src" && dpkg-buildpackage --build=binary --no-sign -j"$(nproc)") 2>&1 | tee "$log"

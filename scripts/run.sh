@@ -15,7 +15,13 @@ fi
 
 . scripts/virtual-display.sh
 app_pid=
-trap 'kill $app_pid 2>/dev/null || true; virtual_display_stop' EXIT
+# A runtime directory of its own, as a desktop session would give (root has none, and Qt
+# warns without one); it goes with the virtual display.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/tallywick-runtime.XXXXXX")
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+unset DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER
+trap 'kill $app_pid 2>/dev/null || true; virtual_display_stop; rm -rf "$runtime"' EXIT
 virtual_display_start
 echo "No display found: starting Tallywick on a virtual display (Xvfb $DISPLAY)."
 

@@ -1,11 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command on a private virtual display with a tray host, then stops both.
-# Uses the current DISPLAY instead when TALLYWICK_USE_DISPLAY=1.
+# Runs a command on a private virtual display with a tray host, then stops both. The tests
+# need it no longer (each starts what it needs of its own); it is for other commands.
 set -euo pipefail
-
-if [ "${TALLYWICK_USE_DISPLAY:-0}" = 1 ] && [ -n "${DISPLAY:-}" ]; then
-    exec "$@"
-fi
 
 . "$(dirname "$0")/virtual-display.sh"
 trap virtual_display_stop EXIT
