@@ -20,7 +20,8 @@ begun=$(date +%s)
 # Not varied: the user (needs a second account set up), the host and domain names (needs
 # a new UTS namespace) and the order of directory entries (needs disorderfs and FUSE).
 status=0
-reprotest --vary=-user_group,-domain_host,-fileordering --store-dir "$out/differences" \
+reprotest --min-cpus="$(nproc)" --vary=-user_group,-domain_host,-fileordering \
+    --store-dir "$out/differences" \
     --build-command "DEB_BUILD_OPTIONS='nocheck parallel=$(nproc)' dpkg-buildpackage --build=binary --no-sign" \
     "$src" '../*.deb' -- null || status=$?
 echo "Two builds took $(($(date +%s) - begun)) s."
