@@ -1,7 +1,7 @@
 #include "SettingsStore.h"
 
+#include "AtomicFile.h"
 #include "ProgramNames.h"
-#include "TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -46,7 +45,7 @@ bool isReadable(const QString& file)
     if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return true;
     QString reason;
-    const int fd = TextFile::openRegularFile(file, &reason);
+    const int fd = AtomicFile::openRegularFile(file, &reason);
     if (fd < 0)
         return false;
     ::close(fd);
@@ -65,20 +64,10 @@ QString SettingsStore::fileName() const
 bool SettingsStore::checkReplaceable(const QString& file)
 {
     m_errorString.clear();
-    const QByteArray name = QFile::encodeName(file);
-    struct stat existing = {};
-    if (::stat(name.constData(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode)) {
-            m_errorString =
-                QStringLiteral("%1 is not a regular file, so it is not replaced.").arg(file);
-            return false;
-        }
-        // Root may write anything, so the mode bits are asked too.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(name.constData(), W_OK) != 0) {
-            m_errorString = QStringLiteral("%1 is read-only, so it is not replaced.").arg(file);
-            return false;
-        }
+    QString refusal;
+    if (!AtomicFile::mayReplace(file, &refusal)) {
+        m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
+        return false;
     }
     return true;
 }
