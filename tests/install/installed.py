@@ -225,6 +225,7 @@ class InstalledRun:
         self.home = root / "home"
         self.data_home = self.home / "data"  # not the default, to see that it is followed
         self.data_dir = self.data_home / "Tallywick"
+        self.documents = self.home / "Documents"
         self.as_nobody = os.geteuid() == 0
         self.process = None
         self.main = None
@@ -233,12 +234,12 @@ class InstalledRun:
         if not self.args.installed:
             install(self.args.build_dir, self.prefix)
         runtime = self.root / "runtime"
-        for d in (self.home, runtime):
+        for d in (self.home, runtime, self.documents):
             d.mkdir()
         runtime.chmod(0o700)
         if self.as_nobody:
             self.root.chmod(0o755)
-            for d in (self.home, runtime):
+            for d in (self.home, runtime, self.documents):
                 os.chown(d, NOBODY, NOBODY)
         elif not self.args.installed:
             run(["chmod", "-R", "a-w", str(self.prefix)])
@@ -323,6 +324,36 @@ class InstalledRun:
 
         wait_until("Add Timer did not add a row", first_row_shown)
 
+    def check_save_as_opens_in_documents(self):
+        """An installed copy's first Save-As window opens in the documents folder, never in
+        the data directory: its Save, pressed at once, puts the copy there and remembers
+        the folder in the settings."""
+        self.click(story.SAVE_TIMERS)
+        wait_until("Save Timers wrote no timers file",
+                   lambda: (self.data_dir / "Tallywick.txt").exists())
+        self.click(story.SAVE_TIMERS_AS)
+        self.desktop.park_pointer()
+        window = wait_until("Save Timers As... did not open the Save As window",
+                            lambda: self.desktop.windows(self.process.pid, "^Save As$"))[0]
+        time.sleep(0.3)  # the folder views fill in the background
+        self.desktop.click(window.x + story.SAVE_AS_SAVE[0], window.y + story.SAVE_AS_SAVE[1])
+        box = wait_until("Save showed no message box", self.other_windows)[0]
+        self.desktop.click(box.x + 4, box.y + 4)
+        self.desktop.key("Return")
+        self.desktop.park_pointer()
+        wait_until("the Save As window stayed open: the copy failed",
+                   lambda: not self.desktop.windows(self.process.pid, "^Save As$"))
+        copies = sorted(p.name for p in self.documents.glob("*_Tallywick.txt"))
+        check(copies, f"no copy in {self.documents}; the data directory holds "
+              f"{files_under(self.data_dir)}")
+        check(not list(self.data_dir.glob("*_Tallywick.txt")),
+              "the Save As window opened in the data directory")
+        settings = configparser.ConfigParser(interpolation=None)
+        settings.read(self.home / ".config" / "Tallywick" / "Tallywick.conf")
+        remembered = settings.get("SaveAs", "LastFolder", fallback=None)
+        check(remembered == str(self.documents),
+              f"the settings remember {remembered!r} as the last folder, not {self.documents}")
+
     def close(self):
         if self.args.layout:
             self.click(story.CLOSE)
@@ -356,6 +387,8 @@ class InstalledRun:
                   f"no {held} in the data directory while the program runs")
         self.add_timer("Installed")
         self.expect_no_message_box("after Add Timer")
+        if self.args.layout:
+            self.check_save_as_opens_in_documents()
         self.close()
         timers = self.data_dir / "Tallywick.txt"
         check(timers.exists(), f"Close wrote no {timers.name} in the data directory; it holds "
@@ -367,7 +400,8 @@ class InstalledRun:
               "the program wrote into its prefix")
         default = self.home / ".local" / "share" / "Tallywick"
         check(not default.exists(), f"the program used {default} although XDG_DATA_HOME is set")
-        print("PASS: the installed copy kept its timer in the per-user data directory")
+        print("PASS: the installed copy kept its timer in the per-user data directory" +
+              (" and saved its copy in the documents folder" if self.args.layout else ""))
 
 
 def main():
