@@ -33,8 +33,8 @@ public:
     // the end of the file or on an error.
     bool nextLine(const std::function<void(QByteArrayView)>& visit = {});
     // The line nextLine moved over, without its line end, read again from the file.
-    // Decided line by line: UTF-8 when it is valid UTF-8, else Windows-1252, as older
-    // files were written.
+    // UTF-8, as this program writes; a byte that is not part of a valid UTF-8 sequence is
+    // read as Windows-1252, as older files were written.
     QString lineText();
 
 private:

@@ -606,13 +606,27 @@ void TestTimersFile::encodingIsDecidedPerLine_data()
            "Caf\xe9" +
                rest + "\xc3\xa9" + rest
         << QStringList{QStringLiteral("Café"), QStringLiteral("é")};
+    QTest::newRow("one stray Windows-1252 byte leaves the line's UTF-8 alone")
+        << "Na\xc3\xafve caf\xe9" + rest << QStringList{QStringLiteral("Naïve café")};
+    QTest::newRow("four-byte UTF-8 beside stray bytes at both ends")
+        << "\x93\xf0\x9f\x98\x80 \xe2\x82\xac\x94" + rest
+        << QStringList{QStringLiteral("\u201C\U0001F600 €\u201D")};
+    QTest::newRow("a sequence cut short before ASCII is two Windows-1252 bytes")
+        << "\xe2\x82"
+           "A \xc3\xa9" +
+               rest
+        << QStringList{QStringLiteral("â‚A é")};
+    QTest::newRow("overlong forms and a surrogate are not UTF-8")
+        << "\xc0\xaf \xed\xa0\x80 \xc3\xa9" + rest << QStringList{QStringLiteral("À¯ í\u00A0€ é")};
+    QTest::newRow("a code point above U+10FFFF is not UTF-8")
+        << "\xf4\x90\x80\x80 \xc3\xa9" + rest << QStringList{QStringLiteral("ô\u0090€€ é")};
     QTest::newRow("U+FEFF at the start of a later line is text")
         << "A" + rest + "\xef\xbb\xbf" + "B" + rest
         << QStringList{QStringLiteral("A"), QStringLiteral("\uFEFFB")};
 }
 
-// Each line is UTF-8 when it is valid UTF-8, else Windows-1252; what was read is saved as
-// UTF-8 with every character as it was read.
+// Each line is read as UTF-8 and only the bytes that are not valid UTF-8 as Windows-1252;
+// what was read is saved as UTF-8 with every character as it was read.
 void TestTimersFile::encodingIsDecidedPerLine()
 {
     QFETCH(QByteArray, content);
