@@ -3,6 +3,7 @@
 #include "ControlCommand.h"
 #include "ControlServer.h"
 #include "DataDirectory.h"
+#include "DisplayCheck.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "storage/ProgramNames.h"
@@ -20,10 +21,10 @@ namespace {
 
 // Started from a desktop's menu, nobody reads stderr: where there is a display, the reason
 // is also shown in a message box.
-int refuseToStart(int& argc, char* argv[], const QString& reason)
+int refuseToStart(int& argc, char* argv[], const QString& reason, const DisplayCheck& display)
 {
     std::fprintf(stderr, "%s\n", qPrintable(reason));
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!display.problem().isEmpty())
         return 1;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -48,9 +49,14 @@ int main(int argc, char* argv[])
         return ControlCommand::run(line, directory);
 
     // 2. One board per data directory; a later start shows the running one.
+    const DisplayCheck display(arguments);
     const QString problem = directory.prepare();
     if (!problem.isEmpty())
-        return refuseToStart(argc, argv, problem);
+        return refuseToStart(argc, argv, problem, display);
+    if (!display.problem().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.problem()));
+        return 1;
+    }
     SingleInstance instance(directory);
     switch (instance.claim()) {
     case SingleInstance::Claim::Owned:
