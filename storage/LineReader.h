@@ -13,6 +13,13 @@
 class LineReader
 {
 public:
+    // The most text of one line, or of one note, that goes into a text box, in bytes of the
+    // file. Qt 6.4's text layout of one unbroken block is right up to 2^26 characters (64 MB
+    // took 26 s and 5.9 GB) and breaks beyond (96, 128 and 200 MB were laid out in a
+    // fraction of that memory, so wrongly; 160 MB crashed); it is slow long before (8 MB
+    // took 4 s). A few megabytes still show in about a second.
+    static constexpr qint64 LargestShownText = 4 * 1024 * 1024;
+
     explicit LineReader(const QString& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;

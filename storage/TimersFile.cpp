@@ -118,6 +118,12 @@ bool TimersFile::load(TimerBoard& board)
             completed = false;
             break;
         }
+        // A line too long for the window stops the loading as a malformed one does: it
+        // stays whole in the file, and in the backup the next save keeps.
+        if (seen > LineReader::LargestShownText) {
+            completed = false;
+            break;
+        }
         if (startsWithSeparator) {
             board.markReusable(i);
         } else if (separators < FieldCount - 1) {

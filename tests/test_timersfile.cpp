@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
+#include "storage/LineReader.h"
 #include "storage/TimersFile.h"
 
 #include <QFileInfo>
@@ -102,6 +103,8 @@ private slots:
     void encodingIsDecidedPerLine();
     void loadReadsNoFurtherThanItStops_data();
     void loadReadsNoFurtherThanItStops();
+    void lineTooLongToShowStopsTheLoading_data();
+    void lineTooLongToShowStopsTheLoading();
 
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
@@ -467,9 +470,9 @@ void TestTimersFile::load_data()
     QTest::newRow("NUL bytes inside a title")
         << line(QByteArray("A\0B", 3)) << true << QList<int>{0} << none
         << QStringList{QString::fromUtf8("A\0B", 3)};
-    QTest::newRow("10 MB title on a full line")
-        << line(QByteArray(10 * 1024 * 1024, 'x')) << true << QList<int>{0} << none
-        << QStringList{QString(10 * 1024 * 1024, u'x')};
+    QTest::newRow("3 MB title on a full line")
+        << line(QByteArray(3 * 1024 * 1024, 'x')) << true << QList<int>{0} << none
+        << QStringList{QString(3 * 1024 * 1024, u'x')};
 
     QTest::newRow("third line empty: slots 0 and 1 loaded")
         << line("A") + line("B") + "\r\n" + line("D") << false << QList<int>{0, 1} << none
@@ -683,6 +686,50 @@ void TestTimersFile::loadReadsNoFurtherThanItStops()
     QVERIFY(!completed);
     QCOMPARE(inUseSlots(board), inUse);
     QCOMPARE(timers.pendingBackupPath(), backupPath());
+}
+
+void TestTimersFile::lineTooLongToShowStopsTheLoading_data()
+{
+    QTest::addColumn<QByteArray>("longLine");
+    QTest::addColumn<bool>("loads");
+
+    // A line of exactly `length` bytes before its line end, its extra bytes in one field.
+    const auto lineOf = [](qint64 length, bool inTitle) {
+        const QByteArray rest = "1||2||3||0||d||s||";
+        const QByteArray filler(length - rest.size() - 3, inTitle ? 'x' : '9');
+        return inTitle ? line(filler, rest + "t") : line("T", rest + filler);
+    };
+    const qint64 bound = LineReader::LargestShownText;
+    QTest::newRow("a title one byte beyond the bound") << lineOf(bound + 1, true) << false;
+    QTest::newRow("a stop time one byte beyond the bound") << lineOf(bound + 1, false) << false;
+    QTest::newRow("a line of 64 MB") << lineOf(qint64(64) << 20, true) << false;
+    QTest::newRow("a title that fills the bound exactly") << lineOf(bound, true) << true;
+}
+
+// A line longer than the window can show is not loaded: the loading stops there, as at a
+// malformed line, and the next save keeps the whole file, that line and the rest, as the
+// backup.
+void TestTimersFile::lineTooLongToShowStopsTheLoading()
+{
+    QFETCH(QByteArray, longLine);
+    QFETCH(bool, loads);
+    const QByteArray content = line("Before") + longLine + line("After");
+    QVERIFY(write(filePath(), content));
+    TimerBoard board;
+    TimersFile file(dir());
+    QCOMPARE(file.load(board), loads);
+    const QList<int> inUse = loads ? QList<int>{0, 1, 2} : QList<int>{0};
+    QCOMPARE(inUseSlots(board), inUse);
+    QCOMPARE(board.slot(0).title, QStringLiteral("Before"));
+    QVERIFY(file.save(board));
+    if (loads) {
+        // Written back as it was read, then the free slots.
+        QVERIFY(!QFileInfo::exists(backupPath()));
+        QVERIFY(read(filePath()).startsWith(content));
+    } else {
+        QVERIFY(read(backupPath()) == content);
+        QCOMPARE(linesOf(read(filePath())).size(), TimerBoard::SlotCount);
+    }
 }
 
 void TestTimersFile::saveFailsUnderARegularFile()

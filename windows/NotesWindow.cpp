@@ -3,9 +3,13 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "WrappingTextBox.h"
+#include "storage/LineReader.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextCursor>
@@ -54,13 +58,33 @@ void NotesWindow::showCentred()
     activateWindow();
 }
 
-// A slot without a readable note keeps what the window shows.
+// A slot without a readable note keeps what the window shows. A note too large for a text
+// box is not put into one: the window says so and stays read-only, and its file is never
+// replaced from here.
 void NotesWindow::loadNote()
 {
-    const std::optional<QString> note = m_notes.read(m_slot);
+    bool tooLarge = false;
+    const std::optional<QString> note = m_notes.read(m_slot, &tooLarge);
+    const bool wasTooLarge = m_tooLarge;
+    m_tooLarge = tooLarge;
+    m_note->setReadOnly(tooLarge);
+    if (tooLarge) {
+        const double megabytes = double(QFileInfo(m_notes.path(m_slot)).size()) / (1024 * 1024);
+        m_note->showText(
+            tr("This note is too large to edit here (%1 MB; the Notes window takes up to %2 "
+               "MB). It is kept as it is in %3; open that file in a text editor.")
+                .arg(QLocale().toString(megabytes, 'f', 1),
+                     QLocale().toString(LineReader::LargestShownText / (1024 * 1024)),
+                     QDir::toNativeSeparators(m_notes.path(m_slot))));
+        m_note->setFocus();
+        return;
+    }
     if (note) {
         QString text = *note;
         m_note->showText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    } else if (wasTooLarge) {
+        // What is on screen is the message, not a note to carry over to this slot.
+        m_note->showText(NoteStore::emptyNote());
     }
     placeCaret();
 }
@@ -79,6 +103,10 @@ void NotesWindow::placeCaret()
 
 void NotesWindow::saveAndClose()
 {
+    if (m_tooLarge) {
+        close();
+        return;
+    }
     QString note = m_note->toPlainText();
     if (note.isEmpty())
         note = NoteStore::emptyNote();
