@@ -170,7 +170,7 @@ void TestLargeTexts::hugeTextKeepsTheClockRunning()
     if (how.endsWith(QLatin1String("title"))) {
         QCOMPARE(window.board().slot(1).title, huge);
         QCOMPARE(w.row(1).title->toPlainText(), huge);
-        QVERIFY(window.saveTimers());
+        QVERIFY(window.day().save());
         QCOMPARE(
             TimersLines::fileLines(w.timersPath()).value(1).section(QStringLiteral("||"), 0, 0),
             huge);
@@ -180,7 +180,7 @@ void TestLargeTexts::hugeTextKeepsTheClockRunning()
             QCOMPARE(LargeTextFixture::noteBox(notes)->toPlainText(), huge + u'\n');
         else
             QVERIFY2(!notes || !notes->isVisible(), "the note was not saved");
-        QCOMPARE(NoteStore(w.dir()).read(1), std::optional<QString>(huge + QStringLiteral("\r\n")));
+        QCOMPARE(NoteStore(w.dir()).read(1), std::optional<QString>(huge + u'\n'));
     }
 }
 
@@ -198,7 +198,7 @@ void TestLargeTexts::hugeTitleLoadsAndSavesWhole()
     QCoreApplication::processEvents();
     QVERIFY2(clock.elapsed() < FreezeMs, "the window froze showing the title");
     QCOMPARE(w.row(1).title->toPlainText(), unbrokenText());
-    QVERIFY(window.saveTimers());
+    QVERIFY(window.day().save());
     QCOMPARE(TimersLines::fileLines(w.timersPath()), lines);
 }
 
@@ -240,7 +240,7 @@ void TestLargeTexts::timersLineTooLargeToShowIsKeptInTheBackup()
         QVERIFY(!window.board().slot(slot).inUse);
         QVERIFY(w.row(slot).title->toPlainText().isEmpty());
     }
-    QVERIFY(window.saveTimers());
+    QVERIFY(window.day().save());
     const QString backup = QDir(w.dir()).filePath(QStringLiteral("Tallywick.backup.txt"));
     QCOMPARE(QFileInfo(backup).size(), originalSize);
     QCOMPARE(digestOf(backup), original);
@@ -291,7 +291,7 @@ void TestLargeTexts::noteTooLargeToEditOpensReadOnly()
     QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("closeButton")),
                       Qt::LeftButton);
     QTRY_VERIFY(!notes);
-    QCOMPARE(NoteStore(w.dir()).read(0), std::optional<QString>(QStringLiteral("N/A\r\n")));
+    QCOMPARE(NoteStore(w.dir()).read(0), std::optional<QString>(QStringLiteral("N/A\n")));
     QCOMPARE(digestOf(notePath), original);
 }
 

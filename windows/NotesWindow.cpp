@@ -79,13 +79,10 @@ void NotesWindow::loadNote()
         m_note->setFocus();
         return;
     }
-    if (note) {
-        QString text = *note;
-        m_note->showText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    } else if (wasTooLarge) {
-        // What is on screen is the message, not a note to carry over to this slot.
+    if (note)
+        m_note->showText(*note);
+    else if (wasTooLarge) // what is on screen is the message, not a note for this slot
         m_note->showText(NoteStore::emptyNote());
-    }
     placeCaret();
 }
 

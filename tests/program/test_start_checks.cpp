@@ -1,4 +1,4 @@
-#include "../control/CommandRun.h"
+#include "CommandRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
