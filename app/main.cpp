@@ -5,6 +5,7 @@
 #include "ControlServer.h"
 #include "DataDirectory.h"
 #include "DisplayCheck.h"
+#include "DisplayLoss.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "day/WorkingDay.h"
@@ -98,6 +99,7 @@ int main(int argc, char* argv[])
     instance.server()->serve(
         [&dispatcher](const ControlRequest& request) { return dispatcher.handle(request); });
     const ProgramLifetime lifetime(day);
+    const DisplayLoss displayLoss(day);
     window.startUp();
     const int exitCode = app.exec();
     instance.release();
