@@ -91,6 +91,11 @@ bool TimersFile::load(TimerBoard& board)
     qint64 seen = 0;
     bool pendingPipe = false;
     const auto shape = [&](QByteArrayView piece) {
+        // Past the bound only the length counts: the line will not be loaded.
+        if (seen > LineReader::LargestShownText) {
+            seen += piece.size();
+            return;
+        }
         for (const char c : piece) {
             if (c == '|' && pendingPipe) {
                 ++separators;
