@@ -89,8 +89,8 @@ void DisplayLoss::endDay()
     if (!hadEnded) {
         if (failure.isEmpty())
             std::fprintf(stderr,
-                         "Tallywick lost its display (%s); the timers, the options and the "
-                         "open note were saved.\n",
+                         "Tallywick lost its display (%s) and ended as on SIGTERM, "
+                         "with the timers saved.\n",
                          qPrintable(m_cause));
         else
             std::fprintf(stderr,
