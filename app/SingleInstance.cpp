@@ -6,6 +6,7 @@
 #include "ControlSocket.h"
 #include "DataDirectory.h"
 #include "storage/ProgramNames.h"
+#include "storage/SystemError.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -14,8 +15,8 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <optional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -174,7 +175,7 @@ bool SingleInstance::takeOverUnreadableLock()
     if (!(now == seen))
         return true;
     if (::unlink(path.constData()) != 0 && errno != ENOENT) {
-        m_failure = QString::fromLocal8Bit(std::strerror(errno));
+        m_failure = systemErrorText();
         return false;
     }
     return true;
