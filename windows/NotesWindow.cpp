@@ -3,7 +3,6 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "WrappingTextBox.h"
-#include "storage/LineReader.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
@@ -69,12 +68,10 @@ void NotesWindow::loadNote()
     m_tooLarge = tooLarge;
     m_note->setReadOnly(tooLarge);
     if (tooLarge) {
-        const double megabytes = double(QFileInfo(m_notes.path(m_slot)).size()) / (1024 * 1024);
+        const qint64 size = QFileInfo(m_notes.path(m_slot)).size();
         m_note->showText(
-            tr("This note is too large to edit here (%1 MB; the Notes window takes up to %2 "
-               "MB). It is kept as it is in %3; open that file in a text editor.")
-                .arg(QLocale().toString(megabytes, 'f', 1),
-                     QLocale().toString(LineReader::LargestShownText / (1024 * 1024)),
+            tr("This note is too large to edit here (%1). It stays as it is in %2.")
+                .arg(QLocale().formattedDataSize(size, 0, QLocale::DataSizeTraditionalFormat),
                      QDir::toNativeSeparators(m_notes.path(m_slot))));
         m_note->setFocus();
         return;
