@@ -82,14 +82,9 @@ QList<QByteArray> platformsToTry(const QByteArray& fromArguments)
     QByteArray names = fromArguments;
     if (names.isEmpty())
         names = qgetenv("QT_QPA_PLATFORM");
-    if (names.isEmpty()) {
-        names = "xcb";
-        // Qt's default here, except on GNOME, where it stays on X11 unless told otherwise.
-        const QByteArray desktops =
-            (qgetenv("XDG_CURRENT_DESKTOP") + ':' + qgetenv("XDG_SESSION_DESKTOP")).toLower();
-        if (qgetenv("XDG_SESSION_TYPE") == "wayland" && !desktops.contains("gnome"))
-            names = "wayland;xcb";
-    }
+    // Debian's Qt 6.4 tries Wayland, then X11, whatever the session type says (measured).
+    if (names.isEmpty())
+        names = "wayland;xcb";
     QList<QByteArray> platforms;
     for (const QByteArray& entry : names.split(';')) {
         // "name:option=value,...": the options are the plugin's.
@@ -98,7 +93,7 @@ QList<QByteArray> platformsToTry(const QByteArray& fromArguments)
             platforms << name;
     }
     if (platforms.isEmpty())
-        platforms << "xcb";
+        platforms = {"wayland", "xcb"};
     return platforms;
 }
 
