@@ -114,27 +114,33 @@ DisplayCheck::DisplayCheck(const QStringList& arguments)
     }
     const QByteArray x11Display = displayArgument.isEmpty() ? qgetenv("DISPLAY") : displayArgument;
     const QByteArray waylandDisplay = qgetenv("WAYLAND_DISPLAY");
-    QStringList reasons;
+    // What could not be opened says more than what is not set, which is then left out.
+    QStringList unopened;
+    QStringList unset;
     for (const QByteArray& platform : platformsToTry(platformArgument)) {
         if (platform == "xcb") {
             if (canOpenX11(x11Display))
                 return;
-            reasons << (x11Display.isEmpty() ? QStringLiteral("DISPLAY is not set")
-                                             : QStringLiteral("the X display %1 cannot be opened")
-                                                   .arg(QString::fromLocal8Bit(x11Display)));
+            if (x11Display.isEmpty())
+                unset << QStringLiteral("DISPLAY is not set");
+            else
+                unopened << QStringLiteral("the X display %1 cannot be opened")
+                                .arg(QString::fromLocal8Bit(x11Display));
         } else if (platform.startsWith("wayland")) {
             if (canOpenWayland())
                 return;
-            reasons << (waylandDisplay.isEmpty()
-                            ? QStringLiteral("WAYLAND_DISPLAY is not set")
-                            : QStringLiteral("the Wayland display %1 cannot be opened")
-                                  .arg(QString::fromLocal8Bit(waylandDisplay)));
+            if (waylandDisplay.isEmpty())
+                unset << QStringLiteral("WAYLAND_DISPLAY is not set");
+            else
+                unopened << QStringLiteral("the Wayland display %1 cannot be opened")
+                                .arg(QString::fromLocal8Bit(waylandDisplay));
         } else {
             // offscreen, minimal, vnc, eglfs, linuxfb: nothing to connect to beforehand.
             return;
         }
     }
-    if (x11Display.isEmpty() && waylandDisplay.isEmpty())
+    QStringList reasons = unopened.isEmpty() ? unset : unopened;
+    if (unopened.isEmpty() && x11Display.isEmpty() && waylandDisplay.isEmpty())
         reasons = QStringList{QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set")};
     reasons.removeDuplicates();
     m_problem = QStringLiteral("Tallywick has no display to show its window on (%1); the "
