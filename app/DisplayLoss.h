@@ -9,11 +9,11 @@
 class WorkingDay;
 
 // When the connection to the display breaks, the day ends as on SIGTERM, with the same
-// save; the lock and the socket are given up, and one line says so on stderr. Qt 6.4 gives a program no chance of its own there: its X11 plugin
-// warns "The X11 connection broke" and calls exit(1) from the event loop; its Wayland
-// plugin warns "The Wayland connection broke" from its event thread and calls _exit(),
-// which runs no handler at all. So the warning itself is the hook: it comes just before
-// the end, and the end waits until the day has been saved on the main thread.
+// save; the lock and the socket are given up, and one line says so on stderr. Qt 6.4 gives a
+// program no chance of its own there: its X11 plugin warns "The X11 connection broke" and calls
+// exit(1) from the event loop; its Wayland plugin warns "The Wayland connection broke" from its
+// event thread and calls _exit(), which runs no handler at all. So the warning itself is the hook:
+// it comes just before the end, and the end waits until the day has been saved on the main thread.
 class DisplayLoss : public QObject
 {
     Q_OBJECT
