@@ -73,7 +73,7 @@ void TestStartChecks::init()
     // Others may enter it, to run the program as another user.
     QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0755) == 0);
     m_program = m_dir->filePath(QStringLiteral("tallywick"));
-    QVERIFY(CommandRun::copyProgram(QStringLiteral(TALLYWICK_EXECUTABLE), m_program));
+    QVERIFY(ProgramProcess::copyProgram(QStringLiteral(TALLYWICK_EXECUTABLE), m_program));
 }
 
 void TestStartChecks::cleanup()
