@@ -52,6 +52,7 @@ private slots:
     void cleanup();
     void noDisplayIsSaidInOneLine_data();
     void noDisplayIsSaidInOneLine();
+    void unusableDirectoryBesideADisplayThatCannotBeOpened();
     void lockThatNamesNoOwnerIsTakenOver_data();
     void lockThatNamesNoOwnerIsTakenOver();
     void lockOfAnotherHostIsLeftAlone();
@@ -148,6 +149,23 @@ void TestStartChecks::noDisplayIsSaidInOneLine()
     QCOMPARE(
         QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList());
+}
+
+// The directory's reason is said, and no message box is tried on a display that is not
+// there (a QApplication would abort with Qt's own text).
+void TestStartChecks::unusableDirectoryBesideADisplayThatCannotBeOpened()
+{
+    const QString blocker = m_dir->filePath(QStringLiteral("a-file"));
+    QVERIFY(writeFile(blocker, "not a directory"));
+    QProcessEnvironment env = environment(m_dir->filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("DISPLAY"), unusedDisplay());
+    const CommandRun::Result result = CommandRun::run(
+        m_program, {QStringLiteral("--data-dir"), blocker + QStringLiteral("/data")}, env);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    const QString err = QString::fromLocal8Bit(result.err);
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QLatin1String("data directory")), qPrintable(err));
 }
 
 // Starts the program (through the wrapper, when there is one) as a board and waits until
