@@ -14,7 +14,9 @@ virtual_display_start() {
     [ "${1:-}" = --tray ] && tray=1
     dir=$(mktemp -d "${TMPDIR:-/tmp}/tallywick-display.XXXXXX")
     mkfifo "$dir/number"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$dir/number" >/dev/null 2>&1 &
+    # -noreset: the server would start itself anew whenever its last client left, refusing a
+    # client that connects meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$dir/number" >/dev/null 2>&1 &
     virtual_display_xvfb=$!
     # The number comes with a newline when the server is ready; end of file if it failed.
     read -r -t 30 number <"$dir/number" || true

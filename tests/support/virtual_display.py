@@ -44,9 +44,11 @@ class VirtualDisplay:
         self.trayer = None
         self._log = log if log is not None else tempfile.TemporaryFile()
         read_end, write_end = os.pipe()
+        # -noreset: by default the server starts itself anew whenever its last client leaves
+        # (between two cases of a test, say), and a client connecting meanwhile is refused.
         self.xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{size[0]}x{size[1]}x24",
-             "-nolisten", "tcp", *server_args],
+             "-nolisten", "tcp", "-noreset", *server_args],
             pass_fds=(write_end,), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
             stderr=self._log, preexec_fn=end_with_parent)
         os.close(write_end)
