@@ -1,6 +1,7 @@
 #include "BoardControl.h"
 
-#include "BoardCommands.h"
+#include "BoardListing.h"
+#include "CommandRules.h"
 
 #include "windows/MainWindow.h"
 
@@ -26,17 +27,17 @@ ControlReply BoardControl::handle(const ControlRequest& request)
     TimerBoard& board = m_window.board();
     switch (request.command) {
     case Command::List:
-        return {true, BoardCommands::list(board, m_notes, request.format), {}};
-    case Command::Start: {
-        const BoardCommands::Result result = BoardCommands::start(board, request.title);
-        return result.done ? ControlReply{} : ControlReply::failure(result.error);
-    }
+        return {true, BoardListing::list(board, m_notes, request.format), {}};
+    case Command::Start:
     case Command::Stop: {
-        const BoardCommands::Result result = BoardCommands::stop(board, request.title);
-        return result.done ? ControlReply{} : ControlReply::failure(result.error);
+        const CommandRules::Result result = request.command == Command::Start
+                                                ? CommandRules::start(board, request)
+                                                : CommandRules::stop(board, request);
+        return result.done ? ControlReply{true, result.text + u'\n', {}}
+                           : ControlReply::failure(result.text);
     }
     case Command::StopAll:
-        BoardCommands::stopAll(board);
+        CommandRules::stopAll(board);
         return {};
     case Command::Save:
         return saved({});

@@ -1,28 +1,50 @@
 #include "ControlReply.h"
 
+#include "PrintableText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QByteArray ControlReply::toLine() const
+#include <cmath>
+
+namespace {
+
+const QString DoneKey = QStringLiteral("done");
+const QString SizeKey = QStringLiteral("size");
+const QString ErrorKey = QStringLiteral("error");
+
+} // namespace
+
+QByteArray ControlReply::toBytes() const
 {
-    QJsonObject object{{QStringLiteral("done"), done}};
-    if (!output.isEmpty())
-        object.insert(QStringLiteral("output"), output);
-    if (!error.isEmpty())
-        object.insert(QStringLiteral("error"), error);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const QByteArray body = done ? PrintableText::wellFormed(output).toUtf8() : QByteArray();
+    QJsonObject object{{DoneKey, done}};
+    if (done)
+        object.insert(SizeKey, double(body.size()));
+    else
+        object.insert(ErrorKey, PrintableText::wellFormed(error));
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n' + body;
 }
 
-std::optional<ControlReply> ControlReply::fromLine(const QByteArray& line)
+std::optional<ControlReply::Head> ControlReply::headFromLine(const QByteArray& line)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (!object.value(QStringLiteral("done")).isBool())
+    if (!object.value(DoneKey).isBool())
         return std::nullopt;
-    return ControlReply{object.value(QStringLiteral("done")).toBool(),
-                        object.value(QStringLiteral("output")).toString(),
-                        object.value(QStringLiteral("error")).toString()};
+    Head head;
+    head.done = object.value(DoneKey).toBool();
+    if (!head.done) {
+        head.error = object.value(ErrorKey).toString();
+        return head;
+    }
+    const QJsonValue size = object.value(SizeKey);
+    const double bytes = size.toDouble(-1);
+    if (!size.isDouble() || bytes < 0 || std::floor(bytes) != bytes || bytes > double(1LL << 53))
+        return std::nullopt;
+    head.size = qint64(bytes);
+    return head;
 }

@@ -5,12 +5,14 @@
 
 #include <optional>
 
-// The running board's answer to one request: a single line of JSON,
-// {"done": true, "output": "..."} or {"done": false, "error": "..."}.
+// The running board's answer to one request: a line of JSON, then the output's bytes.
+// {"done": true, "size": N} and N bytes of UTF-8, or {"done": false, "error": "..."}.
+// The output follows the line rather than sitting in it, so a list of any size reaches the
+// client as it is written, without a JSON string around it.
 struct ControlReply
 {
-    // The most a client reads: a list of ten timers with long notes stays well below.
-    static constexpr int MaxSize = 16 * 1024 * 1024;
+    // The longest first line a client reads.
+    static constexpr int MaxLineSize = 64 * 1024;
 
     bool done = true;
     QString output;
@@ -18,6 +20,16 @@ struct ControlReply
 
     static ControlReply failure(const QString& error) { return {false, {}, error}; }
 
-    QByteArray toLine() const;
-    static std::optional<ControlReply> fromLine(const QByteArray& line);
+    // The line and the output after it.
+    QByteArray toBytes() const;
+
+    struct Head
+    {
+        bool done = true;
+        QString error;
+        // Bytes of output that follow the line.
+        qint64 size = 0;
+    };
+    // The first line, its end already removed.
+    static std::optional<Head> headFromLine(const QByteArray& line);
 };

@@ -1,6 +1,6 @@
 #include "BoardControl.h"
 #include "CommandLine.h"
-#include "ControlCommand.h"
+#include "CommandLineRunner.h"
 #include "ControlServer.h"
 #include "DataDirectory.h"
 #include "ProgramLifetime.h"
@@ -45,7 +45,7 @@ int main(int argc, char* argv[])
     const DataDirectory directory =
         DataDirectory::resolve(line.dataDir(), DataDirectory::currentExecutable());
     if (line.action() != CommandLine::Action::RunBoard)
-        return ControlCommand::run(line, directory);
+        return CommandLineRunner::run(line, directory);
 
     // 2. One board per data directory; a later start shows the running one.
     const QString problem = directory.prepare();
