@@ -61,11 +61,7 @@ int CommandLineRunner::run(const CommandLine& line, const DataDirectory& directo
     }
 
     const ControlRequest& request = line.request();
-    // The output goes on as it arrives, so a list of any size needs no room of its own.
-    const ControlClient::OutputSink toStdout = [](const char* data, qsizetype size) {
-        return write(stdout, data, size);
-    };
-    const ControlClient::Outcome outcome = ControlClient(directory.path()).send(request, toStdout);
+    const ControlClient::Outcome outcome = ControlClient(directory.path()).send(request);
     switch (outcome.status) {
     case ControlClient::Status::NotRunning:
         if (request.needsRunningBoard())
@@ -74,14 +70,13 @@ int CommandLineRunner::run(const CommandLine& line, const DataDirectory& directo
             return fail(QStringLiteral("the list could not be written"));
         return 0;
     case ControlClient::Status::Failed:
-        std::fflush(stdout);
         return fail(outcome.error);
     case ControlClient::Status::Answered:
         break;
     }
     if (!outcome.reply.done)
         return fail(outcome.reply.error);
-    if (std::fflush(stdout) != 0)
+    if (!print(stdout, outcome.reply.output))
         return fail(QStringLiteral("the output could not be written"));
     return 0;
 }

@@ -31,8 +31,7 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
 
 } // namespace
 
-ControlClient::Outcome ControlClient::send(const ControlRequest& request, const OutputSink& sink,
-                                           int answerTimeoutMs) const
+ControlClient::Outcome ControlClient::send(const ControlRequest& request, int answerTimeoutMs) const
 {
     const ControlSocket socket(m_dataDir);
     const auto failed = [&socket](const QString& why) {
@@ -122,33 +121,20 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, const 
     if (!head->done)
         return {Status::Answered, ControlReply::failure(head->error), {}};
 
-    // 2. The output, passed on as it comes: the board acted, so only a stall ends the wait.
-    QByteArray collected;
-    const auto take = [&](const char* data, qsizetype size) {
-        if (sink)
-            return sink(data, size);
-        if (collected.size() + size > MaxCollectedSize)
-            return false;
-        collected.append(data, size);
-        return true;
-    };
-    qint64 left = head->size;
-    if (in.size() > left)
+    // 2. The output: the board acted, so only a stall ends the wait.
+    if (in.size() > head->size)
         return failed(QStringLiteral("the answer is not understood"));
-    if (!in.isEmpty() && !take(in.constData(), in.size()))
-        return failed(QStringLiteral("the output could not be written"));
-    left -= in.size();
-    while (left > 0) {
+    QByteArray output = in;
+    output.reserve(qsizetype(std::min<qint64>(head->size, 64 * 1024 * 1024)));
+    while (output.size() < head->size) {
         const ssize_t n = readSome(QDeadlineTimer(answerTimeoutMs));
         if (n == -2)
             return failed(QStringLiteral("the answer stopped coming"));
         if (n < 0)
             return failed(errnoText(errno));
-        if (n == 0 || n > left)
+        if (n == 0 || n > head->size - output.size())
             return failed(QStringLiteral("the answer was cut short"));
-        if (!take(chunk, n))
-            return failed(QStringLiteral("the output could not be written"));
-        left -= n;
+        output.append(chunk, n);
     }
-    return {Status::Answered, {true, QString::fromUtf8(collected), {}}, {}};
+    return {Status::Answered, {true, QString::fromUtf8(output), {}}, {}};
 }

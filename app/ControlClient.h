@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <functional>
-
 // The command line's end of the control channel: sends one request to the board running on
 // the data directory and waits a bounded time for its answer. Needs no application object.
 //
@@ -30,24 +28,18 @@ public:
         ControlReply reply;
         QString error;
     };
-    // Takes the output as it arrives; false when it could not be passed on.
-    using OutputSink = std::function<bool(const char* data, qsizetype size)>;
-
     // How long to wait for the answer: a board that has just started first builds its
     // window.
     static constexpr int AnswerTimeoutMs = 5000;
     // How much sooner the board's deadline falls than the client's, for the answer to
     // travel back.
     static constexpr int AnswerTravelMs = 500;
-    // The most output collected into reply.output when no sink takes it.
-    static constexpr qsizetype MaxCollectedSize = 64 * 1024 * 1024;
-
     explicit ControlClient(const QString& dataDir) : m_dataDir(dataDir) {}
 
-    // Without a sink the output is collected into reply.output. Once the answer has begun,
-    // its output may take as long as it needs, as long as it keeps coming.
-    Outcome send(const ControlRequest& request, const OutputSink& sink = {},
-                 int answerTimeoutMs = AnswerTimeoutMs) const;
+    // Once the answer has begun, its output may take as long as it needs, as long as it
+    // keeps coming. It is read whole before the caller prints it: a reader that pauses
+    // (a pager) must not hold up the board, which drops a client that stops reading.
+    Outcome send(const ControlRequest& request, int answerTimeoutMs = AnswerTimeoutMs) const;
 
 private:
     QString m_dataDir;

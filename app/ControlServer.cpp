@@ -51,8 +51,6 @@ public:
             ::close(m_fd);
     }
 
-    // Whether no byte of a request has come yet.
-    bool isWaiting() const { return m_out.isEmpty() && m_in.isEmpty(); }
     bool isAnswering() const { return !m_out.isEmpty(); }
 
     // The descriptor goes at once, so that a full table of descriptors has room again.
@@ -229,16 +227,14 @@ void ControlServer::acceptAll()
     }
 }
 
-// Connections are kept in the order they came: the first that has sent nothing is the
-// one held open longest without a request; then the first still sending one.
+// Connections are kept in the order they came: the first that is not answering is the
+// one held open longest without a request.
 bool ControlServer::dropOldestWaiting()
 {
-    for (const bool nothingSent : {true, false}) {
-        for (const auto& connection : m_connections) {
-            if (nothingSent ? connection->isWaiting() : !connection->isAnswering()) {
-                finish(connection.get());
-                return true;
-            }
+    for (const auto& connection : m_connections) {
+        if (!connection->isAnswering()) {
+            finish(connection.get());
+            return true;
         }
     }
     return false;
