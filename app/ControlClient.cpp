@@ -1,6 +1,7 @@
 #include "ControlClient.h"
 
 #include "ControlSocket.h"
+#include "storage/SystemError.h"
 
 #include <QDeadlineTimer>
 
@@ -10,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Waits until fd is ready for events or the deadline passes.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
@@ -42,7 +38,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
 
     const int fd = ControlSocket::newSocket();
     if (fd < 0)
-        return failed(errnoText(errno));
+        return failed(systemErrorText(errno));
     // Closing is how the board learns that nobody waits any more.
     struct Closer
     {
@@ -66,7 +62,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (errno == ENOENT || errno == ECONNREFUSED)
             return {Status::NotRunning, {}, {}};
         if (errno != EAGAIN && errno != EINTR)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         if (deadline.hasExpired())
             return failed(QStringLiteral("the running Tallywick takes no connection"));
         ::usleep(2000);
@@ -82,7 +78,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n < 0)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         out.remove(0, n);
     }
 
@@ -105,7 +101,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (n == -2)
             return failed(noAnswer);
         if (n < 0)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         if (n == 0)
             return failed(QStringLiteral("the running Tallywick closed the connection without "
                                          "an answer"));
@@ -131,7 +127,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (n == -2)
             return failed(QStringLiteral("the answer stopped coming"));
         if (n < 0)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         if (n == 0 || n > head->size - output.size())
             return failed(QStringLiteral("the answer was cut short"));
         output.append(chunk, n);

@@ -142,7 +142,7 @@ void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
     const CommandRules::Result added = CommandRules::start(*m_board, start("Report"));
     QVERIFY(added.done);
     QCOMPARE(added.text, QStringLiteral("Added \"Report\" in slot 1 and started it."));
-    QCOMPARE(m_board->count(), 1);
+    QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     QVERIFY(!m_board->slot(0).ticking);
 
@@ -150,11 +150,11 @@ void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
     const CommandRules::Result again = CommandRules::start(*m_board, start("Report"));
     QVERIFY(again.done);
     QCOMPARE(again.text, QStringLiteral("\"Report\" in slot 1 counts already."));
-    QCOMPARE(m_board->count(), 1);
+    QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     // Titles are compared exactly: another case is another timer.
     QVERIFY(CommandRules::start(*m_board, start("report")).done);
-    QCOMPARE(m_board->count(), 2);
+    QCOMPARE(m_board->lastIndex(), 2);
 }
 
 void TestCommandRules::startOfAResetRunningTimerEndsRunning()
@@ -246,7 +246,7 @@ void TestCommandRules::timersSharingATitle()
     QCOMPARE(result.text, text);
     QCOMPARE((QList<bool>{m_board->slot(0).ticking, m_board->slot(2).ticking}), countingAfter);
     QVERIFY(m_board->slot(1).ticking);
-    QCOMPARE(m_board->count(), 2);
+    QCOMPARE(m_board->lastIndex(), 2);
 }
 
 void TestCommandRules::stopAllLeavesStoppedTimersAsTheyAre()
