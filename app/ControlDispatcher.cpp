@@ -5,15 +5,22 @@
 
 #include "day/WorkingDay.h"
 
+#include <QStringList>
 #include <QTimer>
 
 ControlDispatcher::ControlDispatcher(WorkingDay& day) : m_day(day) {}
 
+// Not done when the timers or the options could not be written, as the window says it.
 ControlReply ControlDispatcher::saved(bool saved)
 {
+    QStringList failures;
     if (!saved)
-        return ControlReply::failure(m_day.saveFailure().replace(u'\n', u' ').simplified());
-    return {};
+        failures << m_day.saveFailure();
+    if (!m_day.optionsSaved())
+        failures << m_day.optionsSaveFailure();
+    if (failures.isEmpty())
+        return {};
+    return ControlReply::failure(failures.join(u'\n').replace(u'\n', u' ').simplified());
 }
 
 ControlReply ControlDispatcher::handle(const ControlRequest& request)
