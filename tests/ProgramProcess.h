@@ -24,12 +24,17 @@ inline const QPoint SaveTimersAsButton = Layout::Main::saveAsButton.place.pixelC
 inline const QPoint HideButton = Layout::Main::hideButton.place.pixelCentre();
 inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentre();
 
-// Copies the program into the directory, so that it runs from there; the copy's path, or
-// empty when the copy failed.
+// The window program the front end starts, beside it in the build.
+inline const QString BoardProgramName = QStringLiteral("tallywick-board");
+
+// Copies the program into the directory, with the window program beside it, so that it
+// runs from there; the copy's path, or empty when the copy failed.
 inline QString installCopy(const QString& program, const QString& directory)
 {
     const QString copy = QDir(directory).filePath(QStringLiteral("tallywick"));
-    if (!QFile::copy(program, copy))
+    const QString board = QFileInfo(program).absoluteDir().filePath(BoardProgramName);
+    if (!QFile::copy(program, copy) ||
+        !QFile::copy(board, QDir(directory).filePath(BoardProgramName)))
         return {};
     return copy;
 }

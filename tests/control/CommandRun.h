@@ -52,11 +52,15 @@ inline Result run(const QString& program, const QStringList& arguments,
     return result;
 }
 
-// Copies the program to path, keeping it executable; false when that failed.
+// Copies the program to path, keeping it executable, and the window program beside it;
+// false when that failed.
 inline bool copyProgram(const QString& program, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QFile::copy(program, path);
+    const QDir directory = QFileInfo(path).absoluteDir();
+    QDir().mkpath(directory.path());
+    return QFile::copy(program, path) &&
+           QFile::copy(QFileInfo(program).absoluteDir().filePath(ProgramProcess::BoardProgramName),
+                       directory.filePath(ProgramProcess::BoardProgramName));
 }
 
 } // namespace CommandRun

@@ -518,7 +518,13 @@ void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
 {
     const QString bin = m_dir->filePath(QStringLiteral("prefix/bin"));
     const QString installed = bin + QStringLiteral("/tallywick");
-    QVERIFY(CommandRun::copyProgram(m_program, installed));
+    // As the install lays them out: the window program in libexec/, out of the PATH.
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::copy(m_program, installed));
+    const QString libexec = m_dir->filePath(QStringLiteral("prefix/libexec/tallywick"));
+    QVERIFY(QDir().mkpath(libexec));
+    QVERIFY(
+        QFile::copy(m_dir->filePath(BoardProgramName), QDir(libexec).filePath(BoardProgramName)));
     const QString entry = m_dir->filePath(
         QStringLiteral("prefix/share/applications/org.tallywick.Tallywick.desktop"));
     QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
