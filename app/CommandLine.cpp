@@ -18,11 +18,11 @@ const QLatin1String FormatName("format");
 const QLatin1String SlotName("slot");
 
 // Qt's own options, which QApplication takes later from the same arguments: a session
-// manager restores the program with -session, and -platform or -display choose where it
-// shows.
-const QList<QLatin1String> QtOptionNames{QLatin1String("session"), QLatin1String("platform"),
-                                         QLatin1String("display"), QLatin1String("style"),
-                                         QLatin1String("qwindowgeometry")};
+// manager restores the program with -session (and -name, since the window program's file
+// name is not the application's), and -platform or -display choose where it shows.
+const QList<QLatin1String> QtOptionNames{
+    QLatin1String("session"), QLatin1String("name"),  QLatin1String("platform"),
+    QLatin1String("display"), QLatin1String("style"), QLatin1String("qwindowgeometry")};
 
 // One option as it was given.
 struct Given
@@ -189,7 +189,9 @@ void CommandLine::parse(const QStringList& arguments)
         hasCommand && CommandNames::target(m_request.command) == Target::TitleOrSlot;
     if (times(SlotName) == 1) {
         if (!targeted)
-            return usageError(QStringLiteral("--slot goes with --start or --stop."));
+            return usageError(QStringLiteral("--slot goes with %1 or %2.")
+                                  .arg(CommandNames::option(Command::Start),
+                                       CommandNames::option(Command::Stop)));
         const QString slotText = *value(SlotName);
         bool isNumber = slotText.size() == 1 && slotText.at(0) >= u'0' && slotText.at(0) <= u'9';
         if (!isNumber)
@@ -214,7 +216,8 @@ void CommandLine::parse(const QStringList& arguments)
         return usageError(QStringLiteral("--format is given more than once."));
     if (times(FormatName) == 1) {
         if (!hasCommand || m_request.command != Command::List)
-            return usageError(QStringLiteral("--format goes with --list."));
+            return usageError(
+                QStringLiteral("--format goes with %1.").arg(CommandNames::option(Command::List)));
         const QString formatText = *value(FormatName);
         const std::optional<ControlRequest::Format> named = CommandNames::formatNamed(formatText);
         if (!named)

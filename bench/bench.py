@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 
+import commands
 import layout
 import memory
 import startup
@@ -45,6 +46,7 @@ def main():
     parser.add_argument("--growth-tolerance", type=int, default=4 * PAGE_KB,
                         help="kB of RSS growth in ten minutes still taken as none (16)")
     parser.add_argument("--storage-runs", type=int, default=200)
+    parser.add_argument("--command-rounds", type=int, default=30)
     parser.add_argument("--cost-ticks", type=int, default=600,
                         help="ticks counted by callgrind with the window (600)")
     parser.add_argument("--peers", action="store_true",
@@ -88,6 +90,8 @@ def main():
 
         log("save and load")
         storage_figures = storage.measure(tools, root, args.storage_runs)
+        log("commands")
+        command_figures = commands.measure(tools, root, args.command_rounds)
 
         log(f"idle: CPU and memory over {args.cpu_seconds} s, tick accuracy over "
             f"{args.tick_seconds} s, side by side on their own displays")
@@ -148,6 +152,7 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
+        commands.report(table, args.command_rounds, command_figures)
     finally:
         if bus:
             bus.close()

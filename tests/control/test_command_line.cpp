@@ -168,6 +168,9 @@ void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
         << QStringList{"--data-dir", "not-yet/here", "--help"} << QStringLiteral("not-yet/here");
     QTest::newRow("Qt's -session, as a session manager restores")
         << QStringList{"-session", "10abc", "--version"} << QStringLiteral("tallywick ");
+    QTest::newRow("Qt's -name, which a session manager's restart adds")
+        << QStringList{"-session", "10abc", "-name", "Tallywick", "--version"}
+        << QStringLiteral("tallywick ");
     QTest::newRow("--version beside a command")
         << QStringList{"--version", "--save"} << QStringLiteral("tallywick ");
 }
