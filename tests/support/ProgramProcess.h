@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -27,16 +28,23 @@ inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentr
 // The window program the front end starts, beside it in the build.
 inline const QString BoardProgramName = QStringLiteral("tallywick-board");
 
-// Copies the program into the directory, with the window program beside it, so that it
-// runs from there; the copy's path, or empty when the copy failed.
+// Copies the program to path (its directory made first), keeping it executable, with the
+// window program beside it, so that it runs from there; false when the copy failed.
+inline bool copyProgram(const QString& program, const QString& path)
+{
+    const QDir directory = QFileInfo(path).absoluteDir();
+    QDir().mkpath(directory.path());
+    return QFile::copy(program, path) &&
+           QFile::copy(QFileInfo(program).absoluteDir().filePath(BoardProgramName),
+                       directory.filePath(BoardProgramName));
+}
+
+// A copy of the program in directory, where its timers file and notes then land: the copy's
+// path, or empty when the copy failed.
 inline QString installCopy(const QString& program, const QString& directory)
 {
     const QString copy = QDir(directory).filePath(QStringLiteral("tallywick"));
-    const QString board = QFileInfo(program).absoluteDir().filePath(BoardProgramName);
-    if (!QFile::copy(program, copy) ||
-        !QFile::copy(board, QDir(directory).filePath(BoardProgramName)))
-        return {};
-    return copy;
+    return copyProgram(program, copy) ? copy : QString();
 }
 
 // A copy's environment: a home and a configuration directory of the test's own, and the
