@@ -2,6 +2,7 @@
 timers with notes, beside /bin/true and a peer command-line time tracker in the same run, and
 200 commands at once."""
 
+import datetime
 import json
 import os
 import statistics
@@ -29,8 +30,15 @@ TALLYWICK_COMMANDS = [
     ("tallywick --show", ["--show"]),
 ]
 PEER_START = "timew start TITLE"
-PEER_COMMANDS = [(PEER_START, ["start", "Report"]), ("timew stop", ["stop"]),
-                 ("timew (the current interval)", [])]
+PEER_COMMANDS = [PEER_START, "timew stop", "timew export (its list, JSON)"]
+
+
+def peer_arguments(round_):
+    """The peer's commands of one round. Each round tracks a minute of its own in the past:
+    a stop in the same second as its start is refused."""
+    start = datetime.datetime(2020, 1, 1, 9) + datetime.timedelta(minutes=2 * round_)
+    stop = start + datetime.timedelta(minutes=1)
+    return [["start", start.isoformat(), "Report"], ["stop", stop.isoformat()], ["export"]]
 FLOOR = "/bin/true"
 
 
@@ -89,13 +97,14 @@ def measure(tools, root, rounds):
     try:
         env = dict(display.env(directory.env()))
         peer_env = peer_environment(root)
-        programs = ([(label, [directory.executable, *args], env)
-                     for label, args in TALLYWICK_COMMANDS] +
-                    [(label, ["/usr/bin/timew", *args], peer_env)
-                     for label, args in PEER_COMMANDS] +
-                    [(FLOOR, [FLOOR], env)])
-        times = {label: [] for label, _, _ in programs}
+        times = {label: [] for label in [l for l, _ in TALLYWICK_COMMANDS] + PEER_COMMANDS +
+                 [FLOOR]}
         for round_ in range(rounds + 1):
+            programs = ([(label, [directory.executable, *args], env)
+                         for label, args in TALLYWICK_COMMANDS] +
+                        [(label, ["/usr/bin/timew", *args], peer_env)
+                         for label, args in zip(PEER_COMMANDS, peer_arguments(round_))] +
+                        [(FLOOR, [FLOOR], env)])
             for label, argv, environment in programs:
                 took = timed(argv, environment)
                 if round_ > 0:  # the first round warms the caches
@@ -117,7 +126,7 @@ def report(table, rounds, figures):
     table.section(f"Commands: spawn to exit against a running board of ten timers and notes, "
                   f"median of {rounds} interleaved rounds (p10-p90 ms)")
     table.row(f"{FLOOR} (floor)", f"{ms(median[FLOOR])} ({spread(times[FLOOR])})")
-    for label, _ in PEER_COMMANDS:
+    for label in PEER_COMMANDS:
         table.row(f"{label} (peer)", f"{ms(median[label])} ({spread(times[label])})",
                   f"{FLOOR} {ms(median[FLOOR])}", f"{median[label] / median[FLOOR]:.2f}x")
     for label, _ in TALLYWICK_COMMANDS:
