@@ -14,69 +14,80 @@
 
 namespace {
 
-bool write(std::FILE* stream, const char* data, qsizetype size)
-{
-    return std::fwrite(data, 1, size_t(size), stream) == size_t(size);
-}
-
 bool print(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = PrintableText::wellFormed(text).toUtf8();
-    return write(stream, bytes.constData(), bytes.size()) && std::fflush(stream) == 0;
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) ==
+               size_t(bytes.size()) &&
+           std::fflush(stream) == 0;
 }
 
 // One line on stderr, which no title in it can turn into several or into terminal codes.
-int fail(const QString& text)
+QString errorLine(const QString& text)
 {
-    print(stderr, QStringLiteral("tallywick: %1\n").arg(PrintableText::forTerminal(text)));
-    return 1;
+    return QStringLiteral("tallywick: %1\n").arg(PrintableText::forTerminal(text));
+}
+
+ControlReply printed(int exitCode, const QString& output, const QString& error = {})
+{
+    return {exitCode == 0, output, error, exitCode};
 }
 
 // The board as last saved, for --list with no board running.
-QString savedList(const DataDirectory& directory, ControlRequest::Format format)
+QString savedList(const QString& dataDir, ControlRequest::Format format)
 {
     TimerBoard board;
-    TimersFile(directory.path()).load(board);
-    return BoardListing::list(board, NoteStore(directory.path()), format);
+    TimersFile(dataDir).load(board);
+    return BoardListing::list(board, NoteStore(dataDir), format);
 }
 
 } // namespace
 
-int CommandLineRunner::run(const CommandLine& line, const DataDirectory& directory)
+namespace CommandLineRunner {
+
+ControlReply answer(const CommandLine& line, const QString& dataDir, const Board& board)
 {
     switch (line.action()) {
     case CommandLine::Action::Help:
-        print(stdout, CommandLine::helpText(directory.path()));
-        return 0;
+        return printed(0, CommandLine::helpText(dataDir));
     case CommandLine::Action::Version:
-        print(stdout, CommandLine::versionText());
-        return 0;
+        return printed(0, CommandLine::versionText());
     case CommandLine::Action::UsageError:
-        print(stderr, QStringLiteral("tallywick: %1\nTry 'tallywick --help'.\n")
-                          .arg(PrintableText::forTerminal(line.errorText())));
-        return 2;
+        return printed(2, {},
+                       errorLine(line.errorText()) + QStringLiteral("Try 'tallywick --help'.\n"));
     case CommandLine::Action::RunBoard:
     case CommandLine::Action::Control:
         break;
     }
-
-    const ControlRequest& request = line.request();
-    const ControlClient::Outcome outcome = ControlClient(directory.path()).send(request);
-    switch (outcome.status) {
-    case ControlClient::Status::NotRunning:
-        if (request.needsRunningBoard())
-            return fail(QStringLiteral("Tallywick is not running on %1.").arg(directory.path()));
-        if (!print(stdout, savedList(directory, request.format)))
-            return fail(QStringLiteral("the list could not be written"));
-        return 0;
-    case ControlClient::Status::Failed:
-        return fail(outcome.error);
-    case ControlClient::Status::Answered:
-        break;
-    }
-    if (!outcome.reply.done)
-        return fail(outcome.reply.error);
-    if (!print(stdout, outcome.reply.output))
-        return fail(QStringLiteral("the output could not be written"));
-    return 0;
+    const ControlReply reply = board(line.request());
+    return reply.done ? printed(0, reply.output) : printed(1, {}, errorLine(reply.error));
 }
+
+int run(const CommandLine& line, const DataDirectory& directory)
+{
+    const QString dataDir = directory.path();
+    const Board throughTheSocket = [&dataDir](const ControlRequest& request) {
+        const ControlClient::Outcome outcome = ControlClient(dataDir).send(request);
+        switch (outcome.status) {
+        case ControlClient::Status::NotRunning:
+            if (request.needsRunningBoard())
+                return ControlReply::failure(
+                    QStringLiteral("Tallywick is not running on %1.").arg(dataDir));
+            return ControlReply{true, savedList(dataDir, request.format), {}};
+        case ControlClient::Status::Failed:
+            return ControlReply::failure(outcome.error);
+        case ControlClient::Status::Answered:
+            break;
+        }
+        return outcome.reply;
+    };
+    const ControlReply reply = answer(line, dataDir, throughTheSocket);
+    if (!print(stdout, reply.output)) {
+        print(stderr, errorLine(QStringLiteral("the output could not be written")));
+        return 1;
+    }
+    print(stderr, reply.error);
+    return reply.exitStatus();
+}
+
+} // namespace CommandLineRunner

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "ControlReply.h"
+#include "ControlRequest.h"
+
+#include <functional>
+
 class CommandLine;
 class DataDirectory;
 
@@ -7,7 +12,15 @@ class DataDirectory;
 // and the commands for a running board. Needs no display and no application object.
 namespace CommandLineRunner {
 
-// The exit code: 0 done, 1 not done (the reason on stderr), 2 a usage error.
+// Carries out one command and gives its answer.
+using Board = std::function<ControlReply(const ControlRequest&)>;
+
+// What the command line prints and its exit code, in reply.output, reply.error and
+// reply.exitCode: 0 done, 1 not done (the reason on stderr), 2 a usage error. The same
+// whether the front end's process or the running board reads the command line.
+ControlReply answer(const CommandLine& line, const QString& dataDir, const Board& board);
+
+// Reads the command line here and prints the answer; the exit code.
 int run(const CommandLine& line, const DataDirectory& directory);
 
 } // namespace CommandLineRunner

@@ -114,23 +114,26 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
     if (!head)
         return failed(QStringLiteral("the answer is not understood"));
     in.remove(0, end + 1);
-    if (!head->done)
-        return {Status::Answered, ControlReply::failure(head->error), {}};
 
-    // 2. The output: the board acted, so only a stall ends the wait.
-    if (in.size() > head->size)
+    // 2. The texts: once the board has answered, only a stall ends the wait.
+    const qint64 size = head->outputSize + head->errorSize;
+    if (in.size() > size)
         return failed(QStringLiteral("the answer is not understood"));
-    QByteArray output = in;
-    output.reserve(qsizetype(std::min<qint64>(head->size, 64 * 1024 * 1024)));
-    while (output.size() < head->size) {
+    QByteArray texts = in;
+    texts.reserve(qsizetype(std::min<qint64>(size, 64 * 1024 * 1024)));
+    while (texts.size() < size) {
         const ssize_t n = readSome(QDeadlineTimer(answerTimeoutMs));
         if (n == -2)
             return failed(QStringLiteral("the answer stopped coming"));
         if (n < 0)
             return failed(systemErrorText(errno));
-        if (n == 0 || n > head->size - output.size())
+        if (n == 0 || n > size - texts.size())
             return failed(QStringLiteral("the answer was cut short"));
-        output.append(chunk, n);
+        texts.append(chunk, n);
     }
-    return {Status::Answered, {true, QString::fromUtf8(output), {}}, {}};
+    ControlReply reply{head->exitCode == 0,
+                       QString::fromUtf8(texts.left(qsizetype(head->outputSize))),
+                       QString::fromUtf8(texts.mid(qsizetype(head->outputSize))),
+                       timed.arguments ? head->exitCode : -1};
+    return {Status::Answered, reply, {}};
 }

@@ -1,6 +1,8 @@
 #include "ControlDispatcher.h"
 
 #include "BoardListing.h"
+#include "CommandLine.h"
+#include "CommandLineRunner.h"
 #include "CommandRules.h"
 
 #include "day/WorkingDay.h"
@@ -23,8 +25,28 @@ ControlReply ControlDispatcher::saved(bool saved)
     return ControlReply::failure(failures.join(u'\n').replace(u'\n', u' ').simplified());
 }
 
+// A command line the front end passed on as it was typed: read here as it would be there.
+ControlReply ControlDispatcher::handleCommandLine(const QStringList& arguments)
+{
+    const CommandLine line(arguments);
+    if (line.action() != CommandLine::Action::RunBoard)
+        return CommandLineRunner::answer(line, m_day.dataDir(),
+                                         [this](const ControlRequest& r) { return handle(r); });
+    // A second start: this board shows its window instead.
+    if (m_day.hasEnded())
+        return {false, {}, QStringLiteral("tallywick: The board is closing.\n"), 1};
+    m_day.show();
+    return {true,
+            {},
+            QStringLiteral("Tallywick is already running on %1; showing its window.\n")
+                .arg(m_day.dataDir()),
+            0};
+}
+
 ControlReply ControlDispatcher::handle(const ControlRequest& request)
 {
+    if (request.arguments)
+        return handleCommandLine(*request.arguments);
     using Command = ControlRequest::Command;
     if (m_day.hasEnded())
         return ControlReply::failure(QStringLiteral("The board is closing."));

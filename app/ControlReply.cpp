@@ -9,21 +9,28 @@
 
 namespace {
 
-const QString DoneKey = QStringLiteral("done");
-const QString SizeKey = QStringLiteral("size");
-const QString ErrorKey = QStringLiteral("error");
+const QString ExitKey = QStringLiteral("exit");
+const QString OutputKey = QStringLiteral("out");
+const QString ErrorKey = QStringLiteral("err");
+
+// A whole number in [0, maximum], or -1.
+qint64 wholeNumber(const QJsonValue& value, qint64 maximum)
+{
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || number < 0 || std::floor(number) != number || number > double(maximum))
+        return -1;
+    return qint64(number);
+}
 
 } // namespace
 
 QByteArray ControlReply::toBytes() const
 {
-    const QByteArray body = done ? PrintableText::wellFormed(output).toUtf8() : QByteArray();
-    QJsonObject object{{DoneKey, done}};
-    if (done)
-        object.insert(SizeKey, double(body.size()));
-    else
-        object.insert(ErrorKey, PrintableText::wellFormed(error));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n' + body;
+    const QByteArray out = PrintableText::wellFormed(output).toUtf8();
+    const QByteArray err = PrintableText::wellFormed(error).toUtf8();
+    const QJsonObject head{
+        {ExitKey, exitStatus()}, {OutputKey, double(out.size())}, {ErrorKey, double(err.size())}};
+    return QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n' + out + err;
 }
 
 std::optional<ControlReply::Head> ControlReply::headFromLine(const QByteArray& line)
@@ -33,18 +40,11 @@ std::optional<ControlReply::Head> ControlReply::headFromLine(const QByteArray& l
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (!object.value(DoneKey).isBool())
+    // 2^53: every whole number up to it is exact in JSON's doubles.
+    const qint64 exitCode = wholeNumber(object.value(ExitKey), 255);
+    const qint64 outputSize = wholeNumber(object.value(OutputKey), qint64(1) << 53);
+    const qint64 errorSize = wholeNumber(object.value(ErrorKey), qint64(1) << 53);
+    if (object.size() != 3 || exitCode < 0 || outputSize < 0 || errorSize < 0)
         return std::nullopt;
-    Head head;
-    head.done = object.value(DoneKey).toBool();
-    if (!head.done) {
-        head.error = object.value(ErrorKey).toString();
-        return head;
-    }
-    const QJsonValue size = object.value(SizeKey);
-    const double bytes = size.toDouble(-1);
-    if (!size.isDouble() || bytes < 0 || std::floor(bytes) != bytes || bytes > double(1LL << 53))
-        return std::nullopt;
-    head.size = qint64(bytes);
-    return head;
+    return Head{int(exitCode), outputSize, errorSize};
 }

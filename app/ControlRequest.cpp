@@ -3,6 +3,7 @@
 #include "CommandNames.h"
 #include "PrintableText.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -16,6 +17,7 @@ const QString TitleKey = QStringLiteral("title");
 const QString SlotKey = QStringLiteral("slot");
 const QString FormatKey = QStringLiteral("format");
 const QString DeadlineKey = QStringLiteral("deadline");
+const QString ArgumentsKey = QStringLiteral("arguments");
 
 using Command = ControlRequest::Command;
 
@@ -36,6 +38,12 @@ std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 minimum, qint6
 
 QByteArray ControlRequest::toLine() const
 {
+    if (arguments) {
+        QJsonObject object{{ArgumentsKey, QJsonArray::fromStringList(*arguments)}};
+        if (deadline > 0)
+            object.insert(DeadlineKey, double(deadline));
+        return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    }
     QJsonObject object{{CommandKey, CommandNames::name(command)}};
     if (CommandNames::target(command) == Target::TitleOrSlot) {
         if (slot >= 0)
@@ -61,6 +69,29 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
     const QJsonObject object = document.object();
 
     ControlRequest request;
+    qsizetype expectedKeys = 1;
+    if (object.contains(DeadlineKey)) {
+        // 2^53: every whole number up to it is exact in JSON's doubles.
+        const std::optional<qint64> deadline =
+            wholeNumber(object.value(DeadlineKey), 1, qint64(1) << 53);
+        if (!deadline)
+            return std::nullopt;
+        request.deadline = *deadline;
+        ++expectedKeys;
+    }
+    if (object.contains(ArgumentsKey)) {
+        const QJsonValue arguments = object.value(ArgumentsKey);
+        if (!arguments.isArray() || arguments.toArray().isEmpty() || object.size() != expectedKeys)
+            return std::nullopt;
+        QStringList list;
+        for (const QJsonValue& argument : arguments.toArray()) {
+            if (!argument.isString())
+                return std::nullopt;
+            list << PrintableText::wellFormed(argument.toString());
+        }
+        request.arguments = list;
+        return request;
+    }
     const QJsonValue command = object.value(CommandKey);
     const std::optional<Command> named =
         command.isString() ? CommandNames::commandNamed(command.toString()) : std::nullopt;
@@ -68,7 +99,6 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
         return std::nullopt;
     request.command = *named;
 
-    qsizetype expectedKeys = 1;
     if (CommandNames::target(request.command) == Target::TitleOrSlot) {
         // Exactly one of the two; a blank title names no timer.
         if (object.contains(SlotKey) == object.contains(TitleKey))
@@ -94,15 +124,6 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
         if (!form)
             return std::nullopt;
         request.format = *form;
-        ++expectedKeys;
-    }
-    if (object.contains(DeadlineKey)) {
-        // 2^53: every whole number up to it is exact in JSON's doubles.
-        const std::optional<qint64> deadline =
-            wholeNumber(object.value(DeadlineKey), 1, qint64(1) << 53);
-        if (!deadline)
-            return std::nullopt;
-        request.deadline = *deadline;
         ++expectedKeys;
     }
     if (object.size() != expectedKeys)

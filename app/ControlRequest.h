@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // One command for the running board, as it travels on the control channel: a single line
-// of JSON, {"command": "start", "title": "Report", "deadline": 81234567}. Whatever arrives
-// is checked here before anything acts on it.
+// of JSON, {"command": "start", "title": "Report", "deadline": 81234567}; or a whole
+// command line for the board to read as its own would, {"arguments": ["tallywick",
+// "--start", "Report"], "deadline": ...}, which is how the front end sends it. Whatever
+// arrives is checked here before anything acts on it.
 struct ControlRequest
 {
     enum class Command
@@ -47,6 +50,9 @@ struct ControlRequest
     // The moment, in ms of CLOCK_MONOTONIC, after which the client no longer waits for the
     // answer: the board must not act on the request from then on. 0 for none.
     qint64 deadline = 0;
+    // A command line to be read by the board, the program's name first; then the fields
+    // above are unused.
+    std::optional<QStringList> arguments;
 
     // Whether the command acts on a running board; --list also reads the files.
     bool needsRunningBoard() const { return command != Command::List; }

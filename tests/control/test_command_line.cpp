@@ -495,8 +495,9 @@ void TestCommandLine::startWhoseHolderDoesNotAnswerSaysSo()
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
     const QString err = QString::fromLocal8Bit(result.err);
-    QVERIFY2(err.contains(QLatin1String("could not be asked")), qPrintable(err));
-    QVERIFY(err.contains(QLatin1String("no answer")));
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QLatin1String("no answer")), qPrintable(err));
+    QVERIFY(err.contains(m_dir->filePath(SocketName)));
     QVERIFY(!err.contains(QLatin1String("showing its window")));
 }
 

@@ -509,6 +509,10 @@ void TestCommandRules::requestLines_data()
     QTest::newRow("unknown format") << QByteArray(R"({"command":"list","format":"xml"})");
     QTest::newRow("invalid UTF-8") << QByteArray("{\"command\":\"start\",\"title\":\"\xff\xfe\"}");
     QTest::newRow("NUL inside") << QByteArray("{\"command\":\"save\"}\0x", 20);
+    QTest::newRow("arguments, empty") << QByteArray(R"({"arguments":[]})");
+    QTest::newRow("arguments not strings") << QByteArray(R"({"arguments":["tallywick",1]})");
+    QTest::newRow("arguments beside a command")
+        << QByteArray(R"({"arguments":["tallywick"],"command":"save"})");
     QTest::newRow("too long") << QByteArray(R"({"command":"start","title":")") +
                                      QByteArray(ControlRequest::MaxSize, 'a') + "\"}";
 }
@@ -570,53 +574,56 @@ void TestCommandRules::requestRoundTrip()
     QCOMPARE(read->slot, slot);
     QCOMPARE(int(read->format), format);
     QCOMPARE(read->deadline, deadline);
+    QVERIFY(!read->arguments);
+
+    // The front end's form: the command line as typed, read back word for word.
+    ControlRequest typed;
+    typed.arguments = QStringList{"tallywick", "--start", title, "--slot=" + QString::number(slot)};
+    typed.deadline = deadline;
+    QByteArray typedLine = typed.toLine();
+    typedLine.chop(1);
+    const std::optional<ControlRequest> readTyped = ControlRequest::fromLine(typedLine);
+    QVERIFY2(readTyped.has_value(), typedLine.constData());
+    QCOMPARE(readTyped->arguments, typed.arguments);
+    QCOMPARE(readTyped->deadline, deadline);
 }
 
 void TestCommandRules::replyBytes_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("understood");
-    QTest::addColumn<bool>("done");
-    QTest::addColumn<qint64>("size");
 
-    QTest::newRow("done with output")
-        << QByteArray(R"({"done":true,"size":12})") << true << true << qint64(12);
-    QTest::newRow("not done") << QByteArray(R"({"done":false,"error":"no"})") << true << false
-                              << qint64(0);
-    QTest::newRow("done without a size")
-        << QByteArray(R"({"done":true})") << false << true << qint64(0);
-    QTest::newRow("negative size")
-        << QByteArray(R"({"done":true,"size":-1})") << false << true << qint64(0);
-    QTest::newRow("size not whole")
-        << QByteArray(R"({"done":true,"size":1.5})") << false << true << qint64(0);
-    QTest::newRow("no done") << QByteArray(R"({"output":"x"})") << false << true << qint64(0);
-    QTest::newRow("garbage") << QByteArray("garbage") << false << true << qint64(0);
+    QTest::newRow("done with output") << QByteArray(R"({"exit":0,"out":12,"err":0})") << true;
+    QTest::newRow("usage error") << QByteArray(R"({"err":30,"exit":2,"out":0})") << true;
+    QTest::newRow("no exit code") << QByteArray(R"({"out":12,"err":0})") << false;
+    QTest::newRow("exit code past 255") << QByteArray(R"({"exit":256,"out":0,"err":0})") << false;
+    QTest::newRow("negative size") << QByteArray(R"({"exit":0,"out":-1,"err":0})") << false;
+    QTest::newRow("size not whole") << QByteArray(R"({"exit":0,"out":1.5,"err":0})") << false;
+    QTest::newRow("size as a string") << QByteArray(R"({"exit":0,"out":"1","err":0})") << false;
+    QTest::newRow("an extra field") << QByteArray(R"({"exit":0,"out":1,"err":0,"x":1})") << false;
+    QTest::newRow("garbage") << QByteArray("garbage") << false;
 }
 
 void TestCommandRules::replyBytes()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, understood);
-    QFETCH(bool, done);
-    QFETCH(qint64, size);
-    const std::optional<ControlReply::Head> head = ControlReply::headFromLine(line);
-    QCOMPARE(head.has_value(), understood);
-    if (!understood)
-        return;
-    QCOMPARE(head->done, done);
-    QCOMPARE(head->size, size);
+    QCOMPARE(ControlReply::headFromLine(line).has_value(), understood);
 
-    // What the board writes: the line, then exactly the output's bytes.
-    const ControlReply sent{true, QStringLiteral("line 1\nline \"2\" ü"), QString()};
-    const QByteArray bytes = sent.toBytes();
-    const qsizetype end = bytes.indexOf('\n');
-    const std::optional<ControlReply::Head> written = ControlReply::headFromLine(bytes.left(end));
-    QVERIFY(written.has_value());
-    QCOMPARE(bytes.mid(end + 1), sent.output.toUtf8());
-    QCOMPARE(written->size, sent.output.toUtf8().size());
-    const QByteArray failed = ControlReply::failure(QStringLiteral("why")).toBytes();
-    QVERIFY(failed.endsWith('\n'));
-    QCOMPARE(ControlReply::headFromLine(failed.chopped(1))->error, QStringLiteral("why"));
+    // What the board writes: the line, then exactly the two texts' bytes.
+    const auto check = [](const ControlReply& sent, int exitCode) {
+        const QByteArray bytes = sent.toBytes();
+        const qsizetype end = bytes.indexOf('\n');
+        const std::optional<ControlReply::Head> head = ControlReply::headFromLine(bytes.left(end));
+        QVERIFY(head.has_value());
+        QCOMPARE(head->exitCode, exitCode);
+        QCOMPARE(bytes.mid(end + 1, head->outputSize), sent.output.toUtf8());
+        QCOMPARE(bytes.mid(end + 1 + head->outputSize), sent.error.toUtf8());
+        QCOMPARE(head->errorSize, sent.error.toUtf8().size());
+    };
+    check(ControlReply{true, QStringLiteral("line 1\nline \"2\" ü"), {}}, 0);
+    check(ControlReply::failure(QStringLiteral("why, ü")), 1);
+    check(ControlReply{false, {}, QStringLiteral("tallywick: usage\n"), 2}, 2);
 }
 
 QTEST_GUILESS_MAIN(TestCommandRules)

@@ -213,7 +213,9 @@ void TestControlChannel::requestOfAClientThatGaveUpIsNotDone()
         timeval timeout{2, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         const ssize_t n = ::read(fd, answer, sizeof answer - 1);
-        QCOMPARE(QByteArray(answer).startsWith("{\"done\":true"), acted);
+        const QByteArray first = QByteArray(answer).split('\n').constFirst();
+        const std::optional<ControlReply::Head> head = ControlReply::headFromLine(first);
+        QCOMPARE(head.has_value() && head->exitCode == 0, acted);
         QVERIFY(acted || n <= 0);
         ::close(fd);
     }

@@ -1,6 +1,6 @@
+#include "CommandRun.h"
 #include "ProgramProcess.h"
 #include "XTools.h"
-#include "CommandRun.h"
 
 #include "storage/NoteStore.h"
 
@@ -381,7 +381,7 @@ void TestControlProgram::junkOnTheChannelChangesNothing()
     QCOMPARE(before.size(), 2);
 
     const QByteArray answer = sendRaw(m_dir->filePath(SocketName), payload, holdMs);
-    QVERIFY2(!answer.contains("\"done\":true"), answer.constData());
+    QVERIFY2(!answer.contains("\"exit\":0"), answer.constData());
 
     QCOMPARE(board->state(), QProcess::Running);
     QCOMPARE(readFile(m_dir->filePath(TimersName)), file);
