@@ -106,6 +106,7 @@ private slots:
     void raceOfTwentyStartsOpensOneBoard();
     void installedCopyKeepsItsFilesInTheDataDirectory();
     void longDataDirectoryAnswers();
+    void relativeDataDirReachesTheSameBoard();
     void quitWhileHiddenEndsTheProgram();
     void anotherUserIsRefused();
     void unusableDataDirectoryIsShownInABox();
@@ -583,6 +584,28 @@ void TestControlProgram::longDataDirectoryAnswers()
     QVERIFY(board->waitForFinished(10000));
     QVERIFY(readFile(QDir(data).filePath(TimersName)).startsWith("Deep||"));
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(SocketName)));
+}
+
+// The front end resolves a relative --data-dir as the board does, from where it is run.
+void TestControlProgram::relativeDataDirReachesTheSameBoard()
+{
+    const QString data = m_dir->filePath(QStringLiteral("data dir"));
+    auto* board = new QProcess;
+    m_processes << board;
+    board->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    board->start(m_program, {QStringLiteral("--data-dir"), data});
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+
+    QProcess relative;
+    relative.setProcessEnvironment(CommandRun::environment(m_home->path(), false));
+    relative.setWorkingDirectory(m_dir->path());
+    relative.start(m_program, {QStringLiteral("--data-dir=./elsewhere/../data dir"),
+                               QStringLiteral("--start"), QStringLiteral("Relative")});
+    QVERIFY(relative.waitForFinished(10000));
+    QCOMPARE(relative.exitCode(), 0);
+    QCOMPARE(relative.readAllStandardOutput(),
+             QByteArray("Added \"Relative\" in slot 0 and started it.\n"));
+    QVERIFY(command({"--data-dir", data, "--list"}).out.contains("Relative"));
 }
 
 // Hidden to the tray, the board has no window that could close: Quit still ends it.

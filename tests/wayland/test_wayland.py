@@ -330,7 +330,7 @@ def board_under_the_compositor(board, shots, keep_shot):
     later = wait_until("the timer did not count two seconds",
                        lambda: seconds(board.timer()["time"]) >= seconds(first["time"]) + 2
                        and board.timer())
-    check(later["running"] is True, f"the timer stopped by itself: {later}")
+    check(later["counting"] is True, f"the timer stopped by itself: {later}")
 
     # 3. Saved, and seen.
     check(not board.timers_file.exists(), "the timers file exists before any save")
