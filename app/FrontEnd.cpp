@@ -1,5 +1,6 @@
 #include "FrontEnd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -332,7 +333,7 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     const size_t size = size_t(outSize + errSize);
     if (in.size() > size)
         return fail("the answer is not understood");
-    in.reserve(size);
+    in.reserve(std::min<size_t>(size, size_t(64) << 20));
     while (in.size() < size) {
         if (!wait(POLLIN, AnswerTimeoutMs))
             return fail("the answer stopped coming");
