@@ -42,6 +42,18 @@ void NotesWindow::setSlot(int slot)
     loadNote();
 }
 
+void NotesWindow::setTimerTitle(const QString& title)
+{
+    const QString timer = Controls::spokenTitle(title);
+    const int row = m_slot + 1;
+    //: The Notes window for a screen reader: "Timer Notes: Report, row 1".
+    setAccessibleName(timer.isEmpty() ? tr("Timer Notes: row %1").arg(row)
+                                      : tr("Timer Notes: %1, row %2").arg(timer).arg(row));
+    setAccessibleDescription(timer.isEmpty()
+                                 ? tr("The note of the timer in row %1").arg(row)
+                                 : tr("The note of the timer %1 in row %2").arg(timer).arg(row));
+}
+
 void NotesWindow::showCentred()
 {
     if (!m_placed) {

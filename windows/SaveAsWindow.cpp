@@ -66,10 +66,11 @@ void SaveAsWindow::createControls()
         control->setAccessibleName(tr(accessibleName));
         return control;
     };
-    m_drives =
-        named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), QT_TR_NOOP("Drive"));
-    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree),
-                   QT_TR_NOOP("Directory"));
+    // The drive box and the folder tree are named by what they are and what is chosen in
+    // them ("Drive: /"), as they change (showChoices).
+    m_drives = Controls::create<QComboBox>(this, Layout::SaveAs::driveBox);
+    Controls::nameComboBoxByItsName(m_drives);
+    m_dirs = Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree);
     m_files =
         named(Controls::create<QListView>(this, Layout::SaveAs::fileList), QT_TR_NOOP("Files"));
     Controls::label(this, Layout::SaveAs::fileNameLabel, tr("File Name"));
@@ -100,6 +101,7 @@ void SaveAsWindow::createModels()
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_fileFilter = new FileListFilter(m_fileModel, this);
     m_files->setModel(m_fileFilter);
+    m_files->setModelColumn(0);
 }
 
 void SaveAsWindow::connectControls()
@@ -121,13 +123,17 @@ void SaveAsWindow::connectControls()
     connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
     // A file chosen with the keys (arrows, Home, a typed letter) fills File Name as a
     // click does. Tabbing into the list makes its first file current without selecting
-    // it, and that chooses nothing.
-    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_files->hasFocus() && m_files->selectionModel()->isSelected(current))
-                    fileClicked(current);
-            });
+    // it, and that chooses nothing; Space then selects it without moving.
+    const auto chooseCurrent = [this] {
+        const QModelIndex current = m_files->currentIndex();
+        if (m_files->hasFocus() && m_files->selectionModel()->isSelected(current))
+            fileClicked(current);
+    };
+    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this, chooseCurrent);
+    connect(m_files->selectionModel(), &QItemSelectionModel::selectionChanged, this, chooseCurrent);
     connect(m_saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
+    // Return in File Name saves, as in every file dialog.
+    connect(m_name, &QLineEdit::returnPressed, this, &SaveAsWindow::save);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -148,7 +154,20 @@ void SaveAsWindow::setDirectory(const QString& path)
     m_directory = QDir(path).absolutePath();
     revealDirectory();
     m_fileModel->setRootPath(m_directory);
-    m_files->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(m_directory)));
+    m_fileFilter->setDirectory(m_directory);
+    showChoices();
+}
+
+void SaveAsWindow::showChoices()
+{
+    const auto name = [](QWidget* control, const QString& text) {
+        if (control->accessibleName() != text)
+            control->setAccessibleName(text);
+    };
+    //: The drive box for a screen reader, with the drive chosen: "Drive: /".
+    name(m_drives, tr("Drive: %1").arg(m_drives->currentText()));
+    //: The folder tree for a screen reader, with the folder chosen: "Folder: /home/ann".
+    name(m_dirs, tr("Folder: %1").arg(QDir::toNativeSeparators(m_directory)));
 }
 
 void SaveAsWindow::revealDirectory()
@@ -162,7 +181,7 @@ void SaveAsWindow::revealDirectory()
 
 void SaveAsWindow::fileClicked(const QModelIndex& index)
 {
-    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileFilter->mapToSource(index)));
+    m_name->setText(m_prefix + u'_' + index.data(QFileSystemModel::FileNameRole).toString());
 }
 
 void SaveAsWindow::save()

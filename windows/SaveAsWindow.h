@@ -32,6 +32,7 @@ private:
     void connectControls();
     void setDrive(const QString& root);
     void revealDirectory();
+    void showChoices();
     void fileClicked(const QModelIndex& index);
     void save();
 

@@ -69,17 +69,6 @@ QString shownRunCaption(bool stops)
                  : QCoreApplication::translate("TimerRow", "Start Timer");
 }
 
-// A screen reader reads only the start of a long title, as one line.
-constexpr int NameTitleLength = 60;
-
-QString nameTitle(const QString& title)
-{
-    QString name = title.left(NameTitleLength).simplified();
-    if (title.size() > NameTitleLength)
-        name += u'\u2026';
-    return name;
-}
-
 // Longer titles never fit the box; measuring them would cost more than it tells.
 constexpr int FittingTitleLength = 300;
 // A tooltip is no place to read a book: beyond this it ends in an ellipsis.
@@ -311,12 +300,12 @@ void TimerRow::showNames()
 // row added when another timer shows the same title.
 QString TimerRow::timerName() const
 {
-    const QString title = nameTitle(m_board.slot(m_slot).title);
+    const QString title = Controls::spokenTitle(m_board.slot(m_slot).title);
     if (title.isEmpty())
         return tr("Row %1").arg(m_slot + 1);
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         const TimerSlot& other = m_board.slot(i);
-        if (i != m_slot && other.inUse && nameTitle(other.title) == title)
+        if (i != m_slot && other.inUse && Controls::spokenTitle(other.title) == title)
             return tr("%1, row %2").arg(title).arg(m_slot + 1);
     }
     return title;
