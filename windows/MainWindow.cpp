@@ -233,7 +233,7 @@ void MainWindow::openNote(int slot)
     if (!m_notesWindow)
         m_notesWindow = new NotesWindow(m_day.notes(), this);
     m_notesWindow->setSlot(slot);
-    m_notesWindow->setTimerTitle(m_board.slot(slot).title);
+    m_notesWindow->setTimerTitle(m_day.board().slot(slot).title);
     m_notesWindow->showCentred();
 }
 
