@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>FileListFilter</name>
+    <message>
+        <source>%1, %2, modified %3</source>
+        <extracomment>A file&apos;s details for a screen reader: its size, its type and when it last changed.</extracomment>
+        <translation>%1, %2, geändert %3</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Timer Title</source>
@@ -101,7 +109,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Close</source>
-        <translation>Fertig</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>The note could not be saved to %1.
@@ -111,20 +119,29 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
 
 %2</translation>
     </message>
+    <message>
+        <source>Timer Notes: row %1</source>
+        <extracomment>The Notes window for a screen reader: &quot;Timer Notes: Report, row 1&quot;.</extracomment>
+        <translation>Timer-Notizen: Zeile %1</translation>
+    </message>
+    <message>
+        <source>Timer Notes: %1, row %2</source>
+        <translation>Timer-Notizen: %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>The note of the timer in row %1</source>
+        <translation>Die Notiz des Timers in Zeile %1</translation>
+    </message>
+    <message>
+        <source>The note of the timer %1 in row %2</source>
+        <translation>Die Notiz des Timers %1 in Zeile %2</translation>
+    </message>
 </context>
 <context>
     <name>SaveAsWindow</name>
     <message>
         <source>Save As</source>
         <translation>Speichern unter</translation>
-    </message>
-    <message>
-        <source>Drive</source>
-        <translation>Laufwerk</translation>
-    </message>
-    <message>
-        <source>Directory</source>
-        <translation>Ordner</translation>
     </message>
     <message>
         <source>Files</source>
@@ -136,7 +153,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Save</source>
-        <translation>Sichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Close</source>
@@ -149,6 +166,16 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>File Saved</source>
         <translation>Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>Drive: %1</source>
+        <extracomment>The drive box for a screen reader, with the drive chosen: &quot;Drive: /&quot;.</extracomment>
+        <translation>Laufwerk: %1</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <extracomment>The folder tree for a screen reader, with the folder chosen: &quot;Folder: /home/ann&quot;.</extracomment>
+        <translation>Ordner: %1</translation>
     </message>
 </context>
 <context>
