@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "Announcer.h"
 #include "AppIcons.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
@@ -23,6 +24,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 namespace {
@@ -50,6 +52,8 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_da
     setFixedSize(Layout::Main::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Window);
+    m_announcer = new Announcer(this);
+    connect(&m_day, &WorkingDay::announcement, m_announcer, &Announcer::say);
 
     // Created in tab order, top to bottom.
     addTitleBar();
@@ -75,6 +79,7 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_da
     });
     addOptions();
     addCommandBar();
+    addRowKeys();
 
     connect(&board, &TimerBoard::countChanged, this,
             [this] { m_addButton->setEnabled(m_day.board().canAdd()); });
@@ -103,10 +108,8 @@ void MainWindow::addTitleBar()
     m_titleBox->setAccessibleName(tr("Timer Title"));
     m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
-    connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
-        if (m_addButton->isEnabled())
-            addTimerFromTitleBox();
-    });
+    // On a full board Return adds nothing and the day says why.
+    connect(m_titleBox, &QLineEdit::returnPressed, this, &MainWindow::addTimerFromTitleBox);
 }
 
 void MainWindow::addHeadings()
@@ -204,8 +207,8 @@ void MainWindow::startUp()
 
 void MainWindow::addTimerFromTitleBox()
 {
-    m_day.board().addTimer(m_titleBox->text());
-    m_titleBox->clear();
+    if (m_day.addTimer(m_titleBox->text()) >= 0)
+        m_titleBox->clear();
 }
 
 void MainWindow::tell(const QString& failure)
@@ -226,6 +229,44 @@ bool MainWindow::closeDespiteFailedSave(const QString& failure)
                                              "last save will be lost."),
                                 QMessageBox::Yes | QMessageBox::No,
                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void MainWindow::addRowKeys()
+{
+    const std::pair<QKeySequence, int> keys[] = {{Qt::CTRL | Qt::Key_Up, -1},
+                                                 {Qt::CTRL | Qt::Key_Down, 1}};
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { moveToRow(step); });
+    }
+}
+
+// From a control of a row the focus goes to the control of the same name ("hoursBox_3" to
+// "hoursBox_4") in the next row in use that way; from outside the rows to the first (or last)
+// row's Start Timer button, where most trips go.
+void MainWindow::moveToRow(int step)
+{
+    QWidget* focused = focusWidget();
+    int slot = -1;
+    QString control = QLatin1String(Layout::Row::startStopButton.name);
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        const auto found = std::find(m_rows.cbegin(), m_rows.cend(), w->parentWidget());
+        if (found != m_rows.cend()) {
+            slot = int(found - m_rows.cbegin());
+            control = w->objectName().section(u'_', 0, -2);
+            break;
+        }
+    }
+    const int start = slot >= 0 ? slot + step : (step > 0 ? 0 : TimerBoard::SlotCount - 1);
+    for (int i = start; i >= 0 && i < TimerBoard::SlotCount; i += step) {
+        if (!m_rows[i]->isVisible())
+            continue;
+        auto* target = m_rows[i]->findChild<QWidget*>(control + u'_' + QString::number(i));
+        if (target && target->isEnabled()) {
+            target->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
 }
 
 void MainWindow::openNote(int slot)
@@ -314,7 +355,9 @@ void MainWindow::printCommand()
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    if (!printWindow(printer))
+    if (printWindow(printer))
+        m_announcer->say(tr("Printed"));
+    else
         QMessageBox::warning(this, ProgramNames::programName(),
                              tr("The window could not be printed."));
 }

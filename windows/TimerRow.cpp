@@ -166,6 +166,10 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
+    connect(box, &TimeBox::focusLeft, this, [this] {
+        if (isVisible())
+            showFields();
+    });
     m_timeBoxes.push_back({box, field, accessibleName});
 }
 
@@ -222,9 +226,17 @@ void TimerRow::showFields()
         const QString& text = s.*field;
         if (box->text() == text)
             continue;
-        // The tick may change a box the user is in: keep the cursor as far from the end as
-        // it was, so typing goes on after the same digit when "5" turns into "05". Other
-        // boxes show the start of their text, where a long time of day begins.
+        // The box the user is in keeps its text while the timer runs, and with it the
+        // selection and the caret: a new text every second would drop the selection, and a
+        // screen reader reads each one out. The slot goes on counting from its own fields,
+        // which the user's edits reach at once; the box shows the count again when the
+        // focus leaves it.
+        if (s.ticking && box->hasFocus())
+            continue;
+        // Another change (a load, a reset) may reach a box the user is in: keep the cursor as
+        // far from the end as it was, so typing goes on after the same digit when "5" turns
+        // into "05". Other boxes show the start of their text, where a long time of day
+        // begins.
         const int fromEnd = int(box->text().size()) - box->cursorPosition();
         const int cursor = box->hasFocus() ? qMax(0, int(text.size()) - fromEnd) : 0;
         box->setText(text);
