@@ -138,7 +138,7 @@ void TestNotesWindow::notesWindow()
     auto* close = notes->findChild<QPushButton*>(QStringLiteral("closeButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("Close"));
-    QCOMPARE(close->geometry(), QRect(168, 80, 41, 17));
+    QCOMPARE(close->geometry(), QRect(144, 80, 65, 17));
     QCOMPARE(notes->slot(), 3);
 
     // The main window goes on working while the note is open.

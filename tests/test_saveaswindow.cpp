@@ -270,7 +270,7 @@ void TestSaveAsWindow::controlsSitWhereDesigned_data()
     QTest::newRow("fileNameLabel at 120,1800") << "fileNameLabel" << QRect(8, 120, 0, 0);
     QTest::newRow("fileNameBox at 960,1800, 2772 x 288")
         << "fileNameBox" << QRect(64, 120, 185, 19);
-    QTest::newRow("saveButton at 2160,2160, 732 x 372") << "saveButton" << QRect(144, 144, 49, 25);
+    QTest::newRow("saveButton at 1920,2160, 912 x 372") << "saveButton" << QRect(128, 144, 61, 25);
     QTest::newRow("closeButton at 2880,2160, 852 x 372")
         << "closeButton" << QRect(192, 144, 57, 25);
 }

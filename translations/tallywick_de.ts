@@ -96,6 +96,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>
@@ -281,6 +285,43 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Die Optionen konnten nicht in %1 gespeichert werden.
 
 %2</translation>
+    </message>
+    <message>
+        <source>%1, hidden to the tray</source>
+        <extracomment>What Hide did, for a screen reader: &quot;Timers saved, hidden to the tray&quot;.</extracomment>
+        <translation>%1, im Infobereich verborgen</translation>
+    </message>
+    <message>
+        <source>The board is full</source>
+        <translation>Alle zehn Timer sind belegt</translation>
+    </message>
+    <message>
+        <source>Timers saved</source>
+        <translation>Timer gespeichert</translation>
+    </message>
+    <message>
+        <source>The timers could not be saved</source>
+        <translation>Die Timer konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>%1 added</source>
+        <translation>%1 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 deleted</source>
+        <translation>%1 gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 started</source>
+        <translation>%1 gestartet</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 angehalten</translation>
     </message>
 </context>
 </TS>

@@ -105,7 +105,8 @@ namespace Notes {
 
 inline constexpr Rect window{0, 0, 3360, 1500};
 inline constexpr Control noteBox{"noteBox", {120, 120, 3132, 972}};
-inline constexpr Control closeButton{"closeButton", {2520, 1200, 612, 252}};
+// Wider than first designed, from the same right edge: "Schließen" did not fit.
+inline constexpr Control closeButton{"closeButton", {2160, 1200, 972, 252}};
 
 inline constexpr std::array all{noteBox, closeButton};
 
@@ -119,7 +120,8 @@ inline constexpr Control directoryTree{"directoryTree", {120, 480, 1692, 1152}};
 inline constexpr Control fileList{"fileList", {1920, 0, 1812, 1800}};
 inline constexpr Control fileNameLabel{"fileNameLabel", {120, 1800}};
 inline constexpr Control fileNameBox{"fileNameBox", {960, 1800, 2772, 288}};
-inline constexpr Control saveButton{"saveButton", {2160, 2160, 732, 372}};
+// Wider than first designed, from further left: "Speichern" did not fit.
+inline constexpr Control saveButton{"saveButton", {1920, 2160, 912, 372}};
 inline constexpr Control closeButton{"closeButton", {2880, 2160, 852, 372}};
 
 inline constexpr std::array all{

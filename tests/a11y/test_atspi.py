@@ -283,7 +283,8 @@ def the_save_as_choosers_say_what_they_hold(program):
     drive = f"Drive: {mount_point(program.dir)}"
     check(control(window, pyatspi.ROLE_COMBO_BOX, drive), f"no combo box is named {drive!r}")
     folder = f"Folder: {program.dir}"
-    tree = [d for d in controls(window) if d.name == folder]
+    tree = walk(lambda: [d for d in controls(window) if d.name == folder],
+                f"the control named {folder!r}")
     check(len(tree) == 1, f"no control is named {folder!r}: "
           f"{[describe(d) for d in controls(window)]}")
 
