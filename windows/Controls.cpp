@@ -123,7 +123,7 @@ void useDesignFont(QWidget* window)
 {
     QFont font = window->font();
     font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
-    font.setPixelSize(11);
+    font.setPixelSize(qMax(6, qRound(11 * Twips::scale())));
     window->setFont(font);
 }
 

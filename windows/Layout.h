@@ -3,6 +3,9 @@
 #include "Twips.h"
 
 #include <QRect>
+#include <QSize>
+
+#include <algorithm>
 
 #include <array>
 
@@ -33,6 +36,25 @@ struct Control
 namespace Main {
 
 inline constexpr Rect window{0, 0, 10020, 6660};
+
+// What a window manager adds around a window at most (title bar, borders), in the screen's own
+// pixels.
+inline constexpr QSize FrameAllowance{16, 48};
+
+// The layout scale at which the main window with its frame fits an available area of this
+// size (in Qt's scaled pixels, devicePixelRatio device pixels each): 1 where the design fits,
+// less where it does not, so that nothing is ever off the screen.
+inline double scaleToFit(const QSize& available, double devicePixelRatio)
+{
+    const double frameWidth = FrameAllowance.width() / devicePixelRatio;
+    const double frameHeight = FrameAllowance.height() / devicePixelRatio;
+    const double width = window.width / double(Twips::PerPixel);
+    const double height = window.height / double(Twips::PerPixel);
+    const double fit = std::min((available.width() - frameWidth) / width,
+                                (available.height() - frameHeight) / height);
+    // In hundredths, down, so rounding each control up cannot push the window over.
+    return std::clamp(int(fit * 100) / 100.0, 0.25, 1.0);
+}
 
 inline constexpr Control titleLabel{"titleLabel", {240, 120}};
 inline constexpr Control titleBox{"titleBox", {1080, 120, 2172, 288}};

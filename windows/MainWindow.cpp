@@ -46,6 +46,10 @@ bool onWayland()
 
 MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_day(day), m_tray(this)
 {
+    // Sized for the screen it opens on: the design, or smaller where that does not fit.
+    const QScreen* opensOn = QGuiApplication::primaryScreen();
+    Twips::setScale(
+        Layout::Main::scaleToFit(opensOn->availableGeometry().size(), opensOn->devicePixelRatio()));
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(ProgramNames::programName());
     setWindowIcon(AppIcons::application());
@@ -136,6 +140,12 @@ void MainWindow::addOptions()
     m_autoReset->setText(tr("Auto Reset"));
     m_askFirst = Controls::create<QCheckBox>(this, Layout::Main::askToResetNoteBox);
     m_askFirst->setText(tr("Ask To Reset Note"));
+    // A check box's mark keeps its size in a layout shrunk to fit a small screen: there the
+    // captions take the room they need, one box after the other.
+    const int designedWidth = m_autoReset->width();
+    for (QCheckBox* box : {m_autoReset, m_askFirst})
+        box->resize(qMax(box->width(), box->sizeHint().width()), box->height());
+    m_askFirst->move(m_askFirst->x() + m_autoReset->width() - designedWidth, m_askFirst->y());
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
@@ -200,8 +210,10 @@ void MainWindow::startUp()
     m_tray.showAtStartUp();
     m_day.startUp();
 
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - rect().center());
+    // Centred, but never off the area's top or left edge, where the title bar is.
+    const QRect area = screen()->availableGeometry();
+    move(area.x() + qMax(0, (area.width() - width()) / 2),
+         area.y() + qMax(0, (area.height() - height()) / 2));
     show();
 }
 
