@@ -4,6 +4,7 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
+#include "FocusRing.h"
 #include "Layout.h"
 #include "NotesWindow.h"
 #include "SaveAsWindow.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_da
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Window);
     m_announcer = new Announcer(this);
+    new FocusRing(this);
     connect(&m_day, &WorkingDay::announcement, m_announcer, &Announcer::say);
 
     // Created in tab order, top to bottom.

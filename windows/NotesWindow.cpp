@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "Controls.h"
+#include "FocusRing.h"
 #include "WrappingTextBox.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
@@ -22,6 +23,7 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setFixedSize(Layout::Notes::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Dialog);
+    new FocusRing(this);
 
     m_note = Controls::create<WrappingTextBox>(this, Layout::Notes::noteBox);
     m_note->showText(NoteStore::emptyNote());

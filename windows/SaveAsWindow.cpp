@@ -3,6 +3,7 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "FileListFilter.h"
+#include "FocusRing.h"
 #include "board/LocaleTexts.h"
 #include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
@@ -45,6 +46,7 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
     setFixedSize(Layout::SaveAs::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Dialog);
+    new FocusRing(this);
 
     createControls();
     createModels();
