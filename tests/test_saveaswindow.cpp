@@ -58,6 +58,23 @@ QFileSystemModel* sourceModelOf(const QAbstractItemView* view)
     return modelOf(view);
 }
 
+// The view's index of a path, and the path of a view's index, through what stands between
+// the view and its file system model.
+QModelIndex viewIndex(const QAbstractItemView* view, const QString& path)
+{
+    const QModelIndex index = sourceModelOf(view)->index(path);
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
+        return proxy->mapFromSource(index);
+    return index;
+}
+
+QString viewPath(const QAbstractItemView* view, const QModelIndex& index)
+{
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
+        return sourceModelOf(view)->filePath(proxy->mapToSource(index));
+    return sourceModelOf(view)->filePath(index);
+}
+
 // The directory fileList lists.
 QString listedDirectory(const QListView* files)
 {
@@ -247,7 +264,7 @@ void TestSaveAsWindow::windowOpensOnProgramDirWithDatedName()
     QVERIFY(name && drives && dirs && files);
     QCOMPARE(name->text(), QStringLiteral("Monday_Tallywick.txt"));
     QCOMPARE(drives->currentText(), QStorageInfo(programDir).rootPath());
-    QCOMPARE(modelOf(dirs)->filePath(dirs->currentIndex()), programDir);
+    QCOMPARE(viewPath(dirs, dirs->currentIndex()), programDir);
     QCOMPARE(listedDirectory(files), programDir);
     QCOMPARE(form->directory(), programDir);
 
@@ -330,7 +347,7 @@ void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
     // Open the program directory's branch, scroll to its subdirectory and click its row
     // at its left end, where the row takes the click however deep its name is indented.
     dirs->expand(dirs->currentIndex());
-    const QModelIndex archive = modelOf(dirs)->index(sub);
+    const QModelIndex archive = viewIndex(dirs, sub);
     QTRY_VERIFY(dirs->visualRect(archive).height() > 0);
     dirs->scrollTo(archive);
     const auto rowPoint = [dirs, &archive] {
@@ -365,7 +382,7 @@ void TestSaveAsWindow::choosingDirectoryByKeys()
     QCOMPARE(form->directory(), programDir);
 
     dirs->expand(dirs->currentIndex());
-    const QModelIndex archive = modelOf(dirs)->index(sub);
+    const QModelIndex archive = viewIndex(dirs, sub);
     QTRY_VERIFY(dirs->visualRect(archive).height() > 0);
     QTest::keyClick(dirs, Qt::Key_Down);
     QCOMPARE(dirs->currentIndex(), archive);
@@ -399,7 +416,7 @@ void TestSaveAsWindow::choosingDriveMovesDirectoryChooser()
     while (drives->currentIndex() < target)
         QTest::keyClick(drives, Qt::Key_Down);
 
-    QCOMPARE(modelOf(dirs)->filePath(dirs->rootIndex()), mountPoint.path());
+    QCOMPARE(viewPath(dirs, dirs->rootIndex()), mountPoint.path());
     QCOMPARE(form->directory(), mountPoint.path());
     QCOMPARE(listedDirectory(files), mountPoint.path());
     QTRY_COMPARE(listedNames(files), QStringList{"on-drive.txt"});
@@ -689,6 +706,8 @@ void TestSaveAsWindow::choosersSayWhatIsChosen()
     QVERIFY(drive->actionInterface()->actionNames().contains(
         QAccessibleActionInterface::showMenuAction()));
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folder: ") + programDir);
+    // One column of names: Qt's accessible tree counts the model's columns, hidden or not.
+    QCOMPARE(tree->tableInterface()->columnCount(), 1);
 
     form->setDirectory(sub);
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folder: ") + sub);

@@ -4,6 +4,7 @@
 #include "Controls.h"
 #include "FileListFilter.h"
 #include "FocusRing.h"
+#include "NameColumnModel.h"
 #include "board/LocaleTexts.h"
 #include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
@@ -95,9 +96,8 @@ void SaveAsWindow::createModels()
 {
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs->setModel(m_dirModel);
-    for (int column = 1; column < m_dirModel->columnCount(); ++column)
-        m_dirs->hideColumn(column);
+    m_dirNames = new NameColumnModel(m_dirModel, this);
+    m_dirs->setModel(m_dirNames);
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
@@ -120,7 +120,7 @@ void SaveAsWindow::connectControls()
     connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (index.isValid())
-                    setDirectory(m_dirModel->filePath(index));
+                    setDirectory(m_dirModel->filePath(m_dirNames->mapToSource(index)));
             });
     connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
     // A file chosen with the keys (arrows, Home, a typed letter) fills File Name as a
@@ -147,7 +147,7 @@ QString SaveAsWindow::directory() const
 void SaveAsWindow::setDrive(const QString& root)
 {
     m_dirModel->setRootPath(root);
-    m_dirs->setRootIndex(m_dirModel->index(root));
+    m_dirs->setRootIndex(m_dirNames->mapFromSource(m_dirModel->index(root)));
     setDirectory(root);
 }
 
@@ -174,7 +174,7 @@ void SaveAsWindow::showChoices()
 
 void SaveAsWindow::revealDirectory()
 {
-    const QModelIndex index = m_dirModel->index(m_directory);
+    const QModelIndex index = m_dirNames->mapFromSource(m_dirModel->index(m_directory));
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         m_dirs->expand(parent);
     m_dirs->setCurrentIndex(index);

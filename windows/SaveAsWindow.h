@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class FileListFilter;
+class NameColumnModel;
 class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
@@ -46,6 +47,7 @@ private:
     QPushButton* m_saveButton;
     QPushButton* m_closeButton;
     QFileSystemModel* m_dirModel;
+    NameColumnModel* m_dirNames;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;
 };

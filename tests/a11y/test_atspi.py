@@ -279,14 +279,23 @@ def the_save_as_choosers_say_what_they_hold(program):
         check(re.match(r"\d", item.description or ""),
               f"{describe(item)} is described as {item.description!r}, not by its size")
 
-    # 2. The drive box and the folder tree say what they are and what is chosen.
+    # 2. The drive box and the folder tree say what they are and what is chosen. Both are
+    # children of the window; the tree's own entries are not walked (they fill in meanwhile).
+    def named(name):
+        return walk(lambda: [(c.getRole(), c.name) for c in children(window) if c.name == name],
+                    f"the Save-As window's controls")
     drive = f"Drive: {mount_point(program.dir)}"
-    check(control(window, pyatspi.ROLE_COMBO_BOX, drive), f"no combo box is named {drive!r}")
+    check(named(drive) == [(pyatspi.ROLE_COMBO_BOX, drive)], f"no combo box is named {drive!r}: "
+          f"{walk(lambda: [describe(c) for c in children(window)], 'the controls')}")
     folder = f"Folder: {program.dir}"
-    tree = walk(lambda: [d for d in controls(window) if d.name == folder],
-                f"the control named {folder!r}")
-    check(len(tree) == 1, f"no control is named {folder!r}: "
-          f"{[describe(d) for d in controls(window)]}")
+    check(len(named(folder)) == 1, f"no control is named {folder!r}: "
+          f"{walk(lambda: [describe(c) for c in children(window)], 'the controls')}")
+
+    # The tree's entries are folders, read without Qt looking up cells it does not have.
+    tree = walk(lambda: [c for c in children(window) if c.name == folder][0], "the folder tree")
+    walk(lambda: [describe(c) for c in children(tree)], "the folder tree's entries")
+    log = (program.logs / "tallywick.log").read_text(errors="replace")
+    check("invalid index" not in log.lower(), f"Qt complained about the folder tree:\n{log}")
 
     # 3. An empty folder lists nothing, and Qt does not complain of an invalid index.
     empty = program.root / "empty"
