@@ -140,6 +140,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>The note of the timer %1 in row %2</source>
         <translation>Die Notiz des Timers %1 in Zeile %2</translation>
     </message>
+    <message>
+        <source>This note is too large to edit here (%1). It stays as it is in %2.</source>
+        <translation>Diese Notiz ist zu groß, um sie hier zu bearbeiten (%1). Sie bleibt unverändert in %2.</translation>
+    </message>
 </context>
 <context>
     <name>SaveAsWindow</name>
