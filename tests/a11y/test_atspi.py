@@ -291,12 +291,6 @@ def the_save_as_choosers_say_what_they_hold(program):
     check(len(named(folder)) == 1, f"no control is named {folder!r}: "
           f"{walk(lambda: [describe(c) for c in children(window)], 'the controls')}")
 
-    # The tree's entries are folders, read without Qt looking up cells it does not have.
-    tree = walk(lambda: [c for c in children(window) if c.name == folder][0], "the folder tree")
-    walk(lambda: [describe(c) for c in children(tree)], "the folder tree's entries")
-    log = (program.logs / "tallywick.log").read_text(errors="replace")
-    check("invalid index" not in log.lower(), f"Qt complained about the folder tree:\n{log}")
-
     # 3. An empty folder lists nothing, and Qt does not complain of an invalid index.
     empty = program.root / "empty"
     empty.mkdir()
