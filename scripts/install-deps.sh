@@ -20,7 +20,7 @@ test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-dr
     weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
     orca speech-dispatcher speech-dispatcher-audio-plugins espeak-ng)
 package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)
-bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
+bench_packages=(trayer xdotool libxcb1-dev valgrind python3 timewarrior)
 peer_packages=(ktimetracker dbus-daemon)
 
 packages=("${build_packages[@]}")
