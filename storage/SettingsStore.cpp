@@ -38,18 +38,39 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
-// A settings file that is missing reads as empty; one that is not a regular file, or cannot
-// be opened, is not read at all.
-bool isReadable(const QString& file)
+// QSettings turns a value written as "@Variant(...)" back into the object it names, and a
+// hostile one makes it allocate without bound. This program writes only "0" and "1": a file
+// that holds such a value is not handed to QSettings at all.
+bool holdsSerialisedVariant(int fd)
+{
+    static const QByteArray marker = QByteArrayLiteral("@Variant(");
+    QByteArray window;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return n < 0;
+        window.append(chunk, n);
+        if (window.contains(marker))
+            return true;
+        window = window.right(marker.size() - 1);
+    }
+}
+
+// Whether the settings file may be given to QSettings: it is not there yet, or it is a
+// regular file that holds no serialised value.
+bool isSafeToOpen(const QString& file, QString* reason)
 {
     if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
         return true;
-    QString reason;
-    const int fd = AtomicFile::openRegularFile(file, &reason);
+    const int fd = AtomicFile::openRegularFile(file, reason);
     if (fd < 0)
         return false;
+    const bool foreign = holdsSerialisedVariant(fd);
     ::close(fd);
-    return true;
+    if (foreign)
+        *reason = QStringLiteral("It holds values this program does not write.");
+    return !foreign;
 }
 
 } // namespace
@@ -65,7 +86,7 @@ bool SettingsStore::checkReplaceable(const QString& file)
 {
     m_errorString.clear();
     QString refusal;
-    if (!AtomicFile::mayReplace(file, &refusal)) {
+    if (!AtomicFile::mayReplace(file, &refusal) || !isSafeToOpen(file, &refusal)) {
         m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
         return false;
     }
@@ -101,7 +122,8 @@ bool SettingsStore::checkWritten(QSettings& settings)
 SettingsStore::Options SettingsStore::load() const
 {
     const QString file = fileName();
-    if (!isReadable(file))
+    QString reason;
+    if (!isSafeToOpen(file, &reason))
         return {};
     const QSettings settings(file, QSettings::IniFormat);
     Options options;
@@ -122,7 +144,8 @@ QString SettingsStore::errorString() const
 QString SettingsStore::lastCopyFolder() const
 {
     const QString file = fileName();
-    if (!isReadable(file))
+    QString reason;
+    if (!isSafeToOpen(file, &reason))
         return {};
     return QSettings(file, QSettings::IniFormat).value(LastCopyFolderKey).toString();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class FileListFilter;
+class NameColumnModel;
 class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
@@ -35,6 +36,7 @@ private:
     void connectControls();
     void setDrive(const QString& root);
     void revealDirectory();
+    void showChoices();
     void fileClicked(const QModelIndex& index);
     void save();
 
@@ -49,6 +51,7 @@ private:
     QPushButton* m_saveButton;
     QPushButton* m_closeButton;
     QFileSystemModel* m_dirModel;
+    NameColumnModel* m_dirNames;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;
 };
