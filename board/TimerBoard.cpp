@@ -157,6 +157,7 @@ void TimerBoard::tick(int i)
         s.hours = text(saturatingAdd(h, m / 60), zero, 2);
         s.minutes = text(0, zero);
     }
+    emit ticked(i);
     emit slotChanged(i);
 }
 

@@ -52,6 +52,8 @@ public:
 signals:
     void countChanged(int count);
     void slotChanged(int slot);
+    // One second was counted for the slot; emitted before its slotChanged.
+    void ticked(int slot);
 
 private:
     void setCount(int count);
