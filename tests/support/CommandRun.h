@@ -2,7 +2,7 @@
 
 // Runs the real program with a command line and collects what it says.
 
-#include "../ProgramProcess.h"
+#include "ProgramProcess.h"
 
 #include <QDir>
 #include <QFile>
