@@ -127,7 +127,7 @@ QList<AwayTracker::Share> AwayTracker::answer(Answer answer)
     }
     m_sinceReturn.fill(0);
     emit questionChanged();
-    emit answered(answer, removed);
+    emit answered(answer, asked, removed);
     return removed;
 }
 

@@ -80,8 +80,9 @@ signals:
     // A question was asked, grew by another period, or went away (answered, or its timers
     // were reset or deleted).
     void questionChanged();
-    // The answer was applied; removed says what each timer lost.
-    void answered(AwayTracker::Answer answer, const QList<AwayTracker::Share>& removed);
+    // The answer to the question asked was applied; removed says what each timer lost.
+    void answered(AwayTracker::Answer answer, const AwayTracker::Question& asked,
+                  const QList<AwayTracker::Share>& removed);
 
 private:
     void onTicked(int slot);

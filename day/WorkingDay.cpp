@@ -29,11 +29,30 @@ void WorkingDay::setAskToResetNote(bool on)
     emit optionsChanged();
 }
 
+void WorkingDay::setIdleMinutes(int minutes)
+{
+    minutes = qBound(0, minutes, SettingsStore::MaxIdleMinutes);
+    if (m_idleMinutes == minutes)
+        return;
+    m_idleMinutes = minutes;
+    m_away.setMinutes(minutes);
+    emit optionsChanged();
+}
+
+bool WorkingDay::answerAway(AwayTracker::Answer answer)
+{
+    if (!m_away.hasQuestion())
+        return false;
+    m_away.answer(answer);
+    return true;
+}
+
 void WorkingDay::startUp()
 {
     if (!m_timersFile.load(m_board))
         return;
     const SettingsStore::Options options = m_settings.load();
+    setIdleMinutes(options.idleMinutes);
     if (!options.autoReset)
         return;
     setAutoReset(*options.autoReset);
@@ -70,7 +89,7 @@ QString WorkingDay::saveFailure() const
 
 void WorkingDay::saveOptions()
 {
-    m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote);
+    m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote, m_idleMinutes);
     if (!m_optionsSaved && m_settingsFailure.isEmpty())
         m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
                                 .arg(m_settings.fileName(), m_settings.errorString());

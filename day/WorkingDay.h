@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/AwayTracker.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
@@ -36,6 +37,15 @@ public:
     bool askToResetNote() const { return m_askToResetNote; }
     void setAutoReset(bool on);
     void setAskToResetNote(bool on);
+
+    // Ask after this many minutes away (0: never). The desktop's watcher tells away();
+    // answerAway() applies the answer to the board. Whoever keeps the history connects
+    // AwayTracker::answered, which says what each timer lost.
+    int idleMinutes() const { return m_idleMinutes; }
+    void setIdleMinutes(int minutes);
+    AwayTracker& away() { return m_away; }
+    // False when no question waits.
+    bool answerAway(AwayTracker::Answer answer);
 
     // Who asked for a command: a person is told of failures and asked before time is lost;
     // for nobody (the command line, a signal) the day answers the safe way itself.
@@ -102,4 +112,7 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+
+    int m_idleMinutes = 0;
+    AwayTracker m_away{m_board};
 };

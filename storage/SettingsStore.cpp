@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -15,6 +16,7 @@ namespace {
 
 const QString AutoResetKey = QStringLiteral("Settings/AutoReset");
 const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
+const QString IdleMinutesKey = QStringLiteral("Settings/IdleMinutes");
 
 // QSettings reads its files as soon as it is made, so a FIFO or a device in their place
 // would hang it or fill the memory before anything could be checked. The file of the
@@ -37,6 +39,14 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
+int readMinutes(const QSettings& settings)
+{
+    bool ok = false;
+    const int value =
+        settings.value(IdleMinutesKey, QStringLiteral("0")).toString().trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= SettingsStore::MaxIdleMinutes ? value : 0;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -46,7 +56,7 @@ QString SettingsStore::fileName() const
     return m_settingsFile.isEmpty() ? defaultSettingsFile() : m_settingsFile;
 }
 
-bool SettingsStore::save(bool autoReset, bool askFirst)
+bool SettingsStore::save(bool autoReset, bool askFirst, std::optional<int> idleMinutes)
 {
     m_errorString.clear();
     const QString file = fileName();
@@ -58,6 +68,9 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
     settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
+    if (idleMinutes)
+        settings.setValue(IdleMinutesKey,
+                          QString::number(std::clamp(*idleMinutes, 0, MaxIdleMinutes)));
     settings.sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.
@@ -89,6 +102,7 @@ SettingsStore::Options SettingsStore::load() const
     // Auto Reset already erases the note; asking first as well cannot be meant.
     if (options.autoReset.value_or(false) && options.askFirst.value_or(false))
         options.askFirst = false;
+    options.idleMinutes = readMinutes(settings);
     return options;
 }
 

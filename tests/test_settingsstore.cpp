@@ -32,6 +32,9 @@ private slots:
     void missingKeyReadsZero();
     void badValuesStopLoading_data();
     void badValuesStopLoading();
+    void idleMinutes_data();
+    void idleMinutes();
+    void saveWithoutIdleMinutesKeepsThem();
     void defaultStoreIsThePerUserSettings();
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
@@ -172,6 +175,49 @@ void TestSettingsStore::badValuesStopLoading()
     QTEST(orNone(options.askFirst), "askFirst");
     // Loading never changes the store.
     QVERIFY(read(settingsFile()) == content);
+}
+
+void TestSettingsStore::idleMinutes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("autoReset");
+
+    QTest::newRow("absent: off") << QByteArray("[Settings]\nAutoReset=1\n") << 0 << 1;
+    QTest::newRow("0: off") << QByteArray("[Settings]\nIdleMinutes=0\n") << 0 << 0;
+    QTest::newRow("240, the most") << QByteArray("[Settings]\nIdleMinutes=240\n") << 240 << 0;
+    QTest::newRow("spaces around") << QByteArray("[Settings]\nIdleMinutes= 15 \n") << 15 << 0;
+    QTest::newRow("241: off") << QByteArray("[Settings]\nIdleMinutes=241\n") << 0 << 0;
+    QTest::newRow("negative: off") << QByteArray("[Settings]\nIdleMinutes=-5\n") << 0 << 0;
+    QTest::newRow("not a number: off, the others still read")
+        << QByteArray("[Settings]\nAutoReset=1\nIdleMinutes=soon\n") << 0 << 1;
+    QTest::newRow("read even when AutoReset stopped the loading")
+        << QByteArray("[Settings]\nAutoReset=x\nIdleMinutes=30\n") << 30 << -1;
+}
+
+void TestSettingsStore::idleMinutes()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(write(settingsFile(), content));
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QTEST(options.idleMinutes, "minutes");
+    QTEST(orNone(options.autoReset), "autoReset");
+}
+
+void TestSettingsStore::saveWithoutIdleMinutesKeepsThem()
+{
+    SettingsStore store(settingsFile());
+    QVERIFY(store.save(false, true, 45));
+    QCOMPARE(store.load().idleMinutes, 45);
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat)
+                 .value(QStringLiteral("Settings/IdleMinutes"))
+                 .toString(),
+             QStringLiteral("45"));
+    // A save that does not name them leaves them; one that does replaces them.
+    QVERIFY(store.save(true, false));
+    QCOMPARE(store.load().idleMinutes, 45);
+    QVERIFY(store.save(true, false, 0));
+    QCOMPARE(store.load().idleMinutes, 0);
 }
 
 void TestSettingsStore::defaultStoreIsThePerUserSettings()

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "AppIcons.h"
+#include "AwayOption.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
 #include "Layout.h"
@@ -107,6 +108,8 @@ void MainWindow::addTitleBar()
         if (m_addButton->isEnabled())
             addTimerFromTitleBox();
     });
+    m_awayOption =
+        new AwayOption(m_day, IdleWatchers::forPlatform(QGuiApplication::platformName()), this);
 }
 
 void MainWindow::addHeadings()

@@ -10,6 +10,7 @@
 
 #include <array>
 
+class AwayOption;
 class NotesWindow;
 class SaveAsWindow;
 class TimerRow;
@@ -79,6 +80,7 @@ private:
 
     QLineEdit* m_titleBox;
     QPushButton* m_addButton;
+    AwayOption* m_awayOption;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
