@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -61,12 +62,16 @@ AwayQuestionWindow::AwayQuestionWindow(QWidget* parent) : QDialog(parent)
 QString AwayQuestionWindow::questionText(const AwayTracker::Question& question)
 {
     const QLocale locale;
+    // Minutes are what the question is about: the locale's short time without its seconds
+    // (some locales, C among them, have them in the short form).
+    const QString timeFormat = locale.timeFormat(QLocale::ShortFormat)
+                                   .remove(QRegularExpression(QStringLiteral("[:.]ss?")));
     QStringList periods;
     for (const AwayTracker::Period& period : question.periods) {
         //: One time away, as in "from 12:02 to 12:40".
         periods << tr("from %1 to %2")
-                       .arg(locale.toString(period.from.time(), QLocale::ShortFormat),
-                            locale.toString(period.to.time(), QLocale::ShortFormat));
+                       .arg(locale.toString(period.from.time(), timeFormat),
+                            locale.toString(period.to.time(), timeFormat));
     }
     QStringList titles;
     for (const AwayTracker::Share& share : question.shares)
