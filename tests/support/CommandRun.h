@@ -52,11 +52,4 @@ inline Result run(const QString& program, const QStringList& arguments,
     return result;
 }
 
-// Copies the program to path, keeping it executable; false when that failed.
-inline bool copyProgram(const QString& program, const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QFile::copy(program, path);
-}
-
 } // namespace CommandRun
