@@ -29,7 +29,7 @@ def wakeups(pid):
     return total
 
 
-def watch(tools, root, minutes, seconds, results, together):
+def watch(tools, root, minutes, seconds, results, key, together):
     display = Display()
     program = None
     try:
@@ -38,7 +38,7 @@ def watch(tools, root, minutes, seconds, results, together):
             f.write(f"[Settings]\nAutoReset=0\nAskFirst=0\nIdleMinutes={minutes}\n")
         program = Launched(tools, display, [directory.executable], directory.path,
                            directory.env())
-        start_ten_timers(program, directory.path, hide=True)
+        start_ten_timers(program, directory, hide=True)
         time.sleep(3)
         together.wait(timeout=300)
         stop_moving = threading.Event()
@@ -59,8 +59,8 @@ def watch(tools, root, minutes, seconds, results, together):
         mover.join()
         if not program.alive():
             raise BenchError(f"the program with IdleMinutes={minutes} ended during the run")
-        check_still_ticking(program, directory.path, int(seconds))
-        results[minutes] = {"wakeups_per_hour": (w1 - w0) * 3600 / (t1 - t0),
+        check_still_ticking(program, directory, int(seconds))
+        results[key] = {"wakeups_per_hour": (w1 - w0) * 3600 / (t1 - t0),
                             "cpu_per_hour": (s1 - s0) * 3600 / (t1 - t0)}
     except threading.BrokenBarrierError:
         raise BenchError("the other away run failed before the period began") from None
@@ -73,18 +73,20 @@ def watch(tools, root, minutes, seconds, results, together):
         display.close()
 
 
-def run(tools, root, table, seconds=120):
-    """Measures both side by side and adds the section to the table."""
+def run(tools, root, table, seconds=120, minutes_on=1):
+    """Measures both side by side and adds the section to the table; minutes_on 0 runs the
+    option off on both sides, to show the noise between two alike runs."""
     log(f"away from the desk: the option on and off, {seconds} s side by side")
     results, errors = {}, []
     together = threading.Barrier(2)
 
-    def guarded(minutes):
+    def guarded(key, minutes):
         try:
-            watch(tools, root, minutes, seconds, results, together)
+            watch(tools, root, minutes, seconds, results, key, together)
         except Exception as error:  # reported after the other run has finished
             errors.append(error)
-    threads = [threading.Thread(target=guarded, args=(m,)) for m in (1, 0)]
+    threads = [threading.Thread(target=guarded, args=(key, minutes))
+               for key, minutes in (("on", minutes_on), ("off", 0))]
     for t in threads:
         t.start()
     for t in threads:
@@ -92,15 +94,16 @@ def run(tools, root, table, seconds=120):
     if errors:
         raise errors[0]
 
-    on, off = results[1], results[0]
+    on, off = results["on"], results["off"]
     table.section(f"Away from the desk: ten running, hidden in the tray, a pointer moving every "
                   f"second, {seconds} s side by side")
     wake_ratio = on["wakeups_per_hour"] / off["wakeups_per_hour"]
     cpu_ratio = on["cpu_per_hour"] / off["cpu_per_hour"]
-    table.row("wake-ups per hour, Ask after 1 minute away", f"{on['wakeups_per_hour']:,.0f}",
+    label = f"Ask after {minutes_on} minute away" if minutes_on else "option off (A/A)"
+    table.row(f"wake-ups per hour, {label}", f"{on['wakeups_per_hour']:,.0f}",
               f"option off {off['wakeups_per_hour']:,.0f}", f"{wake_ratio:.3f}x",
               f"<= {WAKEUP_TARGET:.2f}x option off", wake_ratio <= WAKEUP_TARGET)
-    table.row("CPU per hour (schedstat), Ask after 1 minute away",
+    table.row(f"CPU per hour (schedstat), {label}",
               f"{on['cpu_per_hour']:.2f} s/h", f"option off {off['cpu_per_hour']:.2f} s/h",
               f"{cpu_ratio:.3f}x", f"<= {CPU_TARGET:.2f}x option off", cpu_ratio <= CPU_TARGET)
     table.note("wake-ups: voluntary and involuntary context switches of all threads "

@@ -43,7 +43,7 @@ void setElapsed(TimerBoard& board, int slot, qint64 seconds)
 } // namespace
 
 AwayTracker::AwayTracker(TimerBoard& board, QObject* parent)
-    : QObject(parent), m_board(board), m_clock([&board] { return board.now(); })
+    : QObject(parent), m_board(board), m_clock(&QDateTime::currentMSecsSinceEpoch)
 {
     connect(&m_board, &TimerBoard::ticked, this, &AwayTracker::onTicked);
     connect(&m_board, &TimerBoard::slotChanged, this, &AwayTracker::onSlotChanged);
@@ -222,5 +222,5 @@ void AwayTracker::forgetQuestion()
 
 qint64 AwayTracker::nowMs() const
 {
-    return m_clock().toMSecsSinceEpoch();
+    return m_clock();
 }

@@ -21,7 +21,9 @@ class AwayTracker : public QObject
     Q_OBJECT
 
 public:
-    using Clock = std::function<QDateTime()>;
+    // Milliseconds since the epoch. Read at every tick, so not the board's clock: a local
+    // QDateTime costs a time-zone lookup each time.
+    using Clock = std::function<qint64()>;
 
     enum class Answer
     {

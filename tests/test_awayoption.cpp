@@ -31,6 +31,7 @@ struct AwayDay
     AwayDay()
     {
         day.board().setClock([this] { return now; });
+        day.away().setClock([this] { return now.toMSecsSinceEpoch(); });
         auto standIn = std::make_unique<DesktopStandIn>();
         desktop = standIn.get();
         option = new AwayOption(day, IdleWatchers::Choice{std::move(standIn), {}}, &window);
@@ -129,8 +130,7 @@ void TestAwayOption::storedMinutesAreShownAndSaved_data()
 
     QTest::newRow("45 minutes") << QStringLiteral("45") << true << 45;
     QTest::newRow("not a number: off") << QStringLiteral("soon") << true << 0;
-    QTest::newRow("no timers file: the options are not read") << QStringLiteral("45") << false
-                                                               << 0;
+    QTest::newRow("no timers file: the options are not read") << QStringLiteral("45") << false << 0;
 }
 
 void TestAwayOption::storedMinutesAreShownAndSaved()
@@ -154,8 +154,7 @@ void TestAwayOption::storedMinutesAreShownAndSaved()
     QCOMPARE(away.day.away().minutes(), shown);
     // Written with the other two options.
     QVERIFY(away.day.save());
-    QCOMPARE(away.settings.value(QStringLiteral("IdleMinutes")).toString(),
-             QString::number(shown));
+    QCOMPARE(away.settings.value(QStringLiteral("IdleMinutes")).toString(), QString::number(shown));
 }
 
 void TestAwayOption::desktopWithoutWatcherDisablesIt()
@@ -222,6 +221,7 @@ void TestAwayOption::questionShowsWithoutTheHiddenWindow()
     fixture.start();
     fixture.window().hide();
     WorkingDay& day = fixture.day();
+    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
     day.setIdleMinutes(1);
     day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
     day.board().tick(0);

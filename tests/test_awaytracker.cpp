@@ -16,6 +16,7 @@ public:
     explicit AwayFixture(int minutes)
     {
         m_board.setClock([this] { return m_now; });
+        m_tracker.setClock([this] { return m_now.toMSecsSinceEpoch(); });
         m_tracker.setMinutes(minutes);
     }
 
