@@ -25,6 +25,9 @@ const QList<CommandName>& commands()
         {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
         {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
         {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
+        {Command::Idle, QLatin1String("idle"), Target::AwayAnswer,
+         "Answers the question after a time away: keep the time, remove it, or remove it and "
+         "stop the timers (remove-stop). Not done when no question waits."},
     };
     return table;
 }
@@ -35,6 +38,17 @@ const QList<FormatName>& formats()
         {Format::Text, QLatin1String("text")},
         {Format::Csv, QLatin1String("csv")},
         {Format::Json, QLatin1String("json")},
+    };
+    return table;
+}
+
+const QList<AnswerName>& answers()
+{
+    using Answer = AwayTracker::Answer;
+    static const QList<AnswerName> table{
+        {Answer::Keep, QLatin1String("keep")},
+        {Answer::Remove, QLatin1String("remove")},
+        {Answer::RemoveAndStop, QLatin1String("remove-stop")},
     };
     return table;
 }
@@ -52,6 +66,15 @@ QLatin1String name(Format format)
 {
     for (const FormatName& entry : formats()) {
         if (entry.format == format)
+            return entry.name;
+    }
+    return {};
+}
+
+QLatin1String name(AwayTracker::Answer answer)
+{
+    for (const AnswerName& entry : answers()) {
+        if (entry.answer == answer)
             return entry.name;
     }
     return {};
@@ -89,13 +112,39 @@ std::optional<Format> formatNamed(QStringView text)
     return std::nullopt;
 }
 
+std::optional<AwayTracker::Answer> answerNamed(QStringView text)
+{
+    for (const AnswerName& entry : answers()) {
+        if (text == entry.name)
+            return entry.answer;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString choices(QStringList names)
+{
+    const QString last = names.takeLast();
+    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
+} // namespace
+
 QString formatChoices()
 {
     QStringList names;
     for (const FormatName& entry : formats())
         names << entry.name;
-    const QString last = names.takeLast();
-    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+    return choices(names);
+}
+
+QString answerChoices()
+{
+    QStringList names;
+    for (const AnswerName& entry : answers())
+        names << entry.name;
+    return choices(names);
 }
 
 } // namespace CommandNames

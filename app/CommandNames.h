@@ -26,18 +26,29 @@ struct FormatName
     QLatin1String name;
 };
 
+struct AnswerName
+{
+    AwayTracker::Answer answer;
+    QLatin1String name;
+};
+
 const QList<CommandName>& commands();
 const QList<FormatName>& formats();
+const QList<AnswerName>& answers();
 
 QLatin1String name(ControlRequest::Command command);
 QLatin1String name(ControlRequest::Format format);
+QLatin1String name(AwayTracker::Answer answer);
 // The option as typed: "--start".
 QString option(ControlRequest::Command command);
 ControlRequest::Target target(ControlRequest::Command command);
 
 std::optional<ControlRequest::Command> commandNamed(QStringView name);
 std::optional<ControlRequest::Format> formatNamed(QStringView name);
+std::optional<AwayTracker::Answer> answerNamed(QStringView name);
 // "text, csv or json", for messages and help.
 QString formatChoices();
+// "keep, remove or remove-stop".
+QString answerChoices();
 
 } // namespace CommandNames

@@ -16,6 +16,7 @@ const QString CommandKey = QStringLiteral("command");
 const QString TitleKey = QStringLiteral("title");
 const QString SlotKey = QStringLiteral("slot");
 const QString FormatKey = QStringLiteral("format");
+const QString AnswerKey = QStringLiteral("answer");
 const QString DeadlineKey = QStringLiteral("deadline");
 const QString ArgumentsKey = QStringLiteral("arguments");
 
@@ -53,6 +54,8 @@ QByteArray ControlRequest::toLine() const
     }
     if (command == Command::List)
         object.insert(FormatKey, CommandNames::name(format));
+    if (CommandNames::target(command) == Target::AwayAnswer)
+        object.insert(AnswerKey, CommandNames::name(answer));
     if (deadline > 0)
         object.insert(DeadlineKey, double(deadline));
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -115,6 +118,15 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
             // A \ud800 escape gives a lone surrogate, which no file or output can hold.
             request.title = PrintableText::wellFormed(title.toString());
         }
+        ++expectedKeys;
+    }
+    if (CommandNames::target(request.command) == Target::AwayAnswer) {
+        const QJsonValue answer = object.value(AnswerKey);
+        const std::optional<AwayTracker::Answer> answerNamed =
+            answer.isString() ? CommandNames::answerNamed(answer.toString()) : std::nullopt;
+        if (!answerNamed)
+            return std::nullopt;
+        request.answer = *answerNamed;
         ++expectedKeys;
     }
     if (request.command == Command::List && object.contains(FormatKey)) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/AwayTracker.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,7 @@ struct ControlRequest
         Show,
         Hide,
         Quit,
+        Idle,
     };
     enum class Format
     {
@@ -36,6 +39,8 @@ struct ControlRequest
         None,
         // A timer named by its title, or a row by its slot number.
         TitleOrSlot,
+        // The answer to the question after a time away.
+        AwayAnswer,
     };
 
     // Longest request line accepted, its end included; a title is at most a few hundred
@@ -47,6 +52,7 @@ struct ControlRequest
     // The row, 0 to 9 as --list numbers them; -1 when the title names the timer.
     int slot = -1;
     Format format = Format::Text;
+    AwayTracker::Answer answer = AwayTracker::Answer::Keep;
     // The moment, in ms of CLOCK_MONOTONIC, after which the client no longer waits for the
     // answer: the board must not act on the request from then on. 0 for none.
     qint64 deadline = 0;

@@ -5,7 +5,8 @@
 A timer is started from the command line, one pointer move marks the last input, nothing
 happens for 70 s, then one `xdotool mousemove`: the question appears, without the main
 window when that is hidden, and each answer leaves the seconds it should (read back with
---list). Input before the minute is up asks nothing. The cases run side by side.
+--list). `--idle` answers it from the command line, and fails when none waits. Input before
+the minute is up asks nothing. The cases run side by side.
 """
 
 import json
@@ -137,6 +138,17 @@ def keys(*names):
     return answer
 
 
+def from_the_command_line(answer):
+    def run_answer(case, _question):
+        done = case.command("--idle", answer)
+        check(done.returncode == 0, f"--idle {answer} failed: {done.stderr}")
+        wait_until("the question goes", lambda: case.question_window() is None)
+        again = case.command("--idle", "keep")
+        check(again.returncode == 1 and "No question" in again.stderr,
+              f"a second --idle: exit {again.returncode}, {again.stderr!r}")
+    return run_answer
+
+
 def expect_kept(o):
     return o["now"] - o["started"], True
 
@@ -165,6 +177,8 @@ CASES = [
     ("Tab Enter: Remove Them and Stop the Timers", away_case(keys("Tab", "Return")),
      expect_stopped),
     ("Tab Tab Enter: Keep Them", away_case(keys("Tab", "Tab", "Return")), expect_kept),
+    ("--idle remove-stop from the command line", away_case(from_the_command_line("remove-stop")),
+     expect_stopped),
     ("hidden in the tray: Escape keeps them", away_case(keys("Escape"), hidden=True),
      expect_kept),
     ("input before the minute asks nothing", input_before_the_minute, None),
