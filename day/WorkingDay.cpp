@@ -29,24 +29,6 @@ void WorkingDay::setAskToResetNote(bool on)
     emit optionsChanged();
 }
 
-void WorkingDay::setIdleMinutes(int minutes)
-{
-    minutes = qBound(0, minutes, SettingsStore::MaxIdleMinutes);
-    if (m_idleMinutes == minutes)
-        return;
-    m_idleMinutes = minutes;
-    m_away.setMinutes(minutes);
-    emit optionsChanged();
-}
-
-bool WorkingDay::answerAway(AwayTracker::Answer answer)
-{
-    if (!m_away.hasQuestion())
-        return false;
-    m_away.answer(answer);
-    return true;
-}
-
 void WorkingDay::startUp()
 {
     if (!m_timersFile.load(m_board))
@@ -173,4 +155,22 @@ void WorkingDay::end()
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
     emit ended();
+}
+
+void WorkingDay::setIdleMinutes(int minutes)
+{
+    minutes = qBound(0, minutes, SettingsStore::MaxIdleMinutes);
+    if (m_idleMinutes == minutes)
+        return;
+    m_idleMinutes = minutes;
+    m_away.setMinutes(minutes);
+    emit optionsChanged();
+}
+
+bool WorkingDay::answerAway(AwayTracker::Answer answer)
+{
+    if (!m_away.hasQuestion())
+        return false;
+    m_away.answer(answer);
+    return true;
 }

@@ -38,15 +38,6 @@ public:
     void setAutoReset(bool on);
     void setAskToResetNote(bool on);
 
-    // Ask after this many minutes away (0: never). The desktop's watcher tells away();
-    // answerAway() applies the answer to the board. Whoever keeps the history connects
-    // AwayTracker::answered, which says what each timer lost.
-    int idleMinutes() const { return m_idleMinutes; }
-    void setIdleMinutes(int minutes);
-    AwayTracker& away() { return m_away; }
-    // False when no question waits.
-    bool answerAway(AwayTracker::Answer answer);
-
     // Who asked for a command: a person is told of failures and asked before time is lost;
     // for nobody (the command line, a signal) the day answers the safe way itself.
     enum class Asker
@@ -84,6 +75,15 @@ public:
     // file is not written. Runs once.
     void end();
     bool hasEnded() const { return m_ended; }
+
+    // Ask after this many minutes away (0: never). The desktop's watcher tells away();
+    // answerAway() applies the answer to the board. Whoever keeps the history connects
+    // AwayTracker::answered, which says what each timer lost.
+    int idleMinutes() const { return m_idleMinutes; }
+    void setIdleMinutes(int minutes);
+    AwayTracker& away() { return m_away; }
+    // False when no question waits.
+    bool answerAway(AwayTracker::Answer answer);
 
 signals:
     void optionsChanged();

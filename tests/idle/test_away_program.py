@@ -29,11 +29,6 @@ AWAY_SECONDS = 70
 TOLERANCE = 2
 
 
-def seconds_of(text):
-    hours, minutes, seconds = (int(part) for part in text.split(":"))
-    return hours * 3600 + minutes * 60 + seconds
-
-
 class Case:
     def __init__(self, program, root, tray):
         self.root = root
@@ -91,7 +86,7 @@ class Case:
         listed = self.command("--list", "--format", "json")
         check(listed.returncode == 0, f"--list failed: {listed.stderr}")
         entry = json.loads(listed.stdout)[0]
-        return seconds_of(entry["time"]), entry["running"]
+        return entry["seconds"], entry["counting"]
 
     def stop(self):
         if self.board:
