@@ -11,6 +11,7 @@
 #include <array>
 
 class AwayOption;
+class Announcer;
 class NotesWindow;
 class SaveAsWindow;
 class TimerRow;
@@ -64,6 +65,9 @@ private:
     void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
     void openNote(int slot);
+    // Ctrl+Up and Ctrl+Down: the same control of the previous or next timer.
+    void addRowKeys();
+    void moveToRow(int step);
     void saveAsCommand();
     void printCommand();
     void showOptions();
@@ -86,4 +90,6 @@ private:
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
+    // Says the day's outcomes to a screen reader.
+    Announcer* m_announcer;
 };
