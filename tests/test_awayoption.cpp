@@ -3,6 +3,7 @@
 #include "TestFiles.h"
 #include "TimersLines.h"
 #include "day/WorkingDay.h"
+#include "windows/Announcer.h"
 #include "windows/AwayOption.h"
 #include "windows/AwayQuestionWindow.h"
 
@@ -107,11 +108,13 @@ void TestAwayOption::firstTickOffersFifteenMinutes()
     QVERIFY(!minutes->isEnabled());
     QCOMPARE(away.desktop->thresholds, QList<qint64>{0});
 
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 15 minutes away"));
     box->click();
     QCOMPARE(away.day.idleMinutes(), 15);
     QVERIFY(minutes->isEnabled());
     minutes->setValue(30);
     QCOMPARE(away.day.idleMinutes(), 30);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 30 minutes away"));
     QCOMPARE(away.day.away().minutes(), 30);
     box->click();
     QCOMPARE(away.day.idleMinutes(), 0);
@@ -204,6 +207,9 @@ void TestAwayOption::answers()
     QCOMPARE(question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text(),
              QStringLiteral("You were away from 12:10 to 12:15 (5 minutes) while Report was "
                             "running. What should happen to those 5 minutes?"));
+    // Not focused, so a screen reader is told.
+    QCOMPARE(question->findChild<Announcer*>()->lastSaid(),
+             question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text());
     if (button.isEmpty())
         QTest::keyClick(question, Qt::Key_Escape);
     else

@@ -69,6 +69,8 @@ void AwayOption::showOption()
         if (minutes > 0)
             m_minutes->setValue(minutes);
     }
+    // The check box's own caption is only the start of the sentence.
+    m_box->setAccessibleName(tr("Ask after %1 minutes away").arg(m_minutes->value()));
     if (m_watcher) {
         m_minutes->setEnabled(minutes > 0);
         m_label->setEnabled(minutes > 0);

@@ -1,5 +1,6 @@
 #include "AwayQuestionWindow.h"
 
+#include "Announcer.h"
 #include "Controls.h"
 #include "storage/ProgramNames.h"
 
@@ -25,6 +26,7 @@ AwayQuestionWindow::AwayQuestionWindow(QWidget* parent) : QDialog(parent)
     m_text->setObjectName(QStringLiteral("awayQuestionText"));
     m_text->setWordWrap(true);
     m_text->setMinimumWidth(360);
+    m_announcer = new Announcer(this);
 
     struct Choice
     {
@@ -102,4 +104,5 @@ void AwayQuestionWindow::showQuestion(const AwayTracker::Question& question)
         move(screen.center() - rect().center());
         show();
     }
+    m_announcer->say(m_text->text());
 }

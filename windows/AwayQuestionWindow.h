@@ -4,13 +4,15 @@
 
 #include <QDialog>
 
+class Announcer;
 class QLabel;
 class QPushButton;
 
 // The question after a time away: what happens to the time counted while the user was
 // gone. A window of its own, not modal: the board goes on ticking while it waits, and it
 // shows without the main window, which may be hidden in the tray. It does not take the
-// keyboard when it appears, so keys typed in another window cannot answer it.
+// keyboard when it appears, so keys typed in another window cannot answer it; a screen
+// reader hears the question all the same.
 class AwayQuestionWindow : public QDialog
 {
     Q_OBJECT
@@ -28,5 +30,6 @@ signals:
 
 private:
     QLabel* m_text;
+    Announcer* m_announcer;
     AwayTracker::Answer m_answer = AwayTracker::Answer::Keep;
 };
