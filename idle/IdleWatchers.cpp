@@ -21,7 +21,20 @@ QString tr(const char* text)
 Choice forPlatform(const QString& platformName)
 {
     Choice choice;
-    if (platformName == u"xcb") {
+    // Under XWayland the X server sees only the input of X programs: typing in any other
+    // window would look like time away. The Wayland desktop's own services tell the truth.
+    const bool xwayland = platformName == u"xcb" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (xwayland) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (MutterIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<MutterIdleWatcher>(bus);
+        else if (ScreenSaverIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<ScreenSaverIdleWatcher>(bus);
+        else
+            choice.whyNone = tr("Under XWayland the X server sees only the input of X "
+                                "programs, and this Wayland desktop offers neither GNOME's "
+                                "idle monitor nor a screen saver service.");
+    } else if (platformName == u"xcb") {
         if (auto sync = X11SyncIdleWatcher::create({}))
             choice.watcher = std::move(sync);
         else if (auto saver = X11ScreenSaverIdleWatcher::create({}))

@@ -17,8 +17,8 @@ struct Choice
 };
 
 // platformName is Qt's ("xcb", "wayland", "offscreen"...). On X11: SYNC's IDLETIME, else
-// MIT-SCREEN-SAVER; on Wayland: GNOME's idle monitor, else the freedesktop screen saver,
-// on the session bus.
+// MIT-SCREEN-SAVER; on Wayland, and on XWayland: GNOME's idle monitor, else the freedesktop
+// screen saver, on the session bus.
 Choice forPlatform(const QString& platformName);
 
 } // namespace IdleWatchers

@@ -85,6 +85,10 @@
         <source>This display tells programs nothing about input.</source>
         <translation>Diese Anzeige sagt Programmen nichts über Eingaben.</translation>
     </message>
+    <message>
+        <source>Under XWayland the X server sees only the input of X programs, and this Wayland desktop offers neither GNOME&apos;s idle monitor nor a screen saver service.</source>
+        <translation>Unter XWayland sieht der X-Server nur die Eingaben von X-Programmen, und dieser Wayland-Desktop bietet weder GNOMEs Leerlaufmonitor noch einen Bildschirmschonerdienst.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -138,23 +138,37 @@ void TestIdleWatchersDBus::screenSaverIsTheTimeAway()
 
 void TestIdleWatchersDBus::choiceOnWayland_data()
 {
+    QTest::addColumn<QString>("platform");
     QTest::addColumn<QStringList>("services");
     QTest::addColumn<QString>("watcher");
 
+    const QString wayland = QStringLiteral("wayland");
+    // Qt's X11 platform with WAYLAND_DISPLAY set: the X server is XWayland.
+    const QString xwayland = QStringLiteral("xcb");
     QTest::newRow("GNOME: its idle monitor, even beside a screen saver")
-        << QStringList{QStringLiteral("--mutter"), QStringLiteral("--screensaver")}
+        << wayland << QStringList{QStringLiteral("--mutter"), QStringLiteral("--screensaver")}
         << QStringLiteral("MutterIdleWatcher");
     QTest::newRow("only the freedesktop screen saver")
-        << QStringList{QStringLiteral("--screensaver")} << QStringLiteral("ScreenSaverIdleWatcher");
-    QTest::newRow("neither: no watcher, and why") << QStringList{} << QString();
+        << wayland << QStringList{QStringLiteral("--screensaver")}
+        << QStringLiteral("ScreenSaverIdleWatcher");
+    QTest::newRow("neither: no watcher, and why") << wayland << QStringList{} << QString();
+    QTest::newRow("XWayland under GNOME: the idle monitor, not the X server's counter")
+        << xwayland << QStringList{QStringLiteral("--mutter")}
+        << QStringLiteral("MutterIdleWatcher");
+    QTest::newRow("XWayland with neither: none, since X sees only X programs' input")
+        << xwayland << QStringList{} << QString();
 }
 
 void TestIdleWatchersDBus::choiceOnWayland()
 {
+    QFETCH(QString, platform);
     QFETCH(QStringList, services);
     QFETCH(QString, watcher);
     QVERIFY(startDesktop(services));
-    const IdleWatchers::Choice choice = IdleWatchers::forPlatform(QStringLiteral("wayland"));
+    // Only the variable's presence is read; no compositor is reached.
+    qputenv("WAYLAND_DISPLAY", "tallywick-test-wayland");
+    const IdleWatchers::Choice choice = IdleWatchers::forPlatform(platform);
+    qunsetenv("WAYLAND_DISPLAY");
     QCOMPARE(choice.watcher ? QString::fromLatin1(choice.watcher->metaObject()->className())
                             : QString(),
              watcher);
