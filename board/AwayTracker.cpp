@@ -111,8 +111,10 @@ QList<AwayTracker::Share> AwayTracker::answer(Answer answer)
         for (Share share : asked.shares) {
             const int i = share.slot;
             if (answer == Answer::RemoveAndStop) {
-                // Stopped when the user left: what it counted since is not kept either.
+                // Stopped when the user left: what it counted since is not kept either, a
+                // time away still going on included.
                 share.seconds += m_sinceReturn[i];
+                m_awayTicks[i] = 0;
                 if (m_board.slot(i).nextPressStops)
                     m_board.toggleRun(i);
                 m_board.setText(i, &TimerSlot::stopTime, timeOfDayText(left));

@@ -100,6 +100,7 @@ private slots:
     void periodsAddUpToOneQuestion();
     void resetOrDeletedTimerLosesItsShare();
     void removeAndStopSetsTheStopTimeToWhenTheUserLeft();
+    void removeAndStopWhileAwayAgainAsksNoMore();
     void offForgetsTheTicksItWasWatching();
     void digitsOfTheFieldsAreKept();
 };
@@ -247,6 +248,19 @@ void TestAwayTracker::removeAndStopSetsTheStopTimeToWhenTheUserLeft()
     QCOMPARE(report.stopTime, timeOfDayText(left));
     QCOMPARE(report.runState, TimerSlot::RunState::Stopped);
     QVERIFY(!report.nextPressStops);
+}
+
+// The command line can answer while the user is away again: what Remove and Stop took off
+// is not asked about a second time.
+void TestAwayTracker::removeAndStopWhileAwayAgainAsksNoMore()
+{
+    AwayFixture day(1);
+    day.run(WorkThenAway);
+    day.run({"run 60", "idle", "run 60", "notice", "run 30"});
+    day.tracker().answer(AwayTracker::Answer::RemoveAndStop);
+    day.run({"run 30", "back"});
+    QVERIFY(!day.tracker().hasQuestion());
+    QCOMPARE(day.state(QStringLiteral("Report")), QStringLiteral("Report 0:10:00 stopped"));
 }
 
 void TestAwayTracker::offForgetsTheTicksItWasWatching()
