@@ -17,6 +17,12 @@ inline QString timersFileName()
     return programName() + QStringLiteral(".txt");
 }
 
+// Every finished run and every correction, one line each, only ever appended to.
+inline QString historyFileName()
+{
+    return programName() + QStringLiteral(".history.csv");
+}
+
 // The note of one slot, "0.txt" to "9.txt".
 inline QString noteFileName(int slot)
 {
