@@ -4,6 +4,7 @@
 #include "TerminalText.h"
 
 #include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QXmlStreamWriter>
 
@@ -18,11 +19,11 @@ using Grouping = HistoryReport::Grouping;
 constexpr double PlotHeight = 320;
 constexpr double Top = 56;
 constexpr double Left = 64;
-constexpr double BarWidth = 24;
-constexpr double BarGap = 10;
+constexpr double BarWidth = 28;
+constexpr double BarGap = 12;
 constexpr double LegendWidth = 300;
 constexpr double LegendLine = 20;
-constexpr int LegendTitleLength = 36;
+constexpr int LegendTitleLength = 40;
 
 // Ten colours that stay apart from each other, for colour-blind eyes too (the Tableau 10
 // set); titles after the tenth take turns with them in lighter tones.
@@ -68,7 +69,7 @@ QString gridLabel(qint64 seconds)
 {
     if (seconds != 0 && seconds % 3600 != 0)
         return QStringLiteral("%1 min").arg(seconds / 60);
-    return QStringLiteral("%1 h").arg(seconds / 3600);
+    return seconds == 0 ? QStringLiteral("0") : QStringLiteral("%1 h").arg(seconds / 3600);
 }
 
 QString number(double value)
@@ -86,15 +87,20 @@ QString legendTitle(const QString& title)
     return text;
 }
 
-QString barLabel(const HistoryReport& report, QDate group)
+// Two short lines under a bar: "Mon" over "21", "Dec" over "21" for a week that starts
+// on the 21st, "Dec" over "2026" for a month.
+QStringList barLabel(const HistoryReport& report, QDate group)
 {
     switch (report.period().by) {
     case Grouping::Day:
-        return group.toString(QStringLiteral("ddd d"));
+        return {QLocale::c().dayName(group.dayOfWeek(), QLocale::ShortFormat),
+                QString::number(group.day())};
     case Grouping::Week:
-        return group.toString(QStringLiteral("MM-dd"));
+        return {QLocale::c().monthName(group.month(), QLocale::ShortFormat),
+                QString::number(group.day())};
     case Grouping::Month:
-        return group.toString(QStringLiteral("yyyy-MM"));
+        return {QLocale::c().monthName(group.month(), QLocale::ShortFormat),
+                QString::number(group.year())};
     case Grouping::Title:
         break;
     }
@@ -168,14 +174,14 @@ QString svg(const HistoryReport& report)
     // 1. The bars: per group, or per title; each a stack of (title, seconds).
     struct Bar
     {
-        QString label;
+        QStringList label;
         QString name;
         QList<QPair<int, qint64>> parts; // index into titles, seconds
     };
     QList<Bar> bars;
     if (byTitle) {
         for (int i = 0; i < titles.size(); ++i)
-            bars << Bar{legendTitle(titles[i]), QString(), {{i, report.total(titles[i])}}};
+            bars << Bar{{legendTitle(titles[i])}, QString(), {{i, report.total(titles[i])}}};
     } else {
         QMap<QDate, int> barOf;
         for (QDate group : report.groups()) {
@@ -198,7 +204,7 @@ QString svg(const HistoryReport& report)
         highest = std::max(highest, up);
         lowest = std::min(lowest, down);
     }
-    const qint64 step = gridStep(std::max<qint64>(highest - lowest, 3600));
+    const qint64 step = gridStep(std::max<qint64>(highest - lowest, 60));
     const qint64 axisTop = (highest + step - 1) / step * step;
     const qint64 axisBottom = -((-lowest + step - 1) / step * step);
     const double scale = PlotHeight / double(std::max<qint64>(axisTop - axisBottom, 1));
@@ -208,7 +214,8 @@ QString svg(const HistoryReport& report)
     const double legendX = Left + plotWidth + 32;
     const double width = legendX + LegendWidth;
     const double legendHeight = Top + (titles.size() + 1) * LegendLine;
-    const double height = std::max(Top + PlotHeight + 48, legendHeight + 16);
+    const double height =
+        std::max(Top + PlotHeight + (byTitle ? 4.0 * LegendTitleLength : 48.0), legendHeight + 16);
 
     QString out;
     Writer w(&out);
@@ -250,12 +257,15 @@ QString svg(const HistoryReport& report)
                    QStringLiteral("bar"));
             (seconds > 0 ? up : down) = seconds > 0 ? y : y + h;
         }
+        // A title is long: it goes aslant under its bar.
         xml.writeStartElement(QStringLiteral("g"));
         xml.writeAttribute(QStringLiteral("transform"),
                            QStringLiteral("translate(%1 %2) rotate(%3)")
-                               .arg(number(x + BarWidth / 2), number(Top + PlotHeight + 16),
+                               .arg(number(x + BarWidth / 2), number(Top + PlotHeight + 18),
                                     byTitle ? QStringLiteral("30") : QStringLiteral("0")));
-        w.text(0, 0, bar.label, byTitle ? QStringLiteral("start") : QStringLiteral("middle"), 11);
+        for (qsizetype i = 0; i < bar.label.size(); ++i)
+            w.text(0, i * 13, bar.label[i],
+                   byTitle ? QStringLiteral("start") : QStringLiteral("middle"), 11);
         xml.writeEndElement();
     }
     w.line(Left, baseline, Left + plotWidth, baseline, QStringLiteral("#444444"));
