@@ -85,11 +85,11 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
         QVERIFY(TestFiles::write(w.timersPath(), saved));
     MainWindow& form = w.start();
     w.addByButton(QStringLiteral("Unsaved"));
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(Layout::Main::askToResetNoteBox), Qt::LeftButton);
     QVERIFY(form.trayIcon().systemTrayIcon().isVisible());
 
     QVERIFY(form.close());
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
     QCOMPARE(QFile::exists(w.timersPath()), savedBefore);
@@ -101,10 +101,10 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
     if (savedBefore) {
         // The next start has the saved timers and the option, not the unsaved timer.
         MainWindow& next = w.start();
-        QCOMPARE(next.board().count(), 0);
+        QCOMPARE(next.board().lastIndex(), 0);
         QCOMPARE(next.board().slot(0).title, QStringLiteral("Saved"));
         QVERIFY(!w.row(1).panel->isVisible());
-        QVERIFY(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"))->isChecked());
+        QVERIFY(w.find<QCheckBox>(Layout::Main::askToResetNoteBox)->isChecked());
     }
 }
 
@@ -116,11 +116,11 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     w.addByButton(QStringLiteral("Report"));
     w.addByButton(QStringLiteral("Email"));
     QTest::mouseClick(w.row(0).run, Qt::LeftButton);
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("autoResetBox")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(Layout::Main::autoResetBox), Qt::LeftButton);
     w.setTime(QTime(9, 45, 0));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
-    QVERIFY(form.isUnloaded());
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
+    QVERIFY(form.day().hasEnded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
 
@@ -138,7 +138,7 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     QCOMPARE(w.settings().value(QStringLiteral("AskFirst")).toString(), QStringLiteral("0"));
 
     MainWindow& next = w.start();
-    QCOMPARE(next.board().count(), 1);
+    QCOMPARE(next.board().lastIndex(), 1);
     Row row = w.row(0);
     QCOMPARE(row.title->toPlainText(), QStringLiteral("Report"));
     QCOMPARE(row.status->text(), QStringLiteral("Disenabled"));
@@ -147,7 +147,7 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     QTimer* timer = w.tickTimer(0);
     QVERIFY2(timer, NoTickTimer);
     QVERIFY(!timer->isActive());
-    QVERIFY(w.find<QCheckBox>(QStringLiteral("autoResetBox"))->isChecked());
+    QVERIFY(w.find<QCheckBox>(Layout::Main::autoResetBox)->isChecked());
 }
 
 void TestMainWindowCommands::failedSaveTimersIsReported()
@@ -164,7 +164,7 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
     QVERIFY(!reason.isEmpty());
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -172,12 +172,12 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
     QVERIFY2(box.text.contains(w.timersPath()), qPrintable(box.text));
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(form.isVisible());
-    QVERIFY(!form.isUnloaded());
+    QVERIFY(!form.day().hasEnded());
     QCOMPARE(form.board().slot(0).title, QStringLiteral("Report"));
 
     // Once the way is clear again, Save Timers saves without a word.
     QVERIFY(QDir(w.dir()).rmdir(QStringLiteral("Tallywick.txt")));
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(fileLines(w.timersPath()).first().section(QStringLiteral("||"), 0, 0),
              QStringLiteral("Report"));
@@ -204,7 +204,7 @@ void TestMainWindowCommands::failedSaveOnClose()
     QVERIFY(!probe.save(form.board()));
 
     MessageBoxAnswerer answerer(answer);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -215,7 +215,7 @@ void TestMainWindowCommands::failedSaveOnClose()
     QVERIFY2(box.text.contains(probe.errorString()), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Close anyway?")), qPrintable(box.text));
 
-    QCOMPARE(form.isUnloaded(), closes);
+    QCOMPARE(form.day().hasEnded(), closes);
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(form.trayIcon().systemTrayIcon().isVisible(), !closes);
 }
@@ -247,7 +247,7 @@ void TestMainWindowCommands::windowsOffScreenWaitForFirstUse()
     QTest::mouseClick(w.row(0).note, Qt::LeftButton);
     QCOMPARE(count(static_cast<NotesWindow*>(nullptr)), 1);
     QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 0);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveAsButton), Qt::LeftButton);
     QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 1);
     QVERIFY(count(static_cast<QFileSystemModel*>(nullptr)) > 0);
     for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -297,7 +297,7 @@ void TestMainWindowCommands::saveAsOutlivesMainWindow()
     QVERIFY(saveAs);
 
     QVERIFY(form.close());
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     w.destroyWindow();
     QVERIFY(saveAs && saveAs->isVisible());
 

@@ -130,8 +130,8 @@ void TestMainWindowRows::addTimer()
     MainWindowFixture w;
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* titleBox = w.find<QLineEdit>(Layout::Main::titleBox);
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     QVERIFY(titleBox && add);
     QVERIFY(add->isEnabled());
 
@@ -143,7 +143,7 @@ void TestMainWindowRows::addTimer()
         else
             QTest::mouseClick(add, Qt::LeftButton);
 
-        QCOMPARE(form.board().count(), i);
+        QCOMPARE(form.board().lastIndex(), i);
         QCOMPARE(form.board().slot(i).title, titles[i]);
         QCOMPARE(titleBox->text(), QString());
         Row row = w.row(i);
@@ -176,8 +176,8 @@ void TestMainWindowRows::fullBoard()
     if (fromFile)
         QVERIFY(w.writeTimers(lines));
     MainWindow& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* titleBox = w.find<QLineEdit>(Layout::Main::titleBox);
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     QVERIFY(titleBox && add);
     if (!fromFile) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
@@ -185,7 +185,7 @@ void TestMainWindowRows::fullBoard()
             w.addByButton(QStringLiteral("Timer %1").arg(i));
         }
     }
-    QCOMPARE(form.board().count(), 9);
+    QCOMPARE(form.board().lastIndex(), 9);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QVERIFY(w.row(i).panel->isVisible());
     QVERIFY(!add->isEnabled());
@@ -194,7 +194,7 @@ void TestMainWindowRows::fullBoard()
     QTest::keyClicks(titleBox, QStringLiteral("Eleventh"));
     QTest::keyClick(titleBox, Qt::Key_Return);
     QTest::mouseClick(add, Qt::LeftButton);
-    QCOMPARE(form.board().count(), 9);
+    QCOMPARE(form.board().lastIndex(), 9);
     QCOMPARE(titleBox->text(), QStringLiteral("Eleventh"));
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QCOMPARE(form.board().slot(i).title, QStringLiteral("Timer %1").arg(i));
@@ -388,7 +388,7 @@ void TestMainWindowRows::editsReachBoardAndFile()
     QCOMPARE(fieldOf(form.board().slot(0), fileField),
              fileField == 0 ? QStringLiteral("Report") : QStringLiteral("0"));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     const QStringList lines = fileLines(w.timersPath());
     QCOMPARE(lines.size(), 10);
     const QStringList fields = lines[1].split(QStringLiteral("||"));
@@ -538,7 +538,7 @@ void TestMainWindowRows::deleteRunningThenAdd()
     MainWindowFixture w;
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     w.addByButton(QStringLiteral("First"));
     Row row = w.row(0);
     QVERIFY(row.complete());
@@ -550,11 +550,11 @@ void TestMainWindowRows::deleteRunningThenAdd()
     QTest::mouseClick(row.remove, Qt::LeftButton);
     QVERIFY(!row.panel->isVisible());
     QVERIFY(!timer->isActive());
-    QCOMPARE(form.board().count(), -1);
+    QCOMPARE(form.board().lastIndex(), -1);
     QVERIFY(add->isEnabled());
 
     w.addByButton(QStringLiteral("Second"));
-    QCOMPARE(form.board().count(), 0);
+    QCOMPARE(form.board().lastIndex(), 0);
     QVERIFY(row.panel->isVisible());
     QCOMPARE(row.title->toPlainText(), QStringLiteral("Second"));
     QCOMPARE(row.status->text(), QStringLiteral("Disenabled"));

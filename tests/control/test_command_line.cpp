@@ -152,7 +152,7 @@ void TestCommandLine::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_program = m_dir->filePath(QStringLiteral("tallywick"));
-    QVERIFY(CommandRun::copyProgram(Program, m_program));
+    QVERIFY(ProgramProcess::copyProgram(Program, m_program));
 }
 
 void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
@@ -247,7 +247,7 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
     const QString program = prefix.filePath(executable);
-    QVERIFY(CommandRun::copyProgram(Program, program));
+    QVERIFY(ProgramProcess::copyProgram(Program, program));
     if (desktopEntry) {
         const QString entry =
             QFileInfo(program).absolutePath() +
