@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/TimerBoard.h"
+#include "history/HistoryFile.h"
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
@@ -73,6 +74,11 @@ public:
     void end();
     bool hasEnded() const { return m_ended; }
 
+    // Every finished run and every correction of a time is appended to the history; why
+    // the last append failed, or nothing.
+    const HistoryFile& history() const { return m_history; }
+    QString historyFailure() const { return m_historyFailure; }
+
 signals:
     void optionsChanged();
     void hideRequested();
@@ -89,6 +95,7 @@ private:
     // else on stderr as the day ends.
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
+    void appendToHistory(const HistoryRecord& record);
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -102,4 +109,6 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+    HistoryFile m_history;
+    QString m_historyFailure;
 };

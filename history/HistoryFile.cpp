@@ -1,8 +1,9 @@
 #include "HistoryFile.h"
 
 #include "HistoryCsv.h"
+#include "storage/AtomicFile.h"
 #include "storage/ProgramNames.h"
-#include "storage/TextFile.h"
+#include "storage/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 QString reasonFor(const QString& path, int error)
 {
-    return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
+    return QStringLiteral("%1: %2").arg(path, systemErrorText(error));
 }
 
 bool writeAll(int fd, QByteArrayView bytes)
@@ -153,7 +154,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
 {
     bool missing = false;
     QString reason;
-    const int fd = TextFile::openRegularFile(m_path, &reason, &missing);
+    const int fd = AtomicFile::openRegularFile(m_path, &reason, &missing);
     if (fd < 0) {
         if (!missing)
             *errorString = reason;
