@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 
+import history
 import layout
 import memory
 import startup
@@ -148,6 +149,7 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
+        history.report(table, args.storage_runs, history.measure(tools, root))
     finally:
         if bus:
             bus.close()
