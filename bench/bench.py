@@ -149,7 +149,7 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
-        history.report(table, args.storage_runs, history.measure(tools, root))
+        history.section(tools, root, table)
     finally:
         if bus:
             bus.close()

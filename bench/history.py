@@ -99,6 +99,12 @@ def report(table, runs, figures):
               command["report"] < 1000)
 
 
+def section(tools, root, table, runs=15):
+    """Measures and adds this module's section to bench.py's table."""
+    log("history reports")
+    report(table, runs, measure(tools, root, runs))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build-dir", default="build-bench")
