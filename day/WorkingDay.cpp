@@ -163,7 +163,7 @@ void WorkingDay::end()
     // An edit of a time still open counts as left.
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_board.finishTimeEdit(i);
-    m_board.finishRuns();
+    m_board.endRuns();
     saveOptions();
     emit ending();
     // Said after the windows have gone: maybe nobody is there to answer.
