@@ -26,30 +26,36 @@ void TestReportCommand::period_data()
 
     const int day = int(Grouping::Day);
     // Today is Friday 2026-12-25.
-    QTest::newRow("nothing given: this week, from Monday") << "" << "" << day << int(Qt::Monday)
-                                                           << "2026-12-21..2026-12-27";
-    QTest::newRow("nothing given: this week, from Sunday") << "" << "" << day << int(Qt::Sunday)
-                                                           << "2026-12-20..2026-12-26";
-    QTest::newRow("by month: this month") << "" << "" << int(Grouping::Month) << int(Qt::Monday)
-                                          << "2026-12-01..2026-12-31";
-    QTest::newRow("by title: this week") << "" << "" << int(Grouping::Title) << int(Qt::Monday)
-                                         << "2026-12-21..2026-12-27";
-    QTest::newRow("only --from: up to today") << "2026-12-01" << "" << day << int(Qt::Monday)
-                                              << "2026-12-01..2026-12-25";
-    QTest::newRow("only --from, after today: that day") << "2027-01-04" << "" << day
-                                                        << int(Qt::Monday)
-                                                        << "2027-01-04..2027-01-04";
+    QTest::newRow("nothing given: this week, from Monday")
+        << ""
+        << "" << day << int(Qt::Monday) << "2026-12-21..2026-12-27";
+    QTest::newRow("nothing given: this week, from Sunday")
+        << ""
+        << "" << day << int(Qt::Sunday) << "2026-12-20..2026-12-26";
+    QTest::newRow("by month: this month")
+        << ""
+        << "" << int(Grouping::Month) << int(Qt::Monday) << "2026-12-01..2026-12-31";
+    QTest::newRow("by title: this week")
+        << ""
+        << "" << int(Grouping::Title) << int(Qt::Monday) << "2026-12-21..2026-12-27";
+    QTest::newRow("only --from: up to today")
+        << "2026-12-01"
+        << "" << day << int(Qt::Monday) << "2026-12-01..2026-12-25";
+    QTest::newRow("only --from, after today: that day")
+        << "2027-01-04"
+        << "" << day << int(Qt::Monday) << "2027-01-04..2027-01-04";
     QTest::newRow("only --to: from the start of its week")
-        << "" << "2026-12-03" << day << int(Qt::Monday) << "2026-11-30..2026-12-03";
-    QTest::newRow("only --to, by month: from the first") << "" << "2026-02-14"
-                                                         << int(Grouping::Month) << int(Qt::Monday)
-                                                         << "2026-02-01..2026-02-14";
-    QTest::newRow("both") << "2026-01-01" << "2026-12-31" << day << int(Qt::Monday)
-                          << "2026-01-01..2026-12-31";
-    QTest::newRow("one day") << "2026-12-24" << "2026-12-24" << day << int(Qt::Monday)
-                             << "2026-12-24..2026-12-24";
-    QTest::newRow("ends before it starts") << "2026-12-24" << "2026-12-23" << day
-                                           << int(Qt::Monday) << "error";
+        << ""
+        << "2026-12-03" << day << int(Qt::Monday) << "2026-11-30..2026-12-03";
+    QTest::newRow("only --to, by month: from the first")
+        << ""
+        << "2026-02-14" << int(Grouping::Month) << int(Qt::Monday) << "2026-02-01..2026-02-14";
+    QTest::newRow("both") << "2026-01-01"
+                          << "2026-12-31" << day << int(Qt::Monday) << "2026-01-01..2026-12-31";
+    QTest::newRow("one day") << "2026-12-24"
+                             << "2026-12-24" << day << int(Qt::Monday) << "2026-12-24..2026-12-24";
+    QTest::newRow("ends before it starts") << "2026-12-24"
+                                           << "2026-12-23" << day << int(Qt::Monday) << "error";
 }
 
 void TestReportCommand::period()

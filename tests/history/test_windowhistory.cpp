@@ -74,9 +74,9 @@ void TestWindowHistory::buttonsWriteEachRunOnce()
     QTest::mouseClick(gone.remove, Qt::LeftButton);
     QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
 
-    QCOMPARE(historyOf(w.day()), (QStringList{QStringLiteral("run 0 Report 4"),
-                                              QStringLiteral("run 1 Mail 3"),
-                                              QStringLiteral("run 2 Gone 2")}));
+    QCOMPARE(historyOf(w.day()),
+             (QStringList{QStringLiteral("run 0 Report 4"), QStringLiteral("run 1 Mail 3"),
+                          QStringLiteral("run 2 Gone 2")}));
     // The board lost Mail's and Gone's time; the history kept it.
     QCOMPARE(mail.seconds->text(), QStringLiteral("0"));
 }

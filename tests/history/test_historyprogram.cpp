@@ -1,0 +1,151 @@
+#include "CommandRun.h"
+#include "ProgramProcess.h"
+#include "TestFiles.h"
+#include "XTools.h"
+#include "history/HistoryFile.h"
+
+#include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+
+#include <sys/types.h>
+
+using namespace ProgramProcess;
+
+// The real program, driven from its command line: what lands in the history, and what
+// --report makes of it.
+class TestHistoryProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void commandLineRunsAndTheSignalLandOnce();
+
+private:
+    QProcess* startBoard();
+    CommandRun::Result command(const QStringList& arguments);
+    qint64 listedSeconds(const QString& title);
+    qint64 savedSeconds(const QString& title);
+    QStringList history();
+
+    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_program;
+    QList<QProcess*> m_processes;
+};
+
+void TestHistoryProgram::init()
+{
+    QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display");
+    m_home = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_home->isValid() && m_dir->isValid());
+    m_program = ProgramProcess::installCopy(QStringLiteral(TALLYWICK_EXECUTABLE), m_dir->path());
+    QVERIFY(!m_program.isEmpty());
+}
+
+void TestHistoryProgram::cleanup()
+{
+    ProgramProcess::killAll(m_processes);
+    m_dir.reset();
+    m_home.reset();
+}
+
+QProcess* TestHistoryProgram::startBoard()
+{
+    auto* process = new QProcess;
+    m_processes << process;
+    process->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    process->start(m_program, {});
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && mainWindow(process->processId()) == 0)
+        QTest::qWait(20);
+    return mainWindow(process->processId()) != 0 ? process : nullptr;
+}
+
+CommandRun::Result TestHistoryProgram::command(const QStringList& arguments)
+{
+    return CommandRun::run(m_program, arguments, CommandRun::environment(m_home->path(), true));
+}
+
+// The timer's time as --list shows it, in seconds; -1 when it is not listed.
+qint64 TestHistoryProgram::listedSeconds(const QString& title)
+{
+    const CommandRun::Result list =
+        command({QStringLiteral("--list"), QStringLiteral("--format"), QStringLiteral("json")});
+    for (const QJsonValue& entry : QJsonDocument::fromJson(list.out).array()) {
+        if (entry.toObject().value(QStringLiteral("title")).toString() != title)
+            continue;
+        const QStringList parts =
+            entry.toObject().value(QStringLiteral("time")).toString().split(u':');
+        return parts.size() == 3 ? parts[0].toLongLong() * 3600 + parts[1].toLongLong() * 60 +
+                                       parts[2].toLongLong()
+                                 : -1;
+    }
+    return -1;
+}
+
+// The timer's time in the saved timers file, in seconds; -1 when it is not there.
+qint64 TestHistoryProgram::savedSeconds(const QString& title)
+{
+    const QByteArray saved = TestFiles::read(m_dir->filePath(QStringLiteral("Tallywick.txt")));
+    for (const QByteArray& line : saved.split('\n')) {
+        const QList<QByteArray> fields = line.trimmed().split('|');
+        // title||hours||minutes||seconds||...: every other piece is empty.
+        if (fields.size() > 6 && QString::fromUtf8(fields[0]) == title)
+            return fields[2].toLongLong() * 3600 + fields[4].toLongLong() * 60 +
+                   fields[6].toLongLong();
+    }
+    return -1;
+}
+
+QStringList TestHistoryProgram::history()
+{
+    QStringList lines;
+    QString error;
+    HistoryFile(m_dir->path())
+        .read(
+            QDate(2000, 1, 1), QDate(2100, 1, 1),
+            [&lines](const HistoryRecord& r) {
+                lines << QStringLiteral("%1 %2 %3").arg(r.slot).arg(r.title).arg(r.seconds);
+            },
+            &error);
+    return lines;
+}
+
+void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
+{
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Report")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Report")) >= 2, 10000);
+    QCOMPARE(command({QStringLiteral("--stop"), QStringLiteral("Report")}).exitCode, 0);
+    const qint64 report = listedSeconds(QStringLiteral("Report"));
+    QCOMPARE(history(), QStringList{QStringLiteral("0 Report %1").arg(report)});
+
+    // Mail still runs when the program is told to end.
+    QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Mail")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Mail")) >= 1, 10000);
+    QVERIFY(::kill(pid_t(board->processId()), SIGTERM) == 0);
+    QVERIFY2(board->waitForFinished(10000), "the program did not end on the signal");
+    QCOMPARE(board->exitCode(), 0);
+    // Each run once, with the seconds the board counted and saved.
+    const qint64 mail = savedSeconds(QStringLiteral("Mail"));
+    QVERIFY(mail >= 1);
+    QCOMPARE(savedSeconds(QStringLiteral("Report")), report);
+    QCOMPARE(history(), (QStringList{QStringLiteral("0 Report %1").arg(report),
+                                     QStringLiteral("1 Mail %1").arg(mail)}));
+}
+
+QTEST_GUILESS_MAIN(TestHistoryProgram)
+#include "test_historyprogram.moc"
