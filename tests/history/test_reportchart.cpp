@@ -3,9 +3,11 @@
 #include "history/ReportChart.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -196,6 +198,26 @@ void TestReportChart::barsMatchTheTotals()
     // The background is white where nothing is drawn.
     QCOMPARE(QColor(image.pixel(chart.size.width() - 2, chart.size.height() - 2)),
              QColor(Qt::white));
+
+    // 4. librsvg, which the desktop's image viewers draw SVG with, draws the same bars.
+    const QString svgPath = QDir::current().filePath(QStringLiteral("chart.svg"));
+    QFile file(svgPath);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(svg.toUtf8()) > 0);
+    file.close();
+    QProcess rsvg;
+    const QString rsvgPicture = QDir::current().filePath(QStringLiteral("chart-rsvg.png"));
+    rsvg.start(QStringLiteral("rsvg-convert"), {QStringLiteral("-o"), rsvgPicture, svgPath});
+    QVERIFY2(rsvg.waitForFinished(20000), "rsvg-convert (librsvg2-bin) is needed");
+    QCOMPARE(rsvg.exitCode(), 0);
+    QVERIFY2(rsvg.readAllStandardError().isEmpty(), "librsvg complained");
+    const QImage rsvgImage(rsvgPicture);
+    QCOMPARE(rsvgImage.size(), chart.size);
+    for (const QList<Segment>& segments : drawn) {
+        for (const Segment& s : segments) {
+            if (s.rect.height() >= 3)
+                QCOMPARE(QColor(rsvgImage.pixel(s.rect.center().toPoint())).name(), s.fill);
+        }
+    }
 }
 
 void TestReportChart::hostileTitlesStayText()
