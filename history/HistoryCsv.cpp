@@ -113,6 +113,18 @@ std::optional<QDate> dateFrom(QByteArrayView text)
 
 namespace HistoryCsv {
 
+const char* recordEnd(const char* begin, const char* end)
+{
+    bool quoted = false;
+    for (const char* c = begin; c < end; ++c) {
+        if (*c == '"')
+            quoted = !quoted;
+        else if (*c == '\n' && !quoted)
+            return c;
+    }
+    return end;
+}
+
 QByteArray header()
 {
     return QByteArrayLiteral("date,kind,start,stop,seconds,title,slot\n");

@@ -21,6 +21,10 @@ QByteArray line(const HistoryRecord& record);
 // nothing when they are not one well-formed record.
 std::optional<HistoryRecord> record(QByteArrayView line);
 
+// The end of the record that begins at begin: its line end, the first LF outside quotes (a
+// quoted title may hold line breaks), or end when there is none.
+const char* recordEnd(const char* begin, const char* end);
+
 // The ISO 8601 forms the history uses: 2026-12-25T09:30:00+01:00.
 QByteArray dateTimeText(const QDateTime& moment);
 std::optional<QDateTime> dateTimeFrom(QByteArrayView text);

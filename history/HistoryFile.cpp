@@ -70,19 +70,6 @@ private:
     qint64 m_size = 0;
 };
 
-// The end of the record that begins at begin: the first line end outside quotes, or end.
-const char* recordEnd(const char* begin, const char* end)
-{
-    bool quoted = false;
-    for (const char* c = begin; c < end; ++c) {
-        if (*c == '"')
-            quoted = !quoted;
-        else if (*c == '\n' && !quoted)
-            return c;
-    }
-    return end;
-}
-
 } // namespace
 
 HistoryFile::HistoryFile(const QString& dataDirectory)
@@ -187,7 +174,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
         // Most lines hold no quote, and a record ends at their end. A quoted field may hold
         // line breaks, so a record with quotes ends at the first line end outside them.
         const bool quoted = std::memchr(p, '"', lineEnd - p) != nullptr;
-        const char* recordStop = quoted ? recordEnd(p, end) : lineEnd;
+        const char* recordStop = quoted ? HistoryCsv::recordEnd(p, end) : lineEnd;
         const bool spansLines = recordStop != lineEnd;
 
         QByteArrayView body(p, recordStop - p);

@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "day/WorkingDay.h"
 #include "history/HistoryFile.h"
+#include "history/RunsInProgress.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,6 +20,7 @@ private slots:
     void eachRunLandsOnce();
     void aRunKeepsItsTimes();
     void aFailedAppendIsSaid();
+    void runsInProgressCountUpToNow();
 
 private:
     QStringList historyLines();
@@ -184,6 +186,34 @@ void TestDayHistory::aFailedAppendIsSaid()
                          QRegularExpression(QStringLiteral("history could not be written")));
     board.toggleRun(0);
     QVERIFY(m_day->historyFailure().contains(m_day->history().path()));
+}
+
+void TestDayHistory::runsInProgressCountUpToNow()
+{
+    TimerBoard& board = m_day->board();
+    const QString hostile = QStringLiteral("Line\nbreak, \"quoted\"");
+    board.addTimer(QStringLiteral("Stopped"));
+    board.addTimer(hostile);
+    board.addTimer(QStringLiteral("Running"));
+    board.toggleRun(1);
+    board.toggleRun(2);
+    const QDateTime started = m_now;
+    for (int i = 0; i < 30; ++i) {
+        m_now = m_now.addSecs(1);
+        board.tick(1);
+        board.tick(2);
+    }
+    board.toggleRun(2); // finished: in the history, no longer in progress
+    m_now = m_now.addSecs(5);
+    board.tick(1);
+
+    const QList<HistoryRecord> inProgress = RunsInProgress::records(RunsInProgress::lines(board));
+    QCOMPARE(inProgress.size(), 1);
+    QCOMPARE(inProgress[0], HistoryRecord::run(1, hostile, started, m_now, 31));
+    QCOMPARE(historyLines(), QStringList{QStringLiteral("run 2 Running 30")});
+    // Asking writes nothing and ends no run.
+    QVERIFY(board.slot(1).ticking);
+    QCOMPARE(RunsInProgress::records(RunsInProgress::lines(board)).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDayHistory)
