@@ -2,9 +2,11 @@
 
 // Records for the history's tests, written the short way.
 
+#include "history/HistoryFile.h"
 #include "history/HistoryRecord.h"
 
 #include <QDateTime>
+#include <QStringList>
 
 namespace HistoryRecords {
 
@@ -25,6 +27,27 @@ inline HistoryRecord correction(const QString& when, qint64 seconds, const QStri
                                 int slot = 0)
 {
     return HistoryRecord::correction(slot, title, at(when), seconds);
+}
+
+// "run 0 A 5" or "correction 0 A -60" for each record of the file, in its order.
+inline QStringList describedHistory(const HistoryFile& file)
+{
+    QStringList lines;
+    QString error;
+    const bool read = file.read(
+        QDate(2000, 1, 1), QDate(2100, 1, 1),
+        [&lines](const HistoryRecord& r) {
+            lines << QStringLiteral("%1 %2 %3 %4")
+                         .arg(r.kind == HistoryRecord::Kind::Run ? QStringLiteral("run")
+                                                                 : QStringLiteral("correction"))
+                         .arg(r.slot)
+                         .arg(r.title)
+                         .arg(r.seconds);
+        },
+        &error);
+    if (!read)
+        lines << QStringLiteral("read failed: ") + error;
+    return lines;
 }
 
 } // namespace HistoryRecords

@@ -1,3 +1,4 @@
+#include "HistoryRecords.h"
 #include "IsolatedSettings.h"
 #include "TestFiles.h"
 #include "day/WorkingDay.h"
@@ -41,25 +42,9 @@ void TestDayHistory::init()
     m_day->board().setClock([this] { return m_now; });
 }
 
-// "run 0 A 5" or "correction 0 A -60" for each record, in the order of the file.
 QStringList TestDayHistory::historyLines()
 {
-    QStringList lines;
-    QString error;
-    const bool read = m_day->history().read(
-        QDate(2000, 1, 1), QDate(2100, 1, 1),
-        [&lines](const HistoryRecord& r) {
-            lines << QStringLiteral("%1 %2 %3 %4")
-                         .arg(r.kind == HistoryRecord::Kind::Run ? QStringLiteral("run")
-                                                                 : QStringLiteral("correction"))
-                         .arg(r.slot)
-                         .arg(r.title)
-                         .arg(r.seconds);
-        },
-        &error);
-    if (!read)
-        lines << QStringLiteral("read failed: ") + error;
-    return lines;
+    return HistoryRecords::describedHistory(m_day->history());
 }
 
 void TestDayHistory::eachRunLandsOnce_data()

@@ -1,4 +1,5 @@
 #include "CommandRun.h"
+#include "HistoryRecords.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
 #include "XTools.h"
@@ -111,16 +112,7 @@ qint64 TestHistoryProgram::savedSeconds(const QString& title)
 
 QStringList TestHistoryProgram::history()
 {
-    QStringList lines;
-    QString error;
-    HistoryFile(m_dir->path())
-        .read(
-            QDate(2000, 1, 1), QDate(2100, 1, 1),
-            [&lines](const HistoryRecord& r) {
-                lines << QStringLiteral("%1 %2 %3").arg(r.slot).arg(r.title).arg(r.seconds);
-            },
-            &error);
-    return lines;
+    return HistoryRecords::describedHistory(HistoryFile(m_dir->path()));
 }
 
 void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
@@ -131,7 +123,7 @@ void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
     QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Report")) >= 2, 10000);
     QCOMPARE(command({QStringLiteral("--stop"), QStringLiteral("Report")}).exitCode, 0);
     const qint64 report = listedSeconds(QStringLiteral("Report"));
-    QCOMPARE(history(), QStringList{QStringLiteral("0 Report %1").arg(report)});
+    QCOMPARE(history(), QStringList{QStringLiteral("run 0 Report %1").arg(report)});
 
     // Mail still runs when the program is told to end.
     QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Mail")}).exitCode, 0);
@@ -143,8 +135,8 @@ void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
     const qint64 mail = savedSeconds(QStringLiteral("Mail"));
     QVERIFY(mail >= 1);
     QCOMPARE(savedSeconds(QStringLiteral("Report")), report);
-    QCOMPARE(history(), (QStringList{QStringLiteral("0 Report %1").arg(report),
-                                     QStringLiteral("1 Mail %1").arg(mail)}));
+    QCOMPARE(history(), (QStringList{QStringLiteral("run 0 Report %1").arg(report),
+                                     QStringLiteral("run 1 Mail %1").arg(mail)}));
 }
 
 QTEST_GUILESS_MAIN(TestHistoryProgram)

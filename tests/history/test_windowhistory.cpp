@@ -1,3 +1,4 @@
+#include "HistoryRecords.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "history/HistoryFile.h"
@@ -21,20 +22,7 @@ namespace {
 
 QStringList historyOf(const WorkingDay& day)
 {
-    QStringList lines;
-    QString error;
-    day.history().read(
-        QDate(2000, 1, 1), QDate(2100, 1, 1),
-        [&lines](const HistoryRecord& r) {
-            lines << QStringLiteral("%1 %2 %3 %4")
-                         .arg(r.kind == HistoryRecord::Kind::Run ? QStringLiteral("run")
-                                                                 : QStringLiteral("correction"))
-                         .arg(r.slot)
-                         .arg(r.title)
-                         .arg(r.seconds);
-        },
-        &error);
-    return lines;
+    return HistoryRecords::describedHistory(day.history());
 }
 
 void ticks(MainWindowFixture& w, int slot, int count)
