@@ -12,10 +12,13 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
     connect(&m_board, &TimerBoard::runFinished, this, [this](int slot, const TimerBoard::Run& run) {
         appendToHistory(HistoryRecord::run(slot, run.title, run.started, run.stopped, run.seconds));
     });
-    connect(&m_board, &TimerBoard::timeCorrected, this, [this](int slot, qint64 seconds) {
-        appendToHistory(
-            HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
-    });
+    connect(&m_board, &TimerBoard::timeCorrected, this, &WorkingDay::recordCorrection);
+}
+
+void WorkingDay::recordCorrection(int slot, qint64 seconds)
+{
+    appendToHistory(
+        HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
 }
 
 void WorkingDay::appendToHistory(const HistoryRecord& record)
@@ -26,7 +29,8 @@ void WorkingDay::appendToHistory(const HistoryRecord& record)
         return;
     }
     // Said each time: every line that is not written is time the reports will miss.
-    m_historyFailure = tr("A line of the history could not be written: %1").arg(failure);
+    m_historyFailure =
+        QStringLiteral("A line of the history could not be written: %1").arg(failure);
     qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
 }
 

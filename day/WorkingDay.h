@@ -78,6 +78,9 @@ public:
     // the last append failed, or nothing.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
+    // Time added to (or taken from, when negative) the slot's timer by other than its tick,
+    // recorded now: an edit of its time, time the user says was not worked.
+    void recordCorrection(int slot, qint64 seconds);
 
 signals:
     void optionsChanged();
