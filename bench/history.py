@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """History reports: this week's report from history files of 1 k to 1 M lines (a hundred runs a
-day), in-process and as the `tallywick --report` command, beside a plain read of the same bytes
-and a report of every line.
+day), in-process and as the `tallywick --report` command, beside a plain read of the same bytes,
+the first report (which reads every line and makes the index) and a report of every line.
 
 Run alone with `python3 bench/history.py --build-dir build-bench`, or as a section of bench.py.
 """
@@ -60,6 +60,7 @@ def measure(tools, root, runs=15, lines=LINES):
         figures = {}
         for n in lines:
             figures[n] = {"bytes": int(values[f"lines_{n}"][0]),
+                          "first": float(values[f"first_{n}"][0]) / 1000,
                           "week": float(values[f"week_{n}"][0]) / 1000,
                           "all": float(values[f"all_{n}"][0]) / 1000,
                           "read": float(values[f"read_{n}"][0]) / 1000}
@@ -82,7 +83,8 @@ def measure(tools, root, runs=15, lines=LINES):
 
 def report(table, runs, figures):
     table.section(f"7. History reports: this week by day from a history of N lines (a hundred "
-                  f"runs a day up to today), median of {runs}, file in the page cache")
+                  f"runs a day up to today), median of {runs} after the first, file in the "
+                  f"page cache")
     command = figures.pop("command")
     smallest = min(figures)
     for n, f in sorted(figures.items()):
@@ -92,7 +94,8 @@ def report(table, runs, figures):
                   f"{f['week'] / figures[smallest]['week']:.1f}x the {smallest:,}-line file",
                   "well under 1 s (< 100 ms) at ten years" if n == TEN_YEARS else "",
                   f["week"] < 100 if n == TEN_YEARS else None)
-        table.note(f"{per_line:.0f} ns per line of the file")
+        table.note(f"{per_line:.0f} ns per line of the file; the first report, which reads "
+                   f"every line and makes the index: {ms(f['first'])}")
     table.row(f"tallywick --report, {TEN_YEARS:,} lines (whole command)",
               ms(command["report"]), f"tallywick --version {ms(command['version'])}",
               f"+{ms(command['report'] - command['version'])}", "well under 1 s",

@@ -1,6 +1,7 @@
 #include "HistoryFile.h"
 
 #include "HistoryCsv.h"
+#include "HistoryIndex.h"
 #include "storage/AtomicFile.h"
 #include "storage/ProgramNames.h"
 #include "storage/SystemError.h"
@@ -70,10 +71,78 @@ private:
     qint64 m_size = 0;
 };
 
+// The lines of a mapped history file: those of the period are given to visit.
+struct Walk
+{
+    const char* base;
+    const char* end;
+    QByteArrayView first;
+    QByteArrayView last;
+    QDate from;
+    QDate to;
+    const std::function<void(const HistoryRecord&)>& visit;
+
+    // Walks the records from begin to stop (offsets). After each record that ends with a
+    // line end, tells counted where the next one begins and the record's date, if it looks
+    // like one: a last line without its end may still grow and is counted by nobody.
+    void records(qint64 begin, qint64 stop,
+                 const std::function<void(qint64, QByteArrayView)>& counted = {}) const
+    {
+        const char* p = base + begin;
+        const char* const limit = base + stop;
+        while (p < limit) {
+            const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', limit - p));
+            const bool ended = lineEnd != nullptr;
+            if (!lineEnd)
+                lineEnd = limit;
+            // Most lines hold no quote, and a record ends at their end. A quoted field may
+            // hold line breaks, so a record with quotes ends at the first line end outside
+            // them.
+            const bool quoted = std::memchr(p, '"', lineEnd - p) != nullptr;
+            const char* recordStop = quoted ? HistoryCsv::recordEnd(p, limit) : lineEnd;
+            const bool spansLines = recordStop != lineEnd;
+
+            QByteArrayView body(p, recordStop - p);
+            if (body.endsWith('\r'))
+                body.chop(1);
+            const QByteArrayView date = isDateShaped(body) ? body.first(10) : QByteArrayView();
+            // ISO dates sort as text: most lines are passed over on their first ten bytes.
+            const bool inPeriod =
+                !date.isEmpty() && date.compare(first) >= 0 && date.compare(last) <= 0;
+            const char* next = recordStop + 1;
+            if (inPeriod || spansLines) {
+                const std::optional<HistoryRecord> record = HistoryCsv::record(body);
+                if (record && record->date >= from && record->date <= to)
+                    visit(*record);
+                // An unmatched quote (a line cut short) must not swallow the lines after
+                // it: go on from its own line's end.
+                if (!record && spansLines)
+                    next = lineEnd + 1;
+            }
+            const bool whole = next <= limit && (ended || spansLines);
+            if (counted && whole)
+                counted(next - base, date);
+            p = next;
+        }
+    }
+
+    static bool isDateShaped(QByteArrayView body)
+    {
+        if (body.size() < 11 || body[4] != '-' || body[7] != '-' || body[10] != ',')
+            return false;
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+            if (body[i] < '0' || body[i] > '9')
+                return false;
+        }
+        return true;
+    }
+};
+
 } // namespace
 
 HistoryFile::HistoryFile(const QString& dataDirectory)
-    : m_path(QDir(dataDirectory).filePath(ProgramNames::historyFileName()))
+    : m_path(QDir(dataDirectory).filePath(ProgramNames::historyFileName())),
+      m_indexPath(QDir(dataDirectory).filePath(ProgramNames::historyIndexFileName()))
 {
 }
 
@@ -155,6 +224,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
     }
     const MappedFile file(fd, status.st_size);
     const int mapError = errno;
+    const HistoryIndex::Identity identity = HistoryIndex::Identity::of(fd);
     ::close(fd);
     if (!file.isValid()) {
         *errorString = reasonFor(m_path, mapError);
@@ -163,40 +233,41 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
 
     const QByteArray first = from.toString(Qt::ISODate).toLatin1();
     const QByteArray last = to.toString(Qt::ISODate).toLatin1();
-    const char* const end = file.data() + file.size();
-    const char* p = file.data();
-    if (file.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0)
-        p += 3;
-    while (p < end) {
-        const auto* lineEnd = static_cast<const char*>(std::memchr(p, '\n', end - p));
-        if (!lineEnd)
-            lineEnd = end;
-        // Most lines hold no quote, and a record ends at their end. A quoted field may hold
-        // line breaks, so a record with quotes ends at the first line end outside them.
-        const bool quoted = std::memchr(p, '"', lineEnd - p) != nullptr;
-        const char* recordStop = quoted ? HistoryCsv::recordEnd(p, end) : lineEnd;
-        const bool spansLines = recordStop != lineEnd;
+    const QByteArrayView bytes(file.data(), file.size());
+    const Walk walk{bytes.data(), bytes.data() + bytes.size(), first, last, from, to, visit};
 
-        QByteArrayView body(p, recordStop - p);
-        if (body.endsWith('\r'))
-            body.chop(1);
-        // The date comes first, and ISO dates sort as text: most lines of a long history
-        // are passed over on their first ten bytes.
-        const bool inPeriod = body.size() >= 10 &&
-                              std::memcmp(body.data(), first.data(), 10) >= 0 &&
-                              std::memcmp(body.data(), last.data(), 10) <= 0;
-        if (inPeriod || spansLines) {
-            const std::optional<HistoryRecord> record = HistoryCsv::record(body);
-            if (!record && spansLines) {
-                // An unmatched quote (a line cut short) must not swallow the lines after
-                // it: go on from its own line's end.
-                p = lineEnd + 1;
-                continue;
-            }
-            if (record && record->date >= from && record->date <= to)
-                visit(*record);
+    // 1. The stretches the index covers, only those that hold days of the period.
+    HistoryIndex index(m_indexPath);
+    const bool indexed = index.load(bytes, identity);
+    for (const HistoryIndex::Block& block : index.blocks()) {
+        if (HistoryIndex::overlaps(block, first, last))
+            walk.records(block.begin, block.end);
+    }
+    // 2. The rest of the file, line by line, made into new blocks of the index as it goes.
+    qint64 blockBegin = index.length();
+    if (!indexed && bytes.startsWith("\xEF\xBB\xBF"))
+        blockBegin = 3;
+    HistoryIndex::Block block{blockBegin, blockBegin, {}, {}};
+    int count = 0;
+    bool grown = false;
+    walk.records(blockBegin, bytes.size(), [&](qint64 next, QByteArrayView date) {
+        if (!date.isEmpty()) {
+            if (block.first.isEmpty() || date.compare(block.first) < 0)
+                block.first = date.toByteArray();
+            if (block.last.isEmpty() || date.compare(block.last) > 0)
+                block.last = date.toByteArray();
         }
-        p = recordStop + 1;
+        if (++count < HistoryIndex::RecordsPerBlock)
+            return;
+        block.end = next;
+        index.append(block);
+        block = {next, next, {}, {}};
+        count = 0;
+        grown = true;
+    });
+    if (grown) {
+        QString ignored;
+        index.save(bytes, identity, &ignored);
     }
     return true;
 }

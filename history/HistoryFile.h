@@ -24,11 +24,13 @@ public:
     bool append(const QList<HistoryRecord>& records, QString* errorString) const;
 
     // Gives visit every well-formed record dated from from to to, both included, in the
-    // order of the file. A missing file is an empty history; false with the reason when
-    // the file is there but cannot be read.
+    // order of the file. Only the stretches of the file that hold days of the period are
+    // read, as the index beside the file says; the index is made and extended as it goes. A missing
+    // file is an empty history; false with the reason when the file is there but cannot be read.
     bool read(QDate from, QDate to, const std::function<void(const HistoryRecord&)>& visit,
               QString* errorString) const;
 
 private:
     QString m_path;
+    QString m_indexPath;
 };

@@ -5,12 +5,14 @@
 //   bench_history [--keep] DIRECTORY RUNS LINES...
 //
 // --keep leaves the files in DIRECTORY/LINES/ for the command's own timing.
-// Prints per length: "lines_N BYTES", "week_N MEDIAN_US P10_US P90_US", "all_N ...",
-// "read_N ...", the three of a run interleaved so that a slow moment hits them alike.
+// Prints per length: "lines_N BYTES", "first_N US" (the first report, which reads every line
+// and makes the index), then "week_N MEDIAN_US P10_US P90_US", "all_N ...", "read_N ...",
+// the three of a run interleaved so that a slow moment hits them alike.
 
 #include "app/ReportCommand.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
+#include "storage/ProgramNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,9 +128,14 @@ int main(int argc, char* argv[])
         all.from = today.addYears(-20);
         all.to = today;
         all.by = HistoryReport::Grouping::Month;
-        Figures weekly, whole, read;
+        Figures weekly, whole, read, firstPass;
         QString output;
+        // The first report reads every line and makes the index the later ones use.
         bool ok = true;
+        firstPass.samples.push_back(timed([&] {
+            ok &= ReportCommand::write(week, ReportCommand::Format::Text, directory, {}, &output,
+                                       &error);
+        }));
         for (int r = 0; r < runs; ++r) {
             weekly.samples.push_back(timed([&] {
                 ok &= ReportCommand::write(week, ReportCommand::Format::Text, directory, {},
@@ -144,11 +151,14 @@ int main(int argc, char* argv[])
             std::fprintf(stderr, "bench_history: %s\n", qPrintable(error));
             return 1;
         }
+        firstPass.print("first", lines);
         weekly.print("week", lines);
         whole.print("all", lines);
         read.print("read", lines);
-        if (!keep)
+        if (!keep) {
             QFile::remove(path);
+            QFile::remove(QDir(directory).filePath(ProgramNames::historyIndexFileName()));
+        }
     }
     return 0;
 }

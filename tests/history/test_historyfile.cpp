@@ -27,6 +27,8 @@ private slots:
     void aWriteCutShortCostsOnlyItsOwnLine();
     void readsOnlyThePeriod();
     void unusablePlacesFailWithTheReason();
+    void theIndexChangesNothingThatIsRead_data();
+    void theIndexChangesNothingThatIsRead();
 
 private:
     QList<HistoryRecord> readAll(const HistoryFile& file);
@@ -253,6 +255,105 @@ void TestHistoryFile::unusablePlacesFailWithTheReason()
     QVERIFY(missing.read(
         QDate(2026, 1, 1), QDate(2026, 12, 31), [](const HistoryRecord&) {}, &error));
     QVERIFY(error.isEmpty());
+}
+
+void TestHistoryFile::theIndexChangesNothingThatIsRead_data()
+{
+    QTest::addColumn<QString>("change"); // what happens between the first and second read
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("more lines appended") << "append";
+    QTest::newRow("a torn line, then more") << "torn";
+    QTest::newRow("the file replaced by another") << "replace";
+    QTest::newRow("the file cut short") << "truncate";
+    QTest::newRow("the index is junk") << "junk";
+    QTest::newRow("the index is gone") << "remove";
+}
+
+void TestHistoryFile::theIndexChangesNothingThatIsRead()
+{
+    QFETCH(QString, change);
+    const HistoryFile file(m_dir->path());
+    const QString indexPath = m_dir->filePath(ProgramNames::historyIndexFileName());
+    // Five days of 1000 runs, the last run of each day past midnight, a line break and
+    // quotes in some titles: several index blocks, each holding more than one day.
+    QList<HistoryRecord> written;
+    const auto day = [&written](int d, int runs, const QString& prefix) {
+        const QDateTime morning(QDate(2026, 12, 14).addDays(d), QTime(0, 0, 0), Qt::OffsetFromUTC,
+                                3600);
+        for (int r = 0; r < runs; ++r) {
+            const QDateTime start = morning.addSecs(r * 86);
+            written << HistoryRecord::run(
+                r % 10, prefix + QString::number(r % 7) + (r % 5 == 0 ? "\n\"x\"" : ""), start,
+                start.addSecs(3600), r);
+        }
+    };
+    for (int d = 0; d < 5; ++d)
+        day(d, 1000, QStringLiteral("T"));
+    QString error;
+    QVERIFY(file.append(written, &error));
+
+    const auto readBack = [&file](QDate from, QDate to) {
+        QList<HistoryRecord> records;
+        QString reason;
+        file.read(
+            from, to, [&records](const HistoryRecord& r) { records << r; }, &reason);
+        return records;
+    };
+    const auto expected = [&written](QDate from, QDate to) {
+        QList<HistoryRecord> records;
+        for (const HistoryRecord& r : std::as_const(written)) {
+            if (r.date >= from && r.date <= to)
+                records << r;
+        }
+        return records;
+    };
+    const QDate wednesday(2026, 12, 16);
+    QCOMPARE(readBack(wednesday, wednesday), expected(wednesday, wednesday));
+    QVERIFY2(QFileInfo::exists(indexPath), "the first read makes the index");
+    const QByteArray madeIndex = TestFiles::read(indexPath);
+    QCOMPARE(madeIndex.count('\n'), 2 + 5); // its two header lines and a line per 1000
+
+    if (change == QLatin1String("append")) {
+        day(5, 1500, QStringLiteral("U"));
+        QVERIFY(file.append(written.mid(5000), &error));
+    } else if (change == QLatin1String("torn")) {
+        QFile raw(file.path());
+        QVERIFY(raw.open(QIODevice::Append) && raw.write("2026-12-19,run,2026-12-19T1") > 0);
+        raw.close();
+        day(5, 10, QStringLiteral("V"));
+        QVERIFY(file.append(written.mid(5000), &error));
+    } else if (change == QLatin1String("replace")) {
+        // As long as the old one, its ends the same, maybe even its inode number (a freed
+        // one is given again): only its birth time tells.
+        QByteArray bytes = TestFiles::read(file.path());
+        const qsizetype at = bytes.indexOf("2026-12-16,run");
+        bytes.replace(at, 10, "2026-12-20");
+        QVERIFY(QFile::remove(file.path()));
+        QVERIFY(TestFiles::write(file.path(), bytes));
+        written[2000].date = QDate(2026, 12, 20);
+    } else if (change == QLatin1String("truncate")) {
+        QFile raw(file.path());
+        QVERIFY(raw.resize(TestFiles::read(file.path()).indexOf("\n2026-12-17,") + 1));
+        written = written.mid(0, 3000);
+    } else if (change == QLatin1String("junk")) {
+        QVERIFY(TestFiles::write(
+            indexPath,
+            QByteArray(madeIndex).replace(" 2026-12-15", " 2027-12-15").replace("\n", "\n0 ")));
+    } else if (change == QLatin1String("remove")) {
+        QVERIFY(QFile::remove(indexPath));
+    }
+
+    for (const auto& [from, to] :
+         {std::pair{wednesday, wednesday}, std::pair{QDate(2026, 12, 15), QDate(2026, 12, 15)},
+          std::pair{QDate(2026, 12, 18), QDate(2026, 12, 31)},
+          std::pair{QDate(2026, 12, 20), QDate(2026, 12, 20)},
+          std::pair{QDate(2000, 1, 1), QDate(2100, 1, 1)}}) {
+        const QList<HistoryRecord> read = readBack(from, to);
+        QCOMPARE(read.size(), expected(from, to).size());
+        QCOMPARE(read, expected(from, to));
+    }
+    if (change == QLatin1String("append")) // the index grew by the block of new lines
+        QCOMPARE(TestFiles::read(indexPath).count('\n'), 2 + 6);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFile)
