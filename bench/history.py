@@ -82,7 +82,7 @@ def measure(tools, root, runs=15, lines=LINES):
 
 
 def report(table, runs, figures):
-    table.section(f"7. History reports: this week by day from a history of N lines (a hundred "
+    table.section(f"History reports: this week by day from a history of N lines (a hundred "
                   f"runs a day up to today), median of {runs} after the first, file in the "
                   f"page cache")
     command = figures.pop("command")
