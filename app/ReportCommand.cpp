@@ -3,8 +3,12 @@
 #include "history/HistoryFile.h"
 #include "history/ReportChart.h"
 #include "history/ReportOutput.h"
+#include "history/RunsInProgress.h"
+
+#include <QLocale>
 
 #include <array>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -108,6 +112,38 @@ bool write(const HistoryReport::Period& period, Format format, const QString& da
         break;
     }
     return true;
+}
+
+int run(const Request& request, const QString& dataDir,
+        const std::function<BoardAnswer()>& askRunningBoard)
+{
+    const auto say = [](std::FILE* stream, const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+        std::fflush(stream);
+    };
+    QString error;
+    const std::optional<HistoryReport::Period> covered =
+        period(request, QDate::currentDate(), QLocale::system().firstDayOfWeek(), &error);
+    if (!covered) {
+        say(stderr, QStringLiteral("tallywick: %1\nTry 'tallywick --help'.\n").arg(error));
+        return 2;
+    }
+    const BoardAnswer answer = askRunningBoard();
+    if (answer.status == BoardAnswer::Status::Failed) {
+        say(stderr, QStringLiteral("tallywick: The board running on %1 did not tell its runs in "
+                                   "progress: %2\n")
+                        .arg(dataDir, answer.error));
+        return 1;
+    }
+    QString output;
+    if (!write(*covered, request.format, dataDir, RunsInProgress::records(answer.lines), &output,
+               &error)) {
+        say(stderr, QStringLiteral("tallywick: %1\n").arg(error));
+        return 1;
+    }
+    say(stdout, output);
+    return 0;
 }
 
 } // namespace ReportCommand
