@@ -21,9 +21,9 @@ constexpr double Top = 56;
 constexpr double Left = 64;
 constexpr double BarWidth = 28;
 constexpr double BarGap = 12;
-constexpr double LegendWidth = 300;
+constexpr double LegendWidth = 340;
 constexpr double LegendLine = 20;
-constexpr int LegendTitleLength = 40;
+constexpr int LegendTitleLength = 34;
 
 // Ten colours that stay apart from each other, for colour-blind eyes too (the Tableau 10
 // set); titles after the tenth take turns with them in lighter tones.
@@ -81,10 +81,13 @@ QString legendTitle(const QString& title)
 {
     if (title.isEmpty())
         return QStringLiteral("(untitled)");
-    QString text = TerminalText::escaped(title);
-    if (text.size() > LegendTitleLength)
-        text = text.left(LegendTitleLength - 1) + u'…';
-    return text;
+    if (title.size() <= LegendTitleLength)
+        return TerminalText::escaped(title);
+    // Cut before escaping, so that no escape is cut in two, nor a surrogate pair.
+    QString cut = title.left(LegendTitleLength - 1);
+    if (cut.back().isHighSurrogate())
+        cut.chop(1);
+    return TerminalText::escaped(cut) + u'…';
 }
 
 // Two short lines under a bar: "Mon" over "21", "Dec" over "21" for a week that starts
