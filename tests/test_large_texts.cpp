@@ -112,6 +112,8 @@ private slots:
     void normalTitleWrapsAtWords();
     void timersLineTooLargeToShowIsKeptInTheBackup();
     void noteTooLargeToEditOpensReadOnly();
+    void pasteTooLargeToShowIsRefused_data();
+    void pasteTooLargeToShowIsRefused();
 };
 
 void TestLargeTexts::hugeTextKeepsTheClockRunning_data()
@@ -293,6 +295,35 @@ void TestLargeTexts::noteTooLargeToEditOpensReadOnly()
     QTRY_VERIFY(!notes);
     QCOMPARE(NoteStore(w.dir()).read(0), std::optional<QString>(QStringLiteral("N/A\n")));
     QCOMPARE(digestOf(notePath), original);
+}
+
+void TestLargeTexts::pasteTooLargeToShowIsRefused_data()
+{
+    QTest::addColumn<bool>("intoNote");
+    QTest::newRow("into a row's title") << false;
+    QTest::newRow("into the note") << true;
+}
+
+// One character past what a box takes: nothing of it reaches the box, the board or a file.
+void TestLargeTexts::pasteTooLargeToShowIsRefused()
+{
+    QFETCH(bool, intoNote);
+    LargeTextFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    QPointer<NotesWindow> notes = intoNote ? w.openNote(1) : nullptr;
+    QPlainTextEdit* box = intoNote ? LargeTextFixture::noteBox(notes) : w.row(1).title;
+    QVERIFY(box);
+    const QString before = box->toPlainText();
+    const QString titleBefore = w.day().board().slot(1).title;
+
+    pasteInto(box, unbrokenText() + u'x');
+    QCOMPARE(box->toPlainText(), before);
+    QCOMPARE(w.day().board().slot(1).title, titleBefore);
+
+    // What fits still goes in.
+    pasteInto(box, unbrokenText());
+    QCOMPARE(box->toPlainText(), unbrokenText());
 }
 
 QTEST_MAIN(TestLargeTexts)
