@@ -201,17 +201,7 @@ QString timeText(const QString& hours, const QString& minutes, const QString& se
 
 qint64 totalSeconds(const QString& hours, const QString& minutes, const QString& seconds)
 {
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    qint64 total = 0;
-    for (const auto& [field, unit] : {std::pair<const QString&, qint64>{hours, 3600},
-                                      std::pair<const QString&, qint64>{minutes, 60},
-                                      std::pair<const QString&, qint64>{seconds, 1}}) {
-        const qint64 value = TickNumbers::leadingNumber(field);
-        if (value > (max - total) / unit)
-            return max;
-        total += value * unit;
-    }
-    return total;
+    return TimerBoard::totalSeconds(hours, minutes, seconds);
 }
 
 QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Format format)
@@ -223,6 +213,7 @@ QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Fo
     case ControlRequest::Format::Json:
         return json(list);
     case ControlRequest::Format::Text:
+    case ControlRequest::Format::Svg: // --list has no chart: the command line refuses it
         break;
     }
     return text(list);

@@ -7,20 +7,9 @@
 
 #include <QLocale>
 
-#include <array>
-#include <cstdio>
-#include <utility>
-
 namespace {
 
 using Grouping = HistoryReport::Grouping;
-
-const std::array<std::pair<ReportCommand::Format, QLatin1String>, 4> FormatNames{{
-    {ReportCommand::Format::Text, QLatin1String("text")},
-    {ReportCommand::Format::Csv, QLatin1String("csv")},
-    {ReportCommand::Format::Json, QLatin1String("json")},
-    {ReportCommand::Format::Svg, QLatin1String("svg")},
-}};
 
 QDate firstOfGroup(const HistoryReport::Period& shape, QDate date)
 {
@@ -35,15 +24,6 @@ QDate firstOfGroup(const HistoryReport::Period& shape, QDate date)
 
 namespace ReportCommand {
 
-std::optional<Format> formatNamed(const QString& name)
-{
-    for (const auto& [value, text] : FormatNames) {
-        if (name == text)
-            return value;
-    }
-    return std::nullopt;
-}
-
 std::optional<QDate> dateFrom(const QString& text)
 {
     // Only the calendar date of ISO 8601, all ten characters of it.
@@ -55,7 +35,7 @@ std::optional<QDate> dateFrom(const QString& text)
     return date;
 }
 
-std::optional<HistoryReport::Period> period(const Request& request, QDate today,
+std::optional<HistoryReport::Period> period(const ControlRequest& request, QDate today,
                                             Qt::DayOfWeek firstDayOfWeek, QString* error)
 {
     HistoryReport::Period p;
@@ -83,8 +63,9 @@ std::optional<HistoryReport::Period> period(const Request& request, QDate today,
     return p;
 }
 
-bool write(const HistoryReport::Period& period, Format format, const QString& dataDir,
-           const QList<HistoryRecord>& inProgress, QString* output, QString* error)
+bool write(const HistoryReport::Period& period, ControlRequest::Format format,
+           const QString& dataDir, const QList<HistoryRecord>& inProgress, QString* output,
+           QString* error)
 {
     HistoryReport report(period);
     QString reason;
@@ -98,52 +79,35 @@ bool write(const HistoryReport::Period& period, Format format, const QString& da
     for (const HistoryRecord& record : inProgress)
         report.add(record);
     switch (format) {
-    case Format::Text:
+    case ControlRequest::Format::Text:
         *output = ReportOutput::text(report);
         break;
-    case Format::Csv:
+    case ControlRequest::Format::Csv:
         *output = ReportOutput::csv(report);
         break;
-    case Format::Json:
+    case ControlRequest::Format::Json:
         *output = ReportOutput::json(report);
         break;
-    case Format::Svg:
+    case ControlRequest::Format::Svg:
         *output = ReportChart::svg(report);
         break;
     }
     return true;
 }
 
-int run(const Request& request, const QString& dataDir,
-        const std::function<BoardAnswer()>& askRunningBoard)
+ControlReply answer(const ControlRequest& request, const QString& dataDir, const TimerBoard* board)
 {
-    const auto say = [](std::FILE* stream, const QString& text) {
-        const QByteArray bytes = text.toUtf8();
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-        std::fflush(stream);
-    };
     QString error;
     const std::optional<HistoryReport::Period> covered =
         period(request, QDate::currentDate(), QLocale::system().firstDayOfWeek(), &error);
-    if (!covered) {
-        say(stderr, QStringLiteral("tallywick: %1\nTry 'tallywick --help'.\n").arg(error));
-        return 2;
-    }
-    const BoardAnswer answer = askRunningBoard();
-    if (answer.status == BoardAnswer::Status::Failed) {
-        say(stderr, QStringLiteral("tallywick: The board running on %1 did not tell its runs in "
-                                   "progress: %2\n")
-                        .arg(dataDir, answer.error));
-        return 1;
-    }
+    if (!covered)
+        return ControlReply::failure(error);
+    const QList<HistoryRecord> inProgress =
+        board ? RunsInProgress::records(RunsInProgress::lines(*board)) : QList<HistoryRecord>();
     QString output;
-    if (!write(*covered, request.format, dataDir, RunsInProgress::records(answer.lines), &output,
-               &error)) {
-        say(stderr, QStringLiteral("tallywick: %1\n").arg(error));
-        return 1;
-    }
-    say(stdout, output);
-    return 0;
+    if (!write(*covered, request.format, dataDir, inProgress, &output, &error))
+        return ControlReply::failure(error);
+    return {true, output, {}};
 }
 
 } // namespace ReportCommand

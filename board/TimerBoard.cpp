@@ -229,14 +229,13 @@ void TimerBoard::finishTimeEdit(int i)
         emit timeCorrected(i, change);
 }
 
-qint64 TimerBoard::totalSeconds(const TimerSlot& slot)
+qint64 TimerBoard::totalSeconds(const QString& hours, const QString& minutes,
+                                const QString& seconds)
 {
     using TickNumbers::leadingNumber;
-    // Each part saturates; a sum of them that would not fit stops at the largest value.
     qint64 total = 0;
-    for (const auto& [part, unit] : {std::pair<const QString&, qint64>{slot.hours, 3600},
-                                     {slot.minutes, 60},
-                                     {slot.seconds, 1}}) {
+    for (const auto& [part, unit] :
+         {std::pair<const QString&, qint64>{hours, 3600}, {minutes, 60}, {seconds, 1}}) {
         const qint64 n = leadingNumber(part);
         if (n > (std::numeric_limits<qint64>::max() - total) / unit)
             return std::numeric_limits<qint64>::max();

@@ -77,8 +77,14 @@ public:
     // since the first of them (the tick's own seconds not counted) is announced by
     // timeCorrected. Reset, Delete and loading drop an edit in progress.
     void finishTimeEdit(int i);
-    // The slot's time in seconds, read as the tick reads it.
-    static qint64 totalSeconds(const TimerSlot& slot);
+    // A time in seconds, its fields read as the tick reads them; the largest number when
+    // it would not fit.
+    static qint64 totalSeconds(const QString& hours, const QString& minutes,
+                               const QString& seconds);
+    static qint64 totalSeconds(const TimerSlot& slot)
+    {
+        return totalSeconds(slot.hours, slot.minutes, slot.seconds);
+    }
     // The run slot i is counting now, up to now; nothing when it is not ticking.
     std::optional<Run> runInProgress(int i) const;
 

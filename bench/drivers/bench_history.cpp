@@ -133,16 +133,16 @@ int main(int argc, char* argv[])
         // The first report reads every line and makes the index the later ones use.
         bool ok = true;
         firstPass.samples.push_back(timed([&] {
-            ok &= ReportCommand::write(week, ReportCommand::Format::Text, directory, {}, &output,
+            ok &= ReportCommand::write(week, ControlRequest::Format::Text, directory, {}, &output,
                                        &error);
         }));
         for (int r = 0; r < runs; ++r) {
             weekly.samples.push_back(timed([&] {
-                ok &= ReportCommand::write(week, ReportCommand::Format::Text, directory, {},
+                ok &= ReportCommand::write(week, ControlRequest::Format::Text, directory, {},
                                            &output, &error);
             }));
             whole.samples.push_back(timed([&] {
-                ok &= ReportCommand::write(all, ReportCommand::Format::Text, directory, {}, &output,
+                ok &= ReportCommand::write(all, ControlRequest::Format::Text, directory, {}, &output,
                                            &error);
             }));
             read.samples.push_back(timed([&] { ok &= plainRead(path) > 0; }));

@@ -9,8 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 #include <csignal>
 #include <memory>
@@ -29,6 +31,7 @@ private slots:
     void init();
     void cleanup();
     void commandLineRunsAndTheSignalLandOnce();
+    void reportFromTheFilesAndFromARunningBoard();
 
 private:
     QProcess* startBoard();
@@ -137,6 +140,82 @@ void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
     QCOMPARE(savedSeconds(QStringLiteral("Report")), report);
     QCOMPARE(history(), (QStringList{QStringLiteral("run 0 Report %1").arg(report),
                                      QStringLiteral("run 1 Mail %1").arg(mail)}));
+}
+
+void TestHistoryProgram::reportFromTheFilesAndFromARunningBoard()
+{
+    // A history of three days before today, whatever today is.
+    const QDate today = QDate::currentDate();
+    const auto moment = [&today](int daysBefore, const char* time) {
+        return QDateTime(today.addDays(-daysBefore), QTime::fromString(QLatin1String(time)),
+                         Qt::OffsetFromUTC, 3600);
+    };
+    QString error;
+    QVERIFY(HistoryFile(m_dir->path())
+                .append({HistoryRecord::run(0, QStringLiteral("Report"), moment(3, "09:00:00"),
+                                            moment(3, "10:05:30"), 3930),
+                         HistoryRecord::run(1, QStringLiteral("Mail, \"urgent\""),
+                                            moment(2, "23:30:00"), moment(1, "00:15:00"), 2700),
+                         HistoryRecord::correction(0, QStringLiteral("Report"),
+                                                   moment(1, "09:00:00"), -600)},
+                        &error));
+    const QString from = today.addDays(-3).toString(Qt::ISODate);
+    const auto dayText = [&today](int daysBefore) {
+        return today.addDays(-daysBefore).toString(Qt::ISODate);
+    };
+
+    // 1. No board: from the history alone.
+    CommandRun::Result csv = command({QStringLiteral("--report"), QStringLiteral("--from"), from,
+                                      QStringLiteral("--format"), QStringLiteral("csv")});
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.out, QStringLiteral("day,title,seconds,time\r\n"
+                                     "%1,Report,3930,1:05:30\r\n"
+                                     "%2,\"Mail, \"\"urgent\"\"\",2700,0:45:00\r\n"
+                                     "%3,Report,-600,-0:10:00\r\n")
+                          .arg(dayText(3), dayText(2), dayText(1))
+                          .toUtf8());
+    const CommandRun::Result svg =
+        command({QStringLiteral("--report"), QStringLiteral("--from"), from,
+                 QStringLiteral("--format"), QStringLiteral("svg")});
+    QCOMPARE(svg.exitCode, 0);
+    QXmlStreamReader xml(svg.out);
+    while (!xml.atEnd())
+        xml.readNext();
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(svg.out.contains("<svg"));
+
+    // 2. A running board adds its runs in progress, up to now, and writes nothing for them.
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Live")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Live")) >= 2, 10000);
+    const QByteArray historyBefore = TestFiles::read(HistoryFile(m_dir->path()).path());
+    const CommandRun::Result json =
+        command({QStringLiteral("--report"), QStringLiteral("--from"), from, QStringLiteral("--by"),
+                 QStringLiteral("title"), QStringLiteral("--format"), QStringLiteral("json")});
+    QCOMPARE(json.exitCode, 0);
+    const QJsonObject object = QJsonDocument::fromJson(json.out).object();
+    QMap<QString, qint64> seconds;
+    for (const QJsonValue& row : object.value(QStringLiteral("rows")).toArray())
+        seconds.insert(row.toObject().value(QStringLiteral("title")).toString(),
+                       row.toObject().value(QStringLiteral("seconds")).toInteger());
+    QCOMPARE(seconds.value(QStringLiteral("Report")), 3330);
+    QCOMPARE(seconds.value(QStringLiteral("Mail, \"urgent\"")), 2700);
+    QVERIFY2(seconds.value(QStringLiteral("Live")) >= 2, json.out.constData());
+    QCOMPARE(TestFiles::read(HistoryFile(m_dir->path()).path()), historyBefore);
+
+    // 3. Stopped, the run is in the history, and the report says the same from the file.
+    QCOMPARE(command({QStringLiteral("--stop"), QStringLiteral("Live")}).exitCode, 0);
+    const qint64 live = listedSeconds(QStringLiteral("Live"));
+    QCOMPARE(command({QStringLiteral("--quit")}).exitCode, 0);
+    QVERIFY(board->waitForFinished(10000));
+    const CommandRun::Result text =
+        command({QStringLiteral("--report"), QStringLiteral("--from"), from, QStringLiteral("--by"),
+                 QStringLiteral("title")});
+    QCOMPARE(text.exitCode, 0);
+    const QRegularExpression liveRow(
+        QStringLiteral("\\nLive +0:00:%1\\n").arg(live, 2, 10, QLatin1Char('0')));
+    QVERIFY2(QString::fromUtf8(text.out).contains(liveRow), text.out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestHistoryProgram)

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ReportCommand.h"
 
 #include <QTest>
@@ -14,6 +15,10 @@ private slots:
     void period();
     void dates_data();
     void dates();
+    void commandLine_data();
+    void commandLine();
+    void channelRefusesMalformedReports_data();
+    void channelRefusesMalformedReports();
 };
 
 void TestReportCommand::period_data()
@@ -65,7 +70,7 @@ void TestReportCommand::period()
     QFETCH(int, by);
     QFETCH(int, firstDay);
     QFETCH(QString, covered);
-    ReportCommand::Request request;
+    ControlRequest request;
     if (!from.isEmpty())
         request.from = ReportCommand::dateFrom(from);
     if (!to.isEmpty())
@@ -106,6 +111,104 @@ void TestReportCommand::dates()
     QFETCH(QString, text);
     QFETCH(QDate, date);
     QCOMPARE(ReportCommand::dateFrom(text).value_or(QDate()), date);
+}
+
+void TestReportCommand::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // "from to by format" as read, or the start of the usage error.
+    QTest::addColumn<QString>("read");
+
+    QTest::newRow("nothing but --report") << QStringList{"--report"} << "- - day text";
+    QTest::newRow("all of it") << QStringList{"--report", "--from", "2026-12-01", "--to=2026-12-31",
+                                              "--by",     "month",  "--format",   "svg"}
+                               << "2026-12-01 2026-12-31 month svg";
+    QTest::newRow("by title as CSV")
+        << QStringList{"--by=title", "--format", "csv", "--report"} << "- - title csv";
+    QTest::newRow("json") << QStringList{"--report", "--format", "json", "--from", "2026-02-28"}
+                          << "2026-02-28 - day json";
+    QTest::newRow("a period that ends before it starts")
+        << QStringList{"--report", "--from", "2026-12-24", "--to", "2026-12-23"}
+        << "error: The period ends (2026-12-23) before it starts (2026-12-24).";
+    QTest::newRow("not a date") << QStringList{"--report", "--from", "last week"}
+                                << "error: --from takes a date as 2026-12-21, not 'last week'.";
+    QTest::newRow("an unknown grouping")
+        << QStringList{"--report", "--by", "year"} << "error: Unknown --by 'year'";
+    QTest::newRow("--from twice") << QStringList{"--report", "--from", "2026-12-01", "--from",
+                                                 "2026-12-02"}
+                                  << "error: --from is given more than once.";
+    QTest::newRow("--to without --report")
+        << QStringList{"--list", "--to", "2026-12-01"} << "error: --to goes with --report.";
+    QTest::newRow("--by alone") << QStringList{"--by", "day"} << "error: --by goes with --report.";
+    QTest::newRow("svg is no form of --list")
+        << QStringList{"--list", "--format", "svg"}
+        << "error: Unknown --list --format 'svg': use text, csv or json.";
+    QTest::newRow("--report and another command")
+        << QStringList{"--report", "--stop-all"} << "error: Give one command at a time";
+    QTest::newRow("--report takes no value")
+        << QStringList{"--report=week"} << "error: Unexpected value after '--report=week'.";
+}
+
+void TestReportCommand::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, read);
+    const CommandLine line(QStringList{QStringLiteral("tallywick")} + arguments);
+    if (read.startsWith(QLatin1String("error: "))) {
+        QCOMPARE(line.action(), CommandLine::Action::UsageError);
+        QVERIFY2(line.errorText().startsWith(read.mid(7)), qPrintable(line.errorText()));
+        return;
+    }
+    QCOMPARE(line.action(), CommandLine::Action::Control);
+    const ControlRequest& r = line.request();
+    QCOMPARE(r.command, ControlRequest::Command::Report);
+    QVERIFY(!r.needsRunningBoard());
+    const auto dateText = [](const std::optional<QDate>& date) {
+        return date ? date->toString(Qt::ISODate) : QStringLiteral("-");
+    };
+    const QStringList formats{"text", "csv", "json", "svg"};
+    QCOMPARE(QStringLiteral("%1 %2 %3 %4")
+                 .arg(dateText(r.from), dateText(r.to), HistoryReport::groupingName(r.by),
+                      formats.value(int(r.format))),
+             read);
+
+    // The same request reaches the board over the channel.
+    const std::optional<ControlRequest> sent = ControlRequest::fromLine(r.toLine().trimmed());
+    QVERIFY(sent);
+    QCOMPARE(sent->command, r.command);
+    QCOMPARE(sent->from, r.from);
+    QCOMPARE(sent->to, r.to);
+    QCOMPARE(sent->by, r.by);
+    QCOMPARE(sent->format, r.format);
+}
+
+void TestReportCommand::channelRefusesMalformedReports_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("the least") << QByteArray(R"({"command":"report"})") << true;
+    QTest::newRow("everything")
+        << QByteArray(
+               R"({"command":"report","from":"2026-12-01","to":"2026-12-31","by":"week","format":"svg"})")
+        << true;
+    QTest::newRow("an unknown grouping")
+        << QByteArray(R"({"command":"report","by":"year"})") << false;
+    QTest::newRow("not a date") << QByteArray(R"({"command":"report","from":"2026-13-01"})")
+                                << false;
+    QTest::newRow("a date as a number")
+        << QByteArray(R"({"command":"report","to":20261201})") << false;
+    QTest::newRow("a chart of the list")
+        << QByteArray(R"({"command":"list","format":"svg"})") << false;
+    QTest::newRow("a period for the list")
+        << QByteArray(R"({"command":"list","from":"2026-12-01"})") << false;
+    QTest::newRow("a field too many") << QByteArray(R"({"command":"report","title":"x"})") << false;
+}
+
+void TestReportCommand::channelRefusesMalformedReports()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, accepted);
+    QCOMPARE(ControlRequest::fromLine(line).has_value(), accepted);
 }
 
 QTEST_GUILESS_MAIN(TestReportCommand)
