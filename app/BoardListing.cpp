@@ -1,6 +1,6 @@
 #include "BoardListing.h"
 
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 
 #include "board/TickNumbers.h"
 #include "board/TimerBoard.h"

@@ -4,7 +4,7 @@
 #include "CommandLine.h"
 #include "ControlClient.h"
 #include "DataDirectory.h"
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 #include "ReportCommand.h"
 
 #include "board/TimerBoard.h"

@@ -1,7 +1,7 @@
 #include "ControlRequest.h"
 
 #include "CommandNames.h"
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 #include "ReportCommand.h"
 
 #include <QJsonArray>

@@ -1,7 +1,7 @@
 #include "ReportChart.h"
 
 #include "HistoryReport.h"
-#include "TerminalText.h"
+#include "storage/PrintableText.h"
 
 #include <QList>
 #include <QLocale>
@@ -82,12 +82,12 @@ QString legendTitle(const QString& title)
     if (title.isEmpty())
         return QStringLiteral("(untitled)");
     if (title.size() <= LegendTitleLength)
-        return TerminalText::escaped(title);
+        return PrintableText::forTerminal(title);
     // Cut before escaping, so that no escape is cut in two, nor a surrogate pair.
     QString cut = title.left(LegendTitleLength - 1);
     if (cut.back().isHighSurrogate())
         cut.chop(1);
-    return TerminalText::escaped(cut) + u'…';
+    return PrintableText::forTerminal(cut) + u'…';
 }
 
 // Two short lines under a bar: "Mon" over "21", "Dec" over "21" for a week that starts

@@ -2,6 +2,7 @@
 
 #include "HistoryReport.h"
 #include "TerminalText.h"
+#include "storage/PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -60,7 +61,7 @@ QString text(const HistoryReport& report)
         QStringList line;
         if (grouped)
             line << report.groupText(row.group);
-        line << TerminalText::escaped(row.title) << HistoryReport::durationText(row.seconds);
+        line << PrintableText::forTerminal(row.title) << HistoryReport::durationText(row.seconds);
         cells << line;
     }
     QStringList total;

@@ -2,12 +2,6 @@
 
 namespace {
 
-bool needsEscape(char32_t c)
-{
-    return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || QChar::isSurrogate(c);
-}
-
 bool isWide(char32_t c)
 {
     return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
@@ -36,38 +30,6 @@ template <typename Visit> void forEachCodePoint(QStringView text, Visit visit)
 } // namespace
 
 namespace TerminalText {
-
-QString escaped(QStringView text)
-{
-    QString out;
-    out.reserve(text.size());
-    forEachCodePoint(text, [&out](char32_t code) {
-        switch (code) {
-        case u'\\':
-            out += QLatin1String("\\\\");
-            return;
-        case u'\n':
-            out += QLatin1String("\\n");
-            return;
-        case u'\r':
-            out += QLatin1String("\\r");
-            return;
-        case u'\t':
-            out += QLatin1String("\\t");
-            return;
-        case 0x1B:
-            out += QLatin1String("\\e");
-            return;
-        default:
-            break;
-        }
-        if (needsEscape(code))
-            out += QStringLiteral("\\u{%1}").arg(QString::number(uint(code), 16).toUpper());
-        else
-            out += QString::fromUcs4(&code, 1);
-    });
-    return out;
-}
 
 int width(QStringView text)
 {

@@ -3,14 +3,8 @@
 #include <QString>
 #include <QStringView>
 
-// Text for a terminal from what a user typed. A title may hold anything, an escape
-// sequence that clears the screen or a right-to-left override included.
+// Where text goes in a terminal's columns (the text made safe first: PrintableText).
 namespace TerminalText {
-
-// Control and bidirectional formatting characters, and lone surrogates, written as
-// visible escapes (\n, \e, \u{202E}); a backslash as two, so that the result is
-// unambiguous.
-QString escaped(QStringView text);
 
 // The columns the text takes in a terminal: wide East Asian characters take two,
 // combining marks none.

@@ -232,7 +232,7 @@ void TestReportChart::hostileTitlesStayText()
     QVERIFY(!svg.contains(QLatin1String("<script")));
     const QStringList named = chart.texts.filter(QStringLiteral("</text><script>"));
     QCOMPARE(named.size(), 1); // in the legend, cut short with an ellipsis
-    QVERIFY2(named.first().startsWith(QStringLiteral("</text><script>alert(1)</script>\\e")) &&
+    QVERIFY2(named.first().startsWith(QStringLiteral("</text><script>alert(1)</script>\\x1B")) &&
                  named.first().endsWith(u'…'),
              qPrintable(named.first()));
     for (const QString& text : chart.texts) {
