@@ -89,16 +89,6 @@ QString boolName(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
-QString csvField(QString field)
-{
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    field.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return u'"' + field + u'"';
-}
-
 QString csv(const QList<Entry>& list)
 {
     QString text = FieldNames.join(u',') + QLatin1String("\r\n");
@@ -115,7 +105,7 @@ QString csv(const QList<Entry>& list)
                                  machineNote(e.note)};
         QStringList quoted;
         for (const QString& field : fields)
-            quoted << csvField(field);
+            quoted << PrintableText::csvField(field);
         text += quoted.join(u',') + QLatin1String("\r\n");
     }
     return text;

@@ -1,5 +1,7 @@
 #include "HistoryCsv.h"
 
+#include "storage/PrintableText.h"
+
 #include <QList>
 
 #include <cstdlib>
@@ -9,16 +11,6 @@ namespace {
 constexpr QByteArrayView RunKind = "run";
 constexpr QByteArrayView CorrectionKind = "correction";
 constexpr int FieldCount = 7;
-
-QByteArray quoted(const QByteArray& field)
-{
-    if (!field.contains(',') && !field.contains('"') && !field.contains('\n') &&
-        !field.contains('\r'))
-        return field;
-    QByteArray text = field;
-    text.replace("\"", "\"\"");
-    return '"' + text + '"';
-}
 
 // RFC 4180 strictly: a quote in a field that does not start with one, or anything but a
 // comma or the end after a closing quote, is no record.
@@ -162,8 +154,9 @@ QByteArray line(const HistoryRecord& record)
     const QByteArrayView kind = record.kind == HistoryRecord::Kind::Run ? RunKind : CorrectionKind;
     return record.date.toString(Qt::ISODate).toLatin1() + ',' + kind.toByteArray() + ',' +
            dateTimeText(record.start) + ',' + dateTimeText(record.stop) + ',' +
-           QByteArray::number(record.seconds) + ',' + quoted(record.title.toUtf8()) + ',' +
-           QByteArray::number(record.slot) + '\n';
+           QByteArray::number(record.seconds) + ',' +
+           PrintableText::csvField(record.title).toUtf8() + ',' + QByteArray::number(record.slot) +
+           '\n';
 }
 
 std::optional<HistoryRecord> record(QByteArrayView line)

@@ -26,15 +26,6 @@ bool hasGroupColumn(const HistoryReport& report)
     return report.period().by != Grouping::Title;
 }
 
-QString csvField(QString field)
-{
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    field.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return u'"' + field + u'"';
-}
-
 QString periodText(const HistoryReport& report)
 {
     return QStringLiteral("%1 to %2")
@@ -105,7 +96,7 @@ QString csv(const HistoryReport& report)
     for (const HistoryReport::Row& row : report.rows()) {
         if (grouped)
             out += report.groupText(row.group) + u',';
-        out += csvField(row.title) + u',' + QString::number(row.seconds) + u',' +
+        out += PrintableText::csvField(row.title) + u',' + QString::number(row.seconds) + u',' +
                HistoryReport::durationText(row.seconds) + QLatin1String("\r\n");
     }
     return out;
