@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 class DayQuestions;
 
 // The day being tracked on one data directory: the board, its timers file, its notes and
@@ -83,6 +85,9 @@ public:
     // Time added to (or taken from, when negative) the slot's timer by other than its tick,
     // recorded now: an edit of its time, time the user says was not worked.
     void recordCorrection(int slot, qint64 seconds);
+    // Add Timer: a timer of this title in the first free slot, or, on a full board, none
+    // (-1) and the announcement that the board is full.
+    int addTimer(const QString& title);
 
 signals:
     void optionsChanged();
@@ -92,6 +97,10 @@ signals:
     void ending();
     // The day is over: nothing more is written to the data directory.
     void ended();
+    // What just happened, in a few words for a screen reader: "Report started", "Timers
+    // saved". Said once for each outcome of the day's commands and of the board's changes
+    // after start-up.
+    void announcement(const QString& text);
 
 private:
     bool saveFiles();
@@ -101,6 +110,10 @@ private:
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
     void appendToHistory(const HistoryRecord& record);
+    bool saveAndTell(Asker asker);
+    QString savedText(bool saved) const;
+    void announceSlotChange(int slot);
+    QString spokenTimer(int slot, const QString& title) const;
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -116,4 +129,14 @@ private:
     bool m_settingsFailureTold = false;
     HistoryFile m_history;
     QString m_historyFailure;
+    // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
+    // announced until start-up has loaded the board.
+    struct SeenSlot
+    {
+        bool inUse = false;
+        bool ticking = false;
+        QString title;
+    };
+    std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
+    bool m_announcing = false;
 };
