@@ -103,7 +103,7 @@ ControlReply answer(const ControlRequest& request, const QString& dataDir, const
     if (!covered)
         return ControlReply::failure(error);
     const QList<HistoryRecord> inProgress =
-        board ? RunsInProgress::records(RunsInProgress::lines(*board)) : QList<HistoryRecord>();
+        board ? RunsInProgress::records(*board) : QList<HistoryRecord>();
     QString output;
     if (!write(*covered, request.format, dataDir, inProgress, &output, &error))
         return ControlReply::failure(error);

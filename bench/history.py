@@ -64,18 +64,19 @@ def measure(tools, root, runs=15, lines=LINES):
                           "week": float(values[f"week_{n}"][0]) / 1000,
                           "all": float(values[f"all_{n}"][0]) / 1000,
                           "read": float(values[f"read_{n}"][0]) / 1000}
-        # The command as a user runs it on ten years, beside the same program's --version: the
-        # difference is what the report costs on top of starting the program.
+        # The command as a user runs it on ten years, beside --list on the same directory with
+        # no board, which takes the same way through the program: the difference is what the
+        # report costs on top of starting the program.
         log("history: the --report command on ten years")
         subprocess.run([driver_path(tools), "--keep", directory, "1", str(TEN_YEARS)],
                        check=True, capture_output=True, env={**os.environ, "LANG": "C.UTF-8"})
         data = os.path.join(directory, str(TEN_YEARS))
-        report_times, version_times = [], []
+        report_times, list_times = [], []
         for _ in range(runs):
             report_times.append(command_time(tools, ["--report", "--data-dir", data]))
-            version_times.append(command_time(tools, ["--version"]))
+            list_times.append(command_time(tools, ["--list", "--data-dir", data]))
         figures["command"] = {"report": statistics.median(report_times),
-                              "version": statistics.median(version_times)}
+                              "list": statistics.median(list_times)}
         return figures
     finally:
         shutil.rmtree(directory, ignore_errors=True)
@@ -97,8 +98,8 @@ def report(table, runs, figures):
         table.note(f"{per_line:.0f} ns per line of the file; the first report, which reads "
                    f"every line and makes the index: {ms(f['first'])}")
     table.row(f"tallywick --report, {TEN_YEARS:,} lines (whole command)",
-              ms(command["report"]), f"tallywick --version {ms(command['version'])}",
-              f"+{ms(command['report'] - command['version'])}", "well under 1 s",
+              ms(command["report"]), f"tallywick --list, no board {ms(command['list'])}",
+              f"+{ms(command['report'] - command['list'])}", "well under 1 s",
               command["report"] < 1000)
 
 

@@ -192,13 +192,13 @@ void TestDayHistory::runsInProgressCountUpToNow()
     m_now = m_now.addSecs(5);
     board.tick(1);
 
-    const QList<HistoryRecord> inProgress = RunsInProgress::records(RunsInProgress::lines(board));
+    const QList<HistoryRecord> inProgress = RunsInProgress::records(board);
     QCOMPARE(inProgress.size(), 1);
     QCOMPARE(inProgress[0], HistoryRecord::run(1, hostile, started, m_now, 31));
     QCOMPARE(historyLines(), QStringList{QStringLiteral("run 2 Running 30")});
     // Asking writes nothing and ends no run.
     QVERIFY(board.slot(1).ticking);
-    QCOMPARE(RunsInProgress::records(RunsInProgress::lines(board)).size(), 1);
+    QCOMPARE(RunsInProgress::records(board).size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestDayHistory)
