@@ -2,6 +2,7 @@
 
 #include "storage/AtomicFile.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 
 #include <fcntl.h>
@@ -14,14 +15,14 @@ constexpr QByteArrayView Magic = "tallywick history index 1";
 constexpr qsizetype FingerprintBytes = 4096;
 
 // The bytes at both ends of what the index covers: a rewritten or replaced file differs
-// there.
+// there. A hash that every process computes alike (qHash is seeded per process).
 QByteArray fingerprint(QByteArrayView file, qint64 length)
 {
-    const qsizetype head = qMin<qsizetype>(FingerprintBytes, length);
-    const qsizetype tail = qMin<qsizetype>(FingerprintBytes, length);
-    const size_t a = qHash(file.first(head), 0);
-    const size_t b = qHash(file.sliced(length - tail, tail), 1);
-    return QByteArray::number(quint64(a), 16) + '-' + QByteArray::number(quint64(b), 16);
+    const qsizetype ends = qMin<qsizetype>(FingerprintBytes, length);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(file.first(ends));
+    hash.addData(file.sliced(length - ends, ends));
+    return hash.result().toHex().left(32);
 }
 
 QByteArray dateOrDash(const QByteArray& date)

@@ -4,6 +4,7 @@
 #include "TestFiles.h"
 #include "XTools.h"
 #include "history/HistoryFile.h"
+#include "storage/ProgramNames.h"
 
 #include <QDeadlineTimer>
 #include <QJsonArray>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 using namespace ProgramProcess;
@@ -32,6 +34,7 @@ private slots:
     void cleanup();
     void commandLineRunsAndTheSignalLandOnce();
     void reportFromTheFilesAndFromARunningBoard();
+    void laterReportsUseTheIndexTheFirstMade();
 
 private:
     QProcess* startBoard();
@@ -208,6 +211,38 @@ void TestHistoryProgram::reportFromTheFilesAndFromARunningBoard()
     const QRegularExpression liveRow(
         QStringLiteral("\\nLive +0:00:%1\\n").arg(live, 2, 10, QLatin1Char('0')));
     QVERIFY2(QString::fromUtf8(text.out).contains(liveRow), text.out.constData());
+}
+
+void TestHistoryProgram::laterReportsUseTheIndexTheFirstMade()
+{
+    // Enough runs for a few stretches of the index, the last ones today.
+    QList<HistoryRecord> runs;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 3500; ++i) {
+        const QDateTime start = now.addSecs(-60 * (3500 - i));
+        runs << HistoryRecord::run(i % 10, QStringLiteral("T%1").arg(i % 3), start,
+                                   start.addSecs(30), 30);
+    }
+    QString error;
+    QVERIFY(HistoryFile(m_dir->path()).append(runs, &error));
+    const QString index = m_dir->filePath(ProgramNames::historyIndexFileName());
+    const QStringList week{QStringLiteral("--report"), QStringLiteral("--format"),
+                           QStringLiteral("csv")};
+    const CommandRun::Result first = command(week);
+    QCOMPARE(first.exitCode, 0);
+    QVERIFY(QFileInfo::exists(index));
+    const QByteArray made = TestFiles::read(index);
+    const auto inodeOf = [](const QString& path) {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+    };
+    const auto inode = inodeOf(index);
+    // Another process finds the index its own: it reads with it and leaves it as it is.
+    const CommandRun::Result second = command(week);
+    QCOMPARE(second.exitCode, 0);
+    QCOMPARE(second.out, first.out);
+    QCOMPARE(inodeOf(index), inode);
+    QCOMPARE(TestFiles::read(index), made);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryProgram)
