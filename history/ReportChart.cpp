@@ -208,7 +208,9 @@ QString svg(const HistoryReport& report)
         lowest = std::min(lowest, down);
     }
     const qint64 step = gridStep(std::max<qint64>(highest - lowest, 60));
-    const qint64 axisTop = (highest + step - 1) / step * step;
+    // An empty period still gets a scale, its line at the bottom.
+    const bool empty = highest == 0 && lowest == 0;
+    const qint64 axisTop = empty ? step : (highest + step - 1) / step * step;
     const qint64 axisBottom = -((-lowest + step - 1) / step * step);
     const double scale = PlotHeight / double(std::max<qint64>(axisTop - axisBottom, 1));
     const double baseline = Top + axisTop * scale;
@@ -272,6 +274,9 @@ QString svg(const HistoryReport& report)
         xml.writeEndElement();
     }
     w.line(Left, baseline, Left + plotWidth, baseline, QStringLiteral("#444444"));
+    if (empty)
+        w.text(Left + plotWidth / 2, Top + PlotHeight / 2, QStringLiteral("No time in this period"),
+               QStringLiteral("middle"), 14);
 
     // 4. The legend: a swatch, the title and its total, in the stacking order.
     w.text(legendX, Top, QStringLiteral("Title"), {}, 12, true);

@@ -76,6 +76,7 @@ private slots:
     void barsMatchTheTotals_data();
     void barsMatchTheTotals();
     void hostileTitlesStayText();
+    void anEmptyPeriodIsAChartToo();
 };
 
 void TestReportChart::barsMatchTheTotals_data()
@@ -240,6 +241,19 @@ void TestReportChart::hostileTitlesStayText()
             QVERIFY(c.category() != QChar::Other_Control);
     }
     QVERIFY(chart.texts.contains(QStringLiteral("(untitled)")));
+    QVERIFY(QSvgRenderer(svg.toUtf8()).isValid());
+}
+
+void TestReportChart::anEmptyPeriodIsAChartToo()
+{
+    const HistoryReport report(
+        {QDate(2026, 12, 21), QDate(2026, 12, 27), Grouping::Day, Qt::Monday});
+    const QString svg = ReportChart::svg(report);
+    const Chart chart = parsedChart(svg);
+    QVERIFY(chart.size.width() > 0 && chart.size.height() > 0);
+    QVERIFY(chart.segments.isEmpty() && chart.swatches.isEmpty());
+    QVERIFY(chart.texts.contains(QStringLiteral("No time in this period")));
+    QVERIFY(chart.texts.contains(QStringLiteral("Sun")));
     QVERIFY(QSvgRenderer(svg.toUtf8()).isValid());
 }
 
