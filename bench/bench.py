@@ -21,6 +21,7 @@ import time
 
 import away
 import commands
+import history
 import hostile_sizes
 import layout
 import memory
@@ -160,6 +161,7 @@ def main():
         away.run(tools, root, table)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
+        history.section(tools, root, table)
     finally:
         if bus:
             bus.close()

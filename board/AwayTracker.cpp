@@ -122,6 +122,9 @@ QList<AwayTracker::Share> AwayTracker::answer(Answer answer)
             const qint64 shown = elapsedSeconds(m_board.slot(i));
             share.seconds = std::min(share.seconds, shown);
             setElapsed(m_board, i, shown - share.seconds);
+            // Written as an edit of the time, and ended as one: the board announces the
+            // correction, which the history records.
+            m_board.finishTimeEdit(i);
             m_lastElapsed[i] = elapsedSeconds(m_board.slot(i));
             removed.append(share);
         }

@@ -68,7 +68,8 @@ public:
     Question question() const;
 
     // Applies the answer to the board and forgets the question. Returns what each timer
-    // lost: nothing for Keep, or when no question waits.
+    // lost: nothing for Keep, or when no question waits. Each loss is also the board's
+    // timeCorrected of that slot.
     QList<Share> answer(Answer answer);
 
 public slots:

@@ -216,9 +216,14 @@ void TestAwayTracker::periodsAddUpToOneQuestion()
     QCOMPARE(q.shares.first().title, QStringLiteral("Report"));
     QCOMPARE(q.shares.first().seconds, 420);
 
+    QSignalSpy corrected(&day.board(), &TimerBoard::timeCorrected);
     const QList<AwayTracker::Share> removed = day.tracker().answer(AwayTracker::Answer::Remove);
     QCOMPARE(removed.size(), 2);
     QCOMPARE(removed.first().seconds, 420);
+    // Each timer's loss is its correction, once.
+    QCOMPARE(corrected.count(), 2);
+    QCOMPARE(corrected.at(0).at(0).toInt(), removed.at(0).slot);
+    QCOMPARE(corrected.at(0).at(1).toLongLong(), -420);
     // 10 + 5 + 0:05 + 10 + 2 + 0:03 minutes counted, seven away.
     QCOMPARE(day.state(QStringLiteral("Report")), QStringLiteral("Report 0:20:08 running"));
 }

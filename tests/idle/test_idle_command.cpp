@@ -3,6 +3,7 @@
 #include "app/ControlDispatcher.h"
 #include "app/ControlRequest.h"
 #include "day/WorkingDay.h"
+#include "history/HistoryRecord.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,6 +173,22 @@ void TestIdleCommand::answersAWaitingQuestion()
     const TimerSlot& s = day.board().slot(slot);
     QCOMPARE(s.hours.toInt() * 3600 + s.minutes.toInt() * 60 + s.seconds.toInt(), seconds);
     QCOMPARE(s.ticking, running);
+    // The history holds what was taken off as the timer's correction.
+    QList<HistoryRecord> corrections;
+    QString error;
+    QVERIFY2(day.history().read(
+                 now.date(), now.date(),
+                 [&corrections](const HistoryRecord& r) {
+                     if (r.kind == HistoryRecord::Kind::Correction)
+                         corrections << r;
+                 },
+                 &error),
+             qPrintable(error));
+    QCOMPARE(corrections.size(), seconds == 400 ? 0 : 1);
+    if (!corrections.isEmpty()) {
+        QCOMPARE(corrections.first().seconds, -300);
+        QCOMPARE(corrections.first().title, QStringLiteral("Report"));
+    }
     // Answered once: the next one has nothing to answer.
     QCOMPARE(idle().exitStatus(), 1);
 }
