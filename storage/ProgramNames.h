@@ -23,6 +23,12 @@ inline QString noteFileName(int slot)
     return QString::number(slot) + QStringLiteral(".txt");
 }
 
+// The board as it was a moment ago while something was unsaved: what a crash leaves.
+inline QString recoveryFileName()
+{
+    return programName() + QStringLiteral(".recovery");
+}
+
 // The desktop's name for the program: its desktop entry, icon and metainfo carry it.
 inline QString applicationId()
 {

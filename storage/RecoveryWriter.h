@@ -1,0 +1,64 @@
+#pragma once
+
+#include "RecoveryFile.h"
+#include "RecoveryState.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+// Keeps the recovery file up to date while something is unsaved. Each change is written
+// within WriteIntervalMs of happening, never more than one write per interval, and what was
+// written is put on disk within FlushIntervalMs. While nothing is unsaved it does nothing at
+// all: no write and no timer.
+class RecoveryWriter : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr qint64 WriteIntervalMs = 1000;
+    // With writes at most WriteIntervalMs apart, the record last on disk is never more than
+    // FlushIntervalMs + WriteIntervalMs old: under ten seconds.
+    static constexpr qint64 FlushIntervalMs = 8000;
+
+    using Snapshot = std::function<RecoveryState()>;
+    using Clock = std::function<qint64()>;
+
+    RecoveryWriter(const QString& directory, Snapshot snapshot, QObject* parent = nullptr);
+
+    RecoveryFile& file() { return m_file; }
+    // A monotonic clock in milliseconds; a steady one by default.
+    void setClock(Clock clock);
+
+    // Something that is not in the saved files changed.
+    void markChanged();
+    // Everything is in the saved files now: the recovery file goes and nothing is pending.
+    void markSaved();
+    // Whether something changed since markSaved().
+    bool hasUnsaved() const { return m_unsaved; }
+
+    // Does what is due now: a write when something changed and the interval since the last
+    // write has passed, a flush when nothing changed since the last write. The timer calls it;
+    // a test with its own clock calls it after moving the clock.
+    void runDue();
+
+signals:
+    // Writing the recovery file failed; said once until a write works again.
+    void writeFailed(const QString& reason);
+
+private:
+    void writeNow(qint64 now);
+
+    RecoveryFile m_file;
+    Snapshot m_snapshot;
+    Clock m_clock;
+    QTimer m_timer;
+    bool m_unsaved = false;
+    bool m_changed = false;
+    bool m_failing = false;
+    // Whether a write was tried since markSaved(): the next change then waits for its interval.
+    bool m_written = false;
+    qint64 m_lastWrite = 0;
+    qint64 m_lastFlush = 0;
+};
