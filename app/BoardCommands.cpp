@@ -27,11 +27,10 @@ QString stateName(bool running)
     return running ? QStringLiteral("running") : QStringLiteral("stopped");
 }
 
-// The note as stored, its line ends as LF and without the last one.
+// The note as stored, without its last line end.
 QString noteText(const NoteStore& notes, int slot)
 {
     QString text = notes.read(slot).value_or(QString());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(u'\n'))
         text.chop(1);
     return text;

@@ -1,6 +1,7 @@
 #include "ControlClient.h"
 
 #include "ControlSocket.h"
+#include "storage/SystemError.h"
 
 #include <QDeadlineTimer>
 
@@ -10,11 +11,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Waits until fd is ready for events or the deadline passes.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
@@ -42,7 +38,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
 
     const int fd = ControlSocket::newSocket();
     if (fd < 0)
-        return failed(errnoText(errno));
+        return failed(systemErrorText(errno));
     struct Closer
     {
         int fd;
@@ -55,7 +51,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (errno == ENOENT || errno == ECONNREFUSED)
             return {Status::NotRunning, {}, {}};
         if (errno != EAGAIN && errno != EINTR)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         if (connectDeadline.hasExpired())
             return failed(QStringLiteral("the running Tallywick takes no connection"));
         ::usleep(10000);
@@ -74,7 +70,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n < 0)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         out.remove(0, n);
     }
 
@@ -87,7 +83,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
         if (n < 0)
-            return failed(errnoText(errno));
+            return failed(systemErrorText(errno));
         if (n == 0)
             return failed(QStringLiteral("the running Tallywick closed the connection without "
                                          "an answer"));

@@ -1,6 +1,7 @@
 #include "ControlServer.h"
 
 #include "ControlSocket.h"
+#include "storage/SystemError.h"
 
 #include <QFile>
 #include <QSocketNotifier>
@@ -132,7 +133,7 @@ QString ControlServer::listen()
     ::unlink(path.constData());
     m_listener = ControlSocket::newSocket();
     if (m_listener < 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
+        return systemErrorText();
     // Only this user may connect; the peer check on accept says the same.
     const mode_t mask = ::umask(0077);
     const bool bound = ::bind(m_listener, m_socket->address(), m_socket->addressLength()) == 0;
@@ -140,7 +141,7 @@ QString ControlServer::listen()
     ::umask(mask);
     struct stat status;
     if (!bound || ::listen(m_listener, 64) != 0 || ::stat(path.constData(), &status) != 0) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(bound ? errno : bindError));
+        const QString reason = systemErrorText(bound ? errno : bindError);
         ::close(m_listener);
         m_listener = -1;
         return reason;

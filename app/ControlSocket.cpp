@@ -1,6 +1,8 @@
 #include "ControlSocket.h"
 
+#include "AppNames.h"
 #include "storage/ProgramNames.h"
+#include "storage/SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,7 @@
 #include <unistd.h>
 
 ControlSocket::ControlSocket(const QString& dataDir)
-    : m_path(QDir(dataDir).filePath(ProgramNames::controlSocketName()))
+    : m_path(QDir(dataDir).filePath(AppNames::controlSocketName()))
 {
     m_address.sun_family = AF_UNIX;
     QByteArray name = QFile::encodeName(m_path);
@@ -21,11 +23,11 @@ ControlSocket::ControlSocket(const QString& dataDir)
         m_directory =
             ::open(QFile::encodeName(dataDir).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (m_directory < 0) {
-            m_error = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = systemErrorText();
             return;
         }
         name = "/proc/self/fd/" + QByteArray::number(m_directory) + '/' +
-               QFile::encodeName(ProgramNames::controlSocketName());
+               QFile::encodeName(AppNames::controlSocketName());
     }
     std::memcpy(m_address.sun_path, name.constData(), size_t(name.size()));
     m_addressLength = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()) + 1);

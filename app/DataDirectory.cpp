@@ -1,6 +1,8 @@
 #include "DataDirectory.h"
 
+#include "AppNames.h"
 #include "storage/ProgramNames.h"
+#include "storage/SystemError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,11 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 } // namespace
 
@@ -48,7 +45,7 @@ bool DataDirectory::isInstalledLayout(const QString& executablePath)
     if (bin.dirName() != QLatin1String("bin"))
         return false;
     return QFileInfo::exists(bin.filePath(
-        QStringLiteral("../share/applications/%1.desktop").arg(ProgramNames::applicationId())));
+        QStringLiteral("../share/applications/%1.desktop").arg(AppNames::applicationId())));
 }
 
 QString DataDirectory::filePath(const QString& name) const
@@ -60,7 +57,7 @@ QString DataDirectory::prepare() const
 {
     const auto failure = [this](const QString& what, int error) {
         return QStringLiteral("Tallywick cannot %1 its data directory %2: %3.")
-            .arg(what, m_path, errnoText(error));
+            .arg(what, m_path, systemErrorText(error));
     };
     // 1. Every missing directory on the way, private to the user as the data is.
     const QStringList parts = m_path.split(u'/', Qt::SkipEmptyParts);

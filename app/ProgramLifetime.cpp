@@ -1,20 +1,18 @@
 #include "ProgramLifetime.h"
 
 #include "SignalWatcher.h"
-#include "SingleInstance.h"
-#include "windows/MainWindow.h"
+#include "day/WorkingDay.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QSessionManager>
 #include <QTimer>
+#include <QWidget>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
-ProgramLifetime::ProgramLifetime(MainWindow& mainWindow, SingleInstance& instance)
-    : m_mainWindow(mainWindow), m_instance(instance), m_signals(new SignalWatcher(this))
+ProgramLifetime::ProgramLifetime(WorkingDay& day) : m_day(day), m_signals(new SignalWatcher(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
     qApp->installEventFilter(this);
@@ -24,16 +22,18 @@ ProgramLifetime::ProgramLifetime(MainWindow& mainWindow, SingleInstance& instanc
     // the windows (the unload) or quits the program; a logout it cancels leaves the board
     // running, with its timers saved.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        if (!m_mainWindow.isUnloaded() && !m_mainWindow.saveTimers())
+        if (!m_day.hasEnded() && !m_day.save())
             std::fprintf(stderr,
                          "Tallywick could not save the timers for the session "
                          "manager: %s\n",
-                         qPrintable(m_mainWindow.saveFailureText()));
+                         qPrintable(m_day.saveFailure()));
     });
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        if (!m_mainWindow.isUnloaded())
+        if (!m_day.hasEnded())
             endWithoutAsking("the end of the session");
     });
+    connect(&m_day, &WorkingDay::ended, this, &ProgramLifetime::quitWhenNoWindowIsLeft,
+            Qt::QueuedConnection);
 }
 
 bool ProgramLifetime::eventFilter(QObject* watched, QEvent* event)
@@ -47,9 +47,8 @@ bool ProgramLifetime::eventFilter(QObject* watched, QEvent* event)
 
 void ProgramLifetime::quitWhenNoWindowIsLeft()
 {
-    if (!m_mainWindow.isUnloaded())
+    if (!m_day.hasEnded())
         return;
-    m_instance.release();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget* window : windows) {
         if (window->isVisible())
@@ -62,12 +61,9 @@ void ProgramLifetime::quitWhenNoWindowIsLeft()
 // all the same, so a shutdown is never held up.
 void ProgramLifetime::endWithoutAsking(const char* cause)
 {
-    if (!m_mainWindow.isUnloaded()) {
-        const QString failure = m_mainWindow.closeForSessionEnd();
-        if (!failure.isEmpty())
-            std::fprintf(stderr, "Tallywick is ending on %s without saving the timers: %s\n", cause,
-                         qPrintable(failure));
-    }
-    m_instance.release();
+    const QString failure = m_day.closeWithoutAsking();
+    if (!failure.isEmpty())
+        std::fprintf(stderr, "Tallywick is ending on %s without saving the timers: %s\n", cause,
+                     qPrintable(failure));
     QCoreApplication::quit();
 }

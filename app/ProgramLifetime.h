@@ -2,22 +2,20 @@
 
 #include <QObject>
 
-class MainWindow;
 class SignalWatcher;
-class SingleInstance;
+class WorkingDay;
 
-// Ends the program once the main window has unloaded and no other window is open.
+// Ends the program once the working day has ended and no window is left open.
 // Qt's own last-window rule does not fit: it ignores the Save-As window, a tool window
 // with no owner, and would end the program while the main window is only hidden.
-// The unload gives up the lock at once, so a new start opens a board even while the
-// Save-As window keeps this process alive. A termination signal or the end of the
-// session acts as Close: Save Timers, the unload, and the program ends.
+// A termination signal or the end of the session acts as Close with nobody to ask: the
+// day saves and ends, and the program ends.
 class ProgramLifetime : public QObject
 {
     Q_OBJECT
 
 public:
-    ProgramLifetime(MainWindow& mainWindow, SingleInstance& instance);
+    explicit ProgramLifetime(WorkingDay& day);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -26,7 +24,6 @@ private:
     void quitWhenNoWindowIsLeft();
     void endWithoutAsking(const char* cause);
 
-    MainWindow& m_mainWindow;
-    SingleInstance& m_instance;
+    WorkingDay& m_day;
     SignalWatcher* m_signals;
 };

@@ -1,5 +1,6 @@
 #include "SingleInstance.h"
 
+#include "AppNames.h"
 #include "ControlClient.h"
 #include "ControlServer.h"
 #include "ControlSocket.h"
@@ -25,7 +26,7 @@ constexpr int ListenWaitMs = 3000;
 } // namespace
 
 SingleInstance::SingleInstance(const DataDirectory& directory)
-    : m_dataDir(directory.path()), m_lockPath(directory.filePath(ProgramNames::lockFileName())),
+    : m_dataDir(directory.path()), m_lockPath(directory.filePath(AppNames::lockFileName())),
       m_lock(m_lockPath)
 {
     m_lock.setStaleLockTime(0);
@@ -61,9 +62,8 @@ SingleInstance::Claim SingleInstance::claim()
         delete m_server;
         m_server = nullptr;
         m_lock.unlock();
-        m_failure =
-            QStringLiteral("Tallywick cannot listen on %1: %2.")
-                .arg(QDir(m_dataDir).filePath(ProgramNames::controlSocketName()), listenError);
+        m_failure = QStringLiteral("Tallywick cannot listen on %1: %2.")
+                        .arg(QDir(m_dataDir).filePath(AppNames::controlSocketName()), listenError);
         return Claim::Failed;
     }
     return Claim::Owned;
@@ -90,10 +90,10 @@ QString SingleInstance::askRunningToShow() const
             return known ? QStringLiteral("the lock %1 is held by process %2, which does not "
                                           "answer on %3")
                                .arg(m_lockPath, QString::number(pid),
-                                    QDir(m_dataDir).filePath(ProgramNames::controlSocketName()))
+                                    QDir(m_dataDir).filePath(AppNames::controlSocketName()))
                          : QStringLiteral("the lock %1 is taken, but nothing answers on %2")
                                .arg(m_lockPath,
-                                    QDir(m_dataDir).filePath(ProgramNames::controlSocketName()));
+                                    QDir(m_dataDir).filePath(AppNames::controlSocketName()));
         }
         ::usleep(20000);
     }

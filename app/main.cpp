@@ -1,10 +1,12 @@
-#include "BoardControl.h"
+#include "AppNames.h"
 #include "CommandLine.h"
 #include "ControlCommand.h"
+#include "ControlDispatcher.h"
 #include "ControlServer.h"
 #include "DataDirectory.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
+#include "day/WorkingDay.h"
 #include "storage/ProgramNames.h"
 #include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
@@ -76,16 +78,20 @@ int main(int argc, char* argv[])
     // 3. The board.
     QApplication app(argc, argv);
     QApplication::setApplicationName(ProgramNames::programName());
-    QGuiApplication::setDesktopFileName(ProgramNames::applicationId());
+    QGuiApplication::setDesktopFileName(AppNames::applicationId());
     QApplication::setWindowIcon(AppIcons::application());
     const Translations translations;
 
     SettingsStore settings;
-    MainWindow window(directory.path(), settings);
-    BoardControl control(window, directory.path());
+    WorkingDay day(directory.path(), settings);
+    // Once the day has ended a new start may open a board of its own on the directory,
+    // even while the Save-As window keeps this process alive.
+    QObject::connect(&day, &WorkingDay::ended, &instance, &SingleInstance::release);
+    MainWindow window(day);
+    ControlDispatcher dispatcher(day);
     instance.server()->serve(
-        [&control](const ControlRequest& request) { return control.handle(request); });
-    const ProgramLifetime lifetime(window, instance);
+        [&dispatcher](const ControlRequest& request) { return dispatcher.handle(request); });
+    const ProgramLifetime lifetime(day);
     window.startUp();
     const int exitCode = app.exec();
     instance.release();

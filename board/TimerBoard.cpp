@@ -17,7 +17,18 @@ qint64 saturatingAdd(qint64 a, qint64 b)
 
 } // namespace
 
-TimerBoard::TimerBoard(QObject* parent) : QObject(parent), m_clock(&QDateTime::currentDateTime) {}
+TimerBoard::TimerBoard(QObject* parent) : QObject(parent), m_clock(&QDateTime::currentDateTime)
+{
+    for (int i = 0; i < SlotCount; ++i) {
+        QTimer& timer = m_tickTimers[i];
+        timer.setParent(this);
+        timer.setObjectName(QStringLiteral("tickTimer_") + QString::number(i));
+        timer.setInterval(1000);
+        // A coarse timer may drift a quarter of a second; a precise one keeps to the clock.
+        timer.setTimerType(Qt::PreciseTimer);
+        connect(&timer, &QTimer::timeout, this, [this, i] { tick(i); });
+    }
+}
 
 void TimerBoard::setClock(Clock clock)
 {
@@ -39,14 +50,14 @@ bool TimerBoard::isReusable(int i) const
     return m_reusable.at(i);
 }
 
-int TimerBoard::count() const
+int TimerBoard::lastIndex() const
 {
-    return m_count;
+    return m_lastIndex;
 }
 
 bool TimerBoard::canAdd() const
 {
-    return m_count < SlotCount - 1;
+    return m_lastIndex < SlotCount - 1;
 }
 
 int TimerBoard::addTimer(const QString& titleText)
@@ -54,7 +65,7 @@ int TimerBoard::addTimer(const QString& titleText)
     if (!canAdd())
         return -1;
 
-    int target = m_count + 1;
+    int target = m_lastIndex + 1;
     for (int i = 0; i < SlotCount; ++i) {
         if (m_reusable[i]) {
             target = i;
@@ -71,24 +82,25 @@ int TimerBoard::addTimer(const QString& titleText)
     // Time fields and the run button stay as they are: after a delete of a running timer the
     // button still reads "Stop Timer".
     emit slotChanged(target);
-    setCount(m_count + 1);
+    setLastIndex(m_lastIndex + 1);
     return target;
 }
 
 void TimerBoard::toggleRun(int i)
 {
     TimerSlot& s = m_slots.at(i);
+    const QDateTime at = now();
     if (s.nextPressStops) {
-        s.ticking = false;
+        setTicking(i, false, at);
         s.runState = TimerSlot::RunState::Stopped;
         s.nextPressStops = false;
-        s.stopTime = timeOfDayText(now());
+        s.stopTime = timeOfDayText(at);
     } else {
-        s.ticking = true;
+        setTicking(i, true, at);
         s.runState = TimerSlot::RunState::Running;
         s.nextPressStops = true;
         if (s.startTime == Zero)
-            s.startTime = timeOfDayText(now());
+            s.startTime = timeOfDayText(at);
     }
     emit slotChanged(i);
 }
@@ -98,11 +110,12 @@ void TimerBoard::resetTimer(int i)
     // The run state and button stay: a reset running timer still reads "Enabled" and
     // "Stop Timer", and the next press of its button stops it.
     TimerSlot& s = m_slots.at(i);
-    s.ticking = false;
+    const QDateTime at = now();
+    setTicking(i, false, at);
     s.seconds = Zero;
     s.hours = Zero;
     s.minutes = Zero;
-    s.date = shortDateText(now());
+    s.date = shortDateText(at);
     s.startTime = Zero;
     s.stopTime = Zero;
     emit slotChanged(i);
@@ -112,9 +125,9 @@ void TimerBoard::deleteTimer(int i)
 {
     // date and the run button stay; the slot's note file is left alone.
     TimerSlot& s = m_slots.at(i);
+    setTicking(i, false, now());
     s.inUse = false;
     s.seconds = Zero;
-    s.ticking = false;
     s.runState = TimerSlot::RunState::Deleted;
     s.minutes = Zero;
     m_reusable[i] = true;
@@ -123,7 +136,7 @@ void TimerBoard::deleteTimer(int i)
     s.startTime = Zero;
     s.stopTime = Zero;
     emit slotChanged(i);
-    setCount(m_count - 1);
+    setLastIndex(m_lastIndex - 1);
 }
 
 int TimerBoard::runningCount() const
@@ -140,6 +153,8 @@ void TimerBoard::tick(int i)
 {
     using namespace TickNumbers;
     TimerSlot& s = m_slots.at(i);
+    if (s.ticking)
+        ++m_runs[i].seconds;
     // A time field is whatever the user typed. Read it the way a person would: its leading
     // digits, in any script, else 0; write back in the digits it was typed in.
     const char32_t zero = zeroDigitOf({s.seconds, s.minutes, s.hours});
@@ -174,7 +189,7 @@ void TimerBoard::loadSlot(int i, const TimerSlot& fields)
     s.runState = TimerSlot::RunState::Stopped;
     m_reusable[i] = false;
     emit slotChanged(i);
-    setCount(m_count + 1);
+    setLastIndex(m_lastIndex + 1);
 }
 
 void TimerBoard::markReusable(int i)
@@ -191,8 +206,47 @@ void TimerBoard::setText(int i, QString TimerSlot::*field, const QString& text)
     emit slotChanged(i);
 }
 
-void TimerBoard::setCount(int count)
+const QTimer& TimerBoard::tickTimer(int i) const
 {
-    m_count = count;
-    emit countChanged(count);
+    return m_tickTimers.at(i);
+}
+
+void TimerBoard::finishRuns()
+{
+    const QDateTime at = now();
+    for (int i = 0; i < SlotCount; ++i) {
+        if (!m_slots[i].ticking)
+            continue;
+        finishRun(i, at);
+        m_runs[i] = Run{at, {}, 0, {}};
+    }
+}
+
+void TimerBoard::setTicking(int i, bool ticking, const QDateTime& now)
+{
+    TimerSlot& s = m_slots[i];
+    if (s.ticking == ticking)
+        return;
+    s.ticking = ticking;
+    if (ticking) {
+        m_runs[i] = Run{now, {}, 0, {}};
+        m_tickTimers[i].start();
+    } else {
+        m_tickTimers[i].stop();
+        finishRun(i, now);
+    }
+}
+
+void TimerBoard::finishRun(int i, const QDateTime& now)
+{
+    Run& run = m_runs[i];
+    run.stopped = now;
+    run.title = m_slots[i].title;
+    emit runFinished(i, run);
+}
+
+void TimerBoard::setLastIndex(int lastIndex)
+{
+    m_lastIndex = lastIndex;
+    emit countChanged(lastIndex);
 }

@@ -4,14 +4,19 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QTimer>
 
 #include <array>
 #include <functional>
 
-// The ten timer slots and the bookkeeping that decides where a new timer goes.
-// The board owns all timer state; windows show it and write user edits back through
-// setText(). Every change is announced: countChanged when the count moves, slotChanged
-// once per operation that changed any field of a slot.
+// The ten timer slots, the bookkeeping that decides where a new timer goes, and the clock
+// that counts their time. The board owns all timer state; windows show it and write user
+// edits back through setText(). Every change is announced: countChanged when the count
+// moves, slotChanged once per operation that changed any field of a slot.
+//
+// Each slot has a one-second timer of its own ("tickTimer_<i>") that runs exactly while
+// the slot is ticking: the time counted is the number of its expiries, never a clock
+// difference.
 class TimerBoard : public QObject
 {
     Q_OBJECT
@@ -19,6 +24,17 @@ class TimerBoard : public QObject
 public:
     static constexpr int SlotCount = 10;
     using Clock = std::function<QDateTime()>;
+
+    // One stretch of counting of a slot, from Start Timer to Stop Timer, Reset, Delete or
+    // the end of the program.
+    struct Run
+    {
+        QDateTime started;
+        QDateTime stopped;
+        // The ticks counted during the run.
+        qint64 seconds = 0;
+        QString title;
+    };
 
     explicit TimerBoard(QObject* parent = nullptr);
 
@@ -28,7 +44,9 @@ public:
 
     const TimerSlot& slot(int i) const;
     bool isReusable(int i) const;
-    int count() const;
+    // One less than the number of timers in use, -1 when empty: the slot a new timer takes
+    // when no slot is reusable.
+    int lastIndex() const;
 
     // Returns the slot used, or -1 when the board is full.
     int addTimer(const QString& titleText);
@@ -40,6 +58,11 @@ public:
 
     // One second of elapsed time for slot i, with carries into minutes and hours.
     void tick(int i);
+    const QTimer& tickTimer(int i) const;
+
+    // Ends every run in progress now, as the program ends: each is announced by
+    // runFinished and goes on as a new run, so nothing is counted twice.
+    void finishRuns();
 
     // For the timers file reader at start-up. loadSlot takes title, hours, minutes,
     // seconds, date, startTime and stopTime from fields.
@@ -50,14 +73,19 @@ public:
     void setText(int i, QString TimerSlot::*field, const QString& text);
 
 signals:
-    void countChanged(int count);
+    void countChanged(int lastIndex);
     void slotChanged(int slot);
+    void runFinished(int slot, const TimerBoard::Run& run);
 
 private:
-    void setCount(int count);
+    void setLastIndex(int lastIndex);
+    void setTicking(int i, bool ticking, const QDateTime& now);
+    void finishRun(int i, const QDateTime& now);
 
     std::array<TimerSlot, SlotCount> m_slots;
     std::array<bool, SlotCount> m_reusable{};
-    int m_count = -1;
+    std::array<QTimer, SlotCount> m_tickTimers;
+    std::array<Run, SlotCount> m_runs;
+    int m_lastIndex = -1;
     Clock m_clock;
 };

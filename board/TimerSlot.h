@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 // One row of the board. Every time-related field is text, exactly as shown and edited;
 // only the tick reads hours, minutes and seconds as numbers.
@@ -32,26 +33,28 @@ struct TimerSlot
 
     bool isRunning() const { return runState == RunState::Running; }
 
-    // The words a row shows for the run state and on its run button.
-    static QString statusText(RunState state)
+    // The words for the run state and on the run button: as the timers file and the command
+    // line say them, and the source texts of what a row shows in the user's language.
+    static const char* statusWord(RunState state)
     {
         switch (state) {
         case RunState::Running:
-            return QStringLiteral("Enabled");
+            return QT_TRANSLATE_NOOP("TimerRow", "Enabled");
         case RunState::Stopped:
-            return QStringLiteral("Disenabled");
+            return QT_TRANSLATE_NOOP("TimerRow", "Disenabled");
         case RunState::Deleted:
-            return QStringLiteral("0");
+            return "0";
         case RunState::NeverUsed:
             break;
         }
-        return {};
+        return "";
     }
-    static QString runCaptionText(bool stops)
+    static const char* runCaptionWord(bool stops)
     {
-        return stops ? QStringLiteral("Stop Timer") : QStringLiteral("Start Timer");
+        return stops ? QT_TRANSLATE_NOOP("TimerRow", "Stop Timer")
+                     : QT_TRANSLATE_NOOP("TimerRow", "Start Timer");
     }
 
-    QString statusText() const { return statusText(runState); }
-    QString runCaption() const { return runCaptionText(nextPressStops); }
+    QString statusText() const { return QString::fromLatin1(statusWord(runState)); }
+    QString runCaption() const { return QString::fromLatin1(runCaptionWord(nextPressStops)); }
 };

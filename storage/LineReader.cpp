@@ -1,6 +1,7 @@
 #include "LineReader.h"
 
-#include "TextFile.h"
+#include "AtomicFile.h"
+#include "SystemError.h"
 
 #include <QStringDecoder>
 
@@ -44,7 +45,7 @@ QString decodeLine(QByteArrayView bytes)
 
 LineReader::LineReader(const QString& path)
 {
-    m_fd = TextFile::openRegularFile(path, &m_errorString, &m_missing);
+    m_fd = AtomicFile::openRegularFile(path, &m_errorString, &m_missing);
     if (m_fd >= 0 && ensureBuffered() && m_buffer.startsWith("\xEF\xBB\xBF"))
         m_position = 3;
 }
@@ -90,7 +91,7 @@ bool LineReader::ensureBuffered()
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         m_error = true;
-        m_errorString = QString::fromLocal8Bit(std::strerror(errno));
+        m_errorString = systemErrorText();
         n = 0;
     }
     m_buffer.resize(n);
@@ -143,7 +144,7 @@ QString LineReader::lineText()
             continue;
         if (n <= 0) {
             m_error = true;
-            m_errorString = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : EIO));
+            m_errorString = systemErrorText(n < 0 ? errno : EIO);
             bytes.truncate(done);
             break;
         }

@@ -1,8 +1,8 @@
 #include "NoteStore.h"
 
+#include "AtomicFile.h"
 #include "LineReader.h"
 #include "ProgramNames.h"
-#include "TextFile.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -25,7 +25,7 @@ std::optional<QString> NoteStore::read(int slot) const
     LineReader reader(path(slot));
     QString text;
     while (reader.nextLine())
-        text += reader.lineText() + LineEnd;
+        text += reader.lineText() + u'\n';
     if (!reader.isOpen() || reader.hasError())
         return std::nullopt;
     return text;
@@ -33,16 +33,16 @@ std::optional<QString> NoteStore::read(int slot) const
 
 bool NoteStore::write(int slot, const QString& text)
 {
-    // Text boxes here end lines with LF; the note file keeps CR LF throughout.
+    // In memory lines end with LF; the note file keeps CR LF throughout.
     static const QRegularExpression anyLineEnd(QStringLiteral("\r\n|\r|\n"));
     QString content = text;
     content.replace(anyLineEnd, LineEnd);
     if (!content.endsWith(LineEnd))
         content += LineEnd;
-    return TextFile::write(path(slot), content, &m_errorString);
+    return AtomicFile::write(path(slot), content, &m_errorString);
 }
 
-void NoteStore::EraseNote(int slot)
+void NoteStore::eraseNote(int slot)
 {
     write(slot, emptyNote());
 }

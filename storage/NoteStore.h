@@ -15,16 +15,16 @@ public:
 
     QString path(int slot) const;
 
-    // The note with each line followed by CR LF, or nothing when there is no readable file.
+    // The note with each line followed by LF, or nothing when there is no readable file.
     std::optional<QString> read(int slot) const;
 
-    // Replaces the slot's file with text ending in one CR LF (added only when text does not
-    // already end with one), every line end written as CR LF. Returns false, with
+    // Replaces the slot's file with text ending in one line end (added only when text does
+    // not already end with one), every line end written as CR LF. Returns false, with
     // errorString() set and the old file whole, when writing fails.
     bool write(int slot, const QString& text);
 
     // Overwrites the note with emptyNote(); a failure is ignored.
-    void EraseNote(int slot);
+    void eraseNote(int slot);
 
     QString errorString() const;
 

@@ -29,21 +29,4 @@ inline QString recoveryFileName()
     return programName() + QStringLiteral(".recovery");
 }
 
-// The desktop's name for the program: its desktop entry, icon and metainfo carry it.
-inline QString applicationId()
-{
-    return QStringLiteral("org.tallywick.Tallywick");
-}
-
-// Held while a board runs on a data directory, and the socket it answers commands on.
-inline QString lockFileName()
-{
-    return u'.' + programName() + QStringLiteral(".lock");
-}
-
-inline QString controlSocketName()
-{
-    return u'.' + programName() + QStringLiteral(".socket");
-}
-
 } // namespace ProgramNames

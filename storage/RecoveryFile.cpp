@@ -1,7 +1,8 @@
 #include "RecoveryFile.h"
 
 #include "ProgramNames.h"
-#include "TextFile.h"
+#include "AtomicFile.h"
+#include "SystemError.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,11 +23,6 @@ constexpr char Magic[8] = {'T', 'W', 'R', 'E', 'C', 'O', 'V', '1'};
 constexpr qint64 CrcOffset = 24;
 // A record as large as this is no longer a note being typed but a file gone wrong.
 constexpr qint64 MaximumRecordSize = qint64(1) << 30;
-
-QString systemError(int error = errno)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
 {
@@ -119,11 +115,11 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
     closeFile();
     QByteArray image = record(payload, ++m_sequence, recordSize);
     image.resize(RecordCount * recordSize, '\0');
-    if (!TextFile::writeBytes(m_path, image, &m_errorString))
+    if (!AtomicFile::writeBytes(m_path, image, &m_errorString))
         return false;
     m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
     if (m_fd < 0) {
-        m_errorString = systemError();
+        m_errorString = systemErrorText();
         return false;
     }
     m_recordSize = recordSize;
@@ -150,7 +146,7 @@ bool RecoveryFile::write(const QByteArray& payload)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            m_errorString = systemError(n < 0 ? errno : ENOSPC);
+            m_errorString = systemErrorText(n < 0 ? errno : ENOSPC);
             return false;
         }
         data += n;
@@ -167,7 +163,7 @@ bool RecoveryFile::flush()
     if (m_fd < 0 || !hasUnflushedWrite())
         return true;
     if (::fdatasync(m_fd) != 0) {
-        m_errorString = systemError();
+        m_errorString = systemErrorText();
         return false;
     }
     flushed();
@@ -212,7 +208,7 @@ QString RecoveryFile::keepAside()
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(candidate);
     if (::link(from.constData(), to.constData()) != 0 || ::unlink(from.constData()) != 0) {
-        m_errorString = systemError();
+        m_errorString = systemErrorText();
         return {};
     }
     syncDirectoryOf(m_path);
@@ -223,7 +219,7 @@ std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* error
 {
     QString reason;
     bool missing = false;
-    const int fd = TextFile::openRegularFile(path, &reason, &missing);
+    const int fd = AtomicFile::openRegularFile(path, &reason, &missing);
     const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
         if (errorString)
             *errorString = why;

@@ -1,7 +1,7 @@
 #include "SettingsStore.h"
 
+#include "AtomicFile.h"
 #include "ProgramNames.h"
-#include "TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -51,20 +50,10 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
 {
     m_errorString.clear();
     const QString file = fileName();
-    const QByteArray name = QFile::encodeName(file);
-    struct stat existing = {};
-    if (::stat(name.constData(), &existing) == 0) {
-        if (!S_ISREG(existing.st_mode)) {
-            m_errorString =
-                QStringLiteral("%1 is not a regular file, so it is not replaced.").arg(file);
-            return false;
-        }
-        // Root may write anything, so the mode bits are asked too.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(name.constData(), W_OK) != 0) {
-            m_errorString = QStringLiteral("%1 is read-only, so it is not replaced.").arg(file);
-            return false;
-        }
+    QString refusal;
+    if (!AtomicFile::mayReplace(file, &refusal)) {
+        m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
+        return false;
     }
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
@@ -87,7 +76,7 @@ SettingsStore::Options SettingsStore::load() const
     const QString file = fileName();
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
         QString reason;
-        const int fd = TextFile::openRegularFile(file, &reason);
+        const int fd = AtomicFile::openRegularFile(file, &reason);
         if (fd < 0)
             return {};
         ::close(fd);

@@ -1,8 +1,8 @@
 #include "TimersFile.h"
 
+#include "AtomicFile.h"
 #include "LineReader.h"
 #include "ProgramNames.h"
-#include "TextFile.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 
@@ -70,7 +70,7 @@ bool TimersFile::save(const TimerBoard& board)
             written << fieldText(field);
         text += written.join(Separator) + LineEnd;
     }
-    return TextFile::write(m_path, text, &m_errorString);
+    return AtomicFile::write(m_path, text, &m_errorString);
 }
 
 bool TimersFile::load(TimerBoard& board)
@@ -148,7 +148,7 @@ bool TimersFile::copyTo(const QString& destination) const
 {
     // Written whole or not at all, so a failed copy never leaves a half file behind.
     QString error;
-    return TextFile::copy(m_path, destination, TextFile::Existing::Replace, &error);
+    return AtomicFile::copy(m_path, destination, AtomicFile::Existing::Replace, &error);
 }
 
 QString TimersFile::pendingBackupPath() const
@@ -168,7 +168,7 @@ bool TimersFile::keepBackup()
     QString reason;
     // Kept under a new name only, so an earlier backup stays.
     if (QFileInfo::exists(m_path) &&
-        !TextFile::copy(m_path, backup, TextFile::Existing::Keep, &reason)) {
+        !AtomicFile::copy(m_path, backup, AtomicFile::Existing::Keep, &reason)) {
         m_errorString = QStringLiteral("Could not keep a backup of the partly read file as %1: %2")
                             .arg(backup, reason);
         return false;

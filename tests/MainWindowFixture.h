@@ -6,6 +6,7 @@
 
 #include "IsolatedSettings.h"
 #include "TimersLines.h"
+#include "day/WorkingDay.h"
 #include "windows/MainWindow.h"
 
 #include <QDateTime>
@@ -101,18 +102,21 @@ public:
     MainWindow& start()
     {
         m_window.reset();
-        m_window = std::make_unique<MainWindow>(dir(), m_settings.store());
-        m_window->board().setClock([this] { return m_now; });
+        m_day.reset();
+        m_day = std::make_unique<WorkingDay>(dir(), m_settings.store());
+        m_day->board().setClock([this] { return m_now; });
+        m_window = std::make_unique<MainWindow>(*m_day);
         m_window->startUp();
         return *m_window;
     }
     MainWindow& window() const { return *m_window; }
+    WorkingDay& day() const { return *m_day; }
     void destroyWindow() { m_window.reset(); }
 
     Row row(int slot) const { return Row(m_window.get(), slot); }
     QTimer* tickTimer(int slot) const
     {
-        return m_window->findChild<QTimer*>(rowName(QStringLiteral("tickTimer"), slot));
+        return m_day->board().findChild<QTimer*>(rowName(QStringLiteral("tickTimer"), slot));
     }
     template <class T> T* find(const QString& name) const { return m_window->findChild<T*>(name); }
 
@@ -128,6 +132,8 @@ private:
     QString m_givenDir;
     IsolatedSettings m_settings;
     QDateTime m_now = QDateTime(QDate(2011, 3, 14), QTime(9, 0, 0));
-    // Declared after the directories and settings, so the window goes before they do.
+    // Declared after the directories and settings, so the day and its window go before
+    // they do, the window first.
+    std::unique_ptr<WorkingDay> m_day;
     std::unique_ptr<MainWindow> m_window;
 };

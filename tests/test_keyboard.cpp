@@ -333,7 +333,7 @@ void TestKeyboard::shortcuts()
     if (button == QLatin1String("hideButton"))
         QTRY_VERIFY(!form.isVisible() || form.isMinimized());
     if (button == QLatin1String("closeButton"))
-        QVERIFY(w.window().isUnloaded());
+        QVERIFY(w.day().hasEnded());
     if (button == QLatin1String("saveAsButton")) {
         // The window opens without an owner: found among the top-level windows, since it
         // may not be active yet when the check runs.

@@ -139,7 +139,7 @@ void TestLargeTexts::hugeTextKeepsTheClockRunning()
     if (how.endsWith(QLatin1String("title"))) {
         QCOMPARE(window.board().slot(1).title, huge);
         QCOMPARE(w.row(1).title->toPlainText(), huge);
-        QVERIFY(window.saveTimers());
+        QVERIFY(window.day().save());
         QCOMPARE(
             TimersLines::fileLines(w.timersPath()).value(1).section(QStringLiteral("||"), 0, 0),
             huge);
@@ -149,7 +149,7 @@ void TestLargeTexts::hugeTextKeepsTheClockRunning()
             QCOMPARE(LargeTextFixture::noteBox(notes)->toPlainText(), huge + u'\n');
         else
             QVERIFY2(!notes || !notes->isVisible(), "the note was not saved");
-        QCOMPARE(NoteStore(w.dir()).read(1), std::optional<QString>(huge + QStringLiteral("\r\n")));
+        QCOMPARE(NoteStore(w.dir()).read(1), std::optional<QString>(huge + u'\n'));
     }
 }
 
@@ -167,7 +167,7 @@ void TestLargeTexts::hugeTitleLoadsAndSavesWhole()
     QCoreApplication::processEvents();
     QVERIFY2(clock.elapsed() < FreezeMs, "the window froze showing the title");
     QCOMPARE(w.row(1).title->toPlainText(), unbrokenText());
-    QVERIFY(window.saveTimers());
+    QVERIFY(window.day().save());
     QCOMPARE(TimersLines::fileLines(w.timersPath()), lines);
 }
 

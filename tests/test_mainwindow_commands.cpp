@@ -89,7 +89,7 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
     QVERIFY(form.trayIcon().systemTrayIcon().isVisible());
 
     QVERIFY(form.close());
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
     QCOMPARE(QFile::exists(w.timersPath()), savedBefore);
@@ -101,7 +101,7 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
     if (savedBefore) {
         // The next start has the saved timers and the option, not the unsaved timer.
         MainWindow& next = w.start();
-        QCOMPARE(next.board().count(), 0);
+        QCOMPARE(next.board().lastIndex(), 0);
         QCOMPARE(next.board().slot(0).title, QStringLiteral("Saved"));
         QVERIFY(!w.row(1).panel->isVisible());
         QVERIFY(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"))->isChecked());
@@ -120,7 +120,7 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     w.setTime(QTime(9, 45, 0));
 
     QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
 
@@ -138,7 +138,7 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     QCOMPARE(w.settings().value(QStringLiteral("AskFirst")).toString(), QStringLiteral("0"));
 
     MainWindow& next = w.start();
-    QCOMPARE(next.board().count(), 1);
+    QCOMPARE(next.board().lastIndex(), 1);
     Row row = w.row(0);
     QCOMPARE(row.title->toPlainText(), QStringLiteral("Report"));
     QCOMPARE(row.status->text(), QStringLiteral("Disenabled"));
@@ -172,7 +172,7 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
     QVERIFY2(box.text.contains(w.timersPath()), qPrintable(box.text));
     QVERIFY2(box.text.contains(reason), qPrintable(box.text));
     QVERIFY(form.isVisible());
-    QVERIFY(!form.isUnloaded());
+    QVERIFY(!form.day().hasEnded());
     QCOMPARE(form.board().slot(0).title, QStringLiteral("Report"));
 
     // Once the way is clear again, Save Timers saves without a word.
@@ -215,7 +215,7 @@ void TestMainWindowCommands::failedSaveOnClose()
     QVERIFY2(box.text.contains(probe.errorString()), qPrintable(box.text));
     QVERIFY2(box.text.contains(QStringLiteral("Close anyway?")), qPrintable(box.text));
 
-    QCOMPARE(form.isUnloaded(), closes);
+    QCOMPARE(form.day().hasEnded(), closes);
     QCOMPARE(form.isVisible(), !closes);
     QCOMPARE(form.trayIcon().systemTrayIcon().isVisible(), !closes);
 }
@@ -297,7 +297,7 @@ void TestMainWindowCommands::saveAsOutlivesMainWindow()
     QVERIFY(saveAs);
 
     QVERIFY(form.close());
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     w.destroyWindow();
     QVERIFY(saveAs && saveAs->isVisible());
 

@@ -140,7 +140,7 @@ void TestMainWindowOptions::optionsSkippedAfterIncompleteLoad()
     w.settings().write(QStringLiteral("1"), QStringLiteral("1"));
     MainWindow& form = w.start();
 
-    QCOMPARE(form.board().count(), loaded - 1);
+    QCOMPARE(form.board().lastIndex(), loaded - 1);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QCOMPARE(w.row(i).panel->isVisible(), i < loaded);
     auto* check1 = w.find<QCheckBox>(QStringLiteral("autoResetBox"));

@@ -143,7 +143,7 @@ void TestMainWindowRows::addTimer()
         else
             QTest::mouseClick(add, Qt::LeftButton);
 
-        QCOMPARE(form.board().count(), i);
+        QCOMPARE(form.board().lastIndex(), i);
         QCOMPARE(form.board().slot(i).title, titles[i]);
         QCOMPARE(titleBox->text(), QString());
         Row row = w.row(i);
@@ -185,7 +185,7 @@ void TestMainWindowRows::fullBoard()
             w.addByButton(QStringLiteral("Timer %1").arg(i));
         }
     }
-    QCOMPARE(form.board().count(), 9);
+    QCOMPARE(form.board().lastIndex(), 9);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QVERIFY(w.row(i).panel->isVisible());
     QVERIFY(!add->isEnabled());
@@ -194,7 +194,7 @@ void TestMainWindowRows::fullBoard()
     QTest::keyClicks(titleBox, QStringLiteral("Eleventh"));
     QTest::keyClick(titleBox, Qt::Key_Return);
     QTest::mouseClick(add, Qt::LeftButton);
-    QCOMPARE(form.board().count(), 9);
+    QCOMPARE(form.board().lastIndex(), 9);
     QCOMPARE(titleBox->text(), QStringLiteral("Eleventh"));
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QCOMPARE(form.board().slot(i).title, QStringLiteral("Timer %1").arg(i));
@@ -550,11 +550,11 @@ void TestMainWindowRows::deleteRunningThenAdd()
     QTest::mouseClick(row.remove, Qt::LeftButton);
     QVERIFY(!row.panel->isVisible());
     QVERIFY(!timer->isActive());
-    QCOMPARE(form.board().count(), -1);
+    QCOMPARE(form.board().lastIndex(), -1);
     QVERIFY(add->isEnabled());
 
     w.addByButton(QStringLiteral("Second"));
-    QCOMPARE(form.board().count(), 0);
+    QCOMPARE(form.board().lastIndex(), 0);
     QVERIFY(row.panel->isVisible());
     QCOMPARE(row.title->toPlainText(), QStringLiteral("Second"));
     QCOMPARE(row.status->text(), QStringLiteral("Disenabled"));

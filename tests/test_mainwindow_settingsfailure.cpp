@@ -87,7 +87,7 @@ void TestMainWindowSettingsFailure::saidOnceInABox()
     QTest::mouseClick(save, Qt::LeftButton);
     w.window().hideCommand();
     w.window().closeCommand();
-    QTRY_VERIFY(w.window().isUnloaded());
+    QTRY_VERIFY(w.day().hasEnded());
 
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
@@ -120,8 +120,8 @@ void TestMainWindowSettingsFailure::saidOnStderrWhenTheWindowCloses()
     KeptWarnings warnings;
     MessageBoxAnswerer answerer(QMessageBox::Ok);
 
-    QVERIFY(w.window().closeForSessionEnd().isEmpty());
-    QVERIFY(w.window().isUnloaded());
+    QVERIFY(w.day().closeWithoutAsking().isEmpty());
+    QVERIFY(w.day().hasEnded());
     QVERIFY(answerer.boxes().isEmpty());
     const QStringList said = warnings.naming(file);
     QCOMPARE(said.size(), 1);
@@ -138,7 +138,7 @@ void TestMainWindowSettingsFailure::nothingSaidWhenTheyAreSaved()
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     w.window().saveCommand();
     w.window().close();
-    QVERIFY(w.window().isUnloaded());
+    QVERIFY(w.day().hasEnded());
     QVERIFY(answerer.boxes().isEmpty());
     QVERIFY(warnings.naming(w.settings().path()).isEmpty());
     QCOMPARE(w.settings().value(QStringLiteral("AutoReset")).toString(), QStringLiteral("0"));

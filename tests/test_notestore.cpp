@@ -61,43 +61,42 @@ void TestNoteStore::read_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("lines A and B with CR LF") << QByteArray("A\r\nB\r\n") << "A\r\nB\r\n";
-    QTest::newRow("LF line ends read as CR LF") << QByteArray("A\nB\n") << "A\r\nB\r\n";
-    QTest::newRow("mixed line ends") << QByteArray("A\r\nB\nC\r\n") << "A\r\nB\r\nC\r\n";
-    QTest::newRow("last line without an end gets one") << QByteArray("A\r\nB") << "A\r\nB\r\n";
+    QTest::newRow("lines A and B with CR LF read with LF") << QByteArray("A\r\nB\r\n") << "A\nB\n";
+    QTest::newRow("LF line ends read as they are") << QByteArray("A\nB\n") << "A\nB\n";
+    QTest::newRow("mixed line ends") << QByteArray("A\r\nB\nC\r\n") << "A\nB\nC\n";
+    QTest::newRow("last line without an end gets one") << QByteArray("A\r\nB") << "A\nB\n";
     QTest::newRow("empty file is an empty text") << QByteArray() << "";
-    QTest::newRow("one empty line") << QByteArray("\r\n") << "\r\n";
+    QTest::newRow("one empty line") << QByteArray("\r\n") << "\n";
     QTest::newRow("empty lines inside are kept")
-        << QByteArray("A\r\n\r\n\r\nB\r\n") << "A\r\n\r\n\r\nB\r\n";
-    QTest::newRow("a lone CR ends a line too") << QByteArray("A\rB\r\n") << "A\r\nB\r\n";
-    QTest::newRow("UTF-8") << QByteArray("日本 \xe2\x82\xac\r\n") << "日本 €\r\n";
-    QTest::newRow("Windows-1252 e acute")
-        << QByteArray("Caf\xe9 au lait\r\n") << "Café au lait\r\n";
-    QTest::newRow("Windows-1252 e acute at the very end") << QByteArray("Caf\xe9") << "Café\r\n";
-    QTest::newRow("Windows-1252 euro sign") << QByteArray("\x80") << "€\r\n";
+        << QByteArray("A\r\n\r\n\r\nB\r\n") << "A\n\n\nB\n";
+    QTest::newRow("a lone CR ends a line too") << QByteArray("A\rB\r\n") << "A\nB\n";
+    QTest::newRow("UTF-8") << QByteArray("日本 \xe2\x82\xac\r\n") << "日本 €\n";
+    QTest::newRow("Windows-1252 e acute") << QByteArray("Caf\xe9 au lait\r\n") << "Café au lait\n";
+    QTest::newRow("Windows-1252 e acute at the very end") << QByteArray("Caf\xe9") << "Café\n";
+    QTest::newRow("Windows-1252 euro sign") << QByteArray("\x80") << "€\n";
     QTest::newRow("Windows-1252 quotes and dash")
-        << QByteArray("\x93quoted\x94 \x96 x\r\n") << "\u201Cquoted\u201D \u2013 x\r\n";
+        << QByteArray("\x93quoted\x94 \x96 x\r\n") << "\u201Cquoted\u201D \u2013 x\n";
     QTest::newRow("one Windows-1252 line leaves the UTF-8 lines alone")
         << QByteArray("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac\r\nCaf\xe9\r\n\xc2\xa0\xe2\x82\xac\r\n")
-        << "Café 日本\r\nCafé\r\n\u00A0€\r\n";
+        << "Café 日本\nCafé\n\u00A0€\n";
     QTest::newRow("a non-breaking space in a Windows-1252 line") << QByteArray("a\xa0"
                                                                                "b \x80\r\nc\xc2\xa0"
                                                                                "d\r\n")
-                                                                 << "a\u00A0b €\r\nc\u00A0d\r\n";
+                                                                 << "a\u00A0b €\nc\u00A0d\n";
     QTest::newRow("U+FEFF at the start of a later line is text") << QByteArray("A\r\n\xef\xbb\xbf"
                                                                                "B\r\n")
-                                                                 << "A\r\n\uFEFFB\r\n";
+                                                                 << "A\n\uFEFFB\n";
     // The file is read 64 KiB at a time.
     QTest::newRow("CR LF split between two reads is one line end")
         << QByteArray(65535, 'a') + "\r\nB\r\n"
-        << QString(65535, u'a') + "\r\nB\r\n";
+        << QString(65535, u'a') + "\nB\n";
     QTest::newRow("a lone CR at the end of a read")
-        << QByteArray(65535, 'a') + "\rB" << QString(65535, u'a') + "\r\nB\r\n";
+        << QByteArray(65535, 'a') + "\rB" << QString(65535, u'a') + "\nB\n";
     QTest::newRow("a line longer than one read, in Windows-1252")
         << QByteArray(100000, 'a') + "\xe9\r\n\xc3\xa9\r\n"
-        << QString(100000, u'a') + "é\r\né\r\n";
+        << QString(100000, u'a') + "é\né\n";
     QTest::newRow("NUL bytes are kept")
-        << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\r\n", 5);
+        << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\n", 4);
 }
 
 void TestNoteStore::read()
@@ -181,8 +180,8 @@ void TestNoteStore::binaryJunkIsReadWhole()
     const std::optional<QString> note = notes.read(0);
     QVERIFY(note.has_value());
     // Not UTF-8, so read as Windows-1252: one character per byte, all on one line.
-    QCOMPARE(note->size(), junk.size() + 2);
-    QVERIFY(note->endsWith(QStringLiteral("\r\n")));
+    QCOMPARE(note->size(), junk.size() + 1);
+    QVERIFY(note->endsWith(u'\n'));
     for (qsizetype i = 0; i < junk.size(); ++i) {
         const auto byte = static_cast<unsigned char>(junk.at(i));
         if (byte < 0x80 || byte >= 0xA0)
@@ -200,7 +199,7 @@ void TestNoteStore::slotsAreSeparateFiles()
     QVERIFY(notes.write(3, QStringLiteral("changed")));
     for (int slot = 0; slot < 10; ++slot) {
         const QString expected =
-            slot == 3 ? QStringLiteral("changed\r\n") : QStringLiteral("note %1\r\n").arg(slot);
+            slot == 3 ? QStringLiteral("changed\n") : QStringLiteral("note %1\n").arg(slot);
         QCOMPARE(notes.read(slot).value_or(QString()), expected);
     }
     QCOMPARE(entries(dir()).size(), 10);
@@ -209,18 +208,18 @@ void TestNoteStore::slotsAreSeparateFiles()
 void TestNoteStore::eraseNote()
 {
     NoteStore notes(dir());
-    notes.EraseNote(3);
+    notes.eraseNote(3);
     QCOMPARE(TestFiles::read(notes.path(3)), QByteArray("N/A\r\n"));
 
     QVERIFY(notes.write(4, QStringLiteral("long\r\nnote")));
-    notes.EraseNote(4);
+    notes.eraseNote(4);
     QCOMPARE(TestFiles::read(notes.path(4)), QByteArray("N/A\r\n"));
-    QCOMPARE(notes.read(4).value_or(QString()), QStringLiteral("N/A\r\n"));
+    QCOMPARE(notes.read(4).value_or(QString()), QStringLiteral("N/A\n"));
 
     // Where nothing can be written the erase is silently skipped.
     const QString blocker = m_dir->filePath(QStringLiteral("blocker"));
     QVERIFY(TestFiles::write(blocker, "file"));
-    NoteStore(blocker).EraseNote(0);
+    NoteStore(blocker).eraseNote(0);
     QCOMPARE(TestFiles::read(blocker), QByteArray("file"));
     QCOMPARE(entries(dir()), QStringList({QStringLiteral("3.txt"), QStringLiteral("4.txt"),
                                           blocker.section(u'/', -1)}));
@@ -235,7 +234,7 @@ void TestNoteStore::failedWriteKeepsTheOldNote()
         QVERIFY(limit.isActive());
         QVERIFY(!notes.write(0, QString(1000, u'n')));
         QVERIFY(!notes.errorString().isEmpty());
-        notes.EraseNote(0); // "N/A" fits: the erase goes through
+        notes.eraseNote(0); // "N/A" fits: the erase goes through
     }
     QCOMPARE(TestFiles::read(notes.path(0)), QByteArray("N/A\r\n"));
     {
@@ -263,7 +262,7 @@ void TestNoteStore::writeFailsOverADirectory()
     QVERIFY(TestFiles::write(notes.path(6) + QStringLiteral("/inside"), "kept"));
     QVERIFY(!notes.write(6, QStringLiteral("text")));
     QVERIFY(!notes.errorString().isEmpty());
-    notes.EraseNote(6);
+    notes.eraseNote(6);
     QVERIFY(QFileInfo(notes.path(6)).isDir());
     QCOMPARE(TestFiles::read(notes.path(6) + QStringLiteral("/inside")), QByteArray("kept"));
     QCOMPARE(entries(dir()), QStringList{QStringLiteral("6.txt")});

@@ -435,7 +435,7 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     } else {
         QVERIFY(form.close());
     }
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     QVERIFY(!window || !window->isVisible());
     processDeferredDeletes();
     QVERIFY(window.isNull());

@@ -248,7 +248,7 @@ void TestTick::tickTouchesOnlyItsOwnFields()
     QCOMPARE(s.ticking, before0.ticking);
     QCOMPARE(board.slot(1).minutes, before1.minutes);
     QCOMPARE(board.slot(1).seconds, before1.seconds);
-    QCOMPARE(board.count(), 1);
+    QCOMPARE(board.lastIndex(), 1);
 }
 
 void TestTick::elapsedTimeIsTheCountOfTicks()

@@ -77,8 +77,8 @@ private:
     // Count equals the slots in use minus one, at every point a caller can see.
     void checkInvariant() const
     {
-        QCOMPARE(m_board->count(), inUseCount(*m_board) - 1);
-        QCOMPARE(m_board->canAdd(), m_board->count() < 9);
+        QCOMPARE(m_board->lastIndex(), inUseCount(*m_board) - 1);
+        QCOMPARE(m_board->canAdd(), m_board->lastIndex() < 9);
     }
 
     QDateTime m_now;
@@ -95,7 +95,7 @@ void TestTimerBoard::init()
 void TestTimerBoard::startsEmpty()
 {
     const TimerBoard& b = *m_board;
-    QCOMPARE(b.count(), -1);
+    QCOMPARE(b.lastIndex(), -1);
     QVERIFY(b.canAdd());
     QCOMPARE(b.runningCount(), 0);
     QVERIFY(reusableSlots(b).isEmpty());
@@ -126,7 +126,7 @@ void TestTimerBoard::addFillsSlotsInOrder()
     QCOMPARE(b.addTimer(QString()), 1);
     QCOMPARE(b.addTimer(QStringLiteral("Third")), 2);
 
-    QCOMPARE(b.count(), 2);
+    QCOMPARE(b.lastIndex(), 2);
     QCOMPARE(intArguments(counts), QList<int>({0, 1, 2}));
     QCOMPARE(intArguments(slotsChanged), QList<int>({0, 1, 2}));
     checkInvariant();
@@ -179,16 +179,16 @@ void TestTimerBoard::addReusesFreedSlots()
     for (int i = 0; i < added; ++i)
         QCOMPARE(b.addTimer(QStringLiteral("T%1").arg(i)), i);
     for (int slot : deleted) {
-        const int before = b.count();
+        const int before = b.lastIndex();
         b.deleteTimer(slot);
-        QCOMPARE(b.count(), before - 1);
+        QCOMPARE(b.lastIndex(), before - 1);
         QVERIFY(b.isReusable(slot));
         checkInvariant();
     }
     for (int expected : nextAdds) {
-        const int before = b.count();
+        const int before = b.lastIndex();
         QCOMPARE(b.addTimer(QStringLiteral("again")), expected);
-        QCOMPARE(b.count(), before + 1);
+        QCOMPARE(b.lastIndex(), before + 1);
         QVERIFY(!b.isReusable(expected));
         QCOMPARE(b.slot(expected).title, QStringLiteral("again"));
         checkInvariant();
@@ -205,14 +205,14 @@ void TestTimerBoard::addTakesSlotsMarkedByTheFileFirst()
     b.loadSlot(1, fields);
     b.markReusable(2);
     b.loadSlot(3, fields);
-    QCOMPARE(b.count(), 1);
+    QCOMPARE(b.lastIndex(), 1);
     QCOMPARE(reusableSlots(b), QList<int>({0, 2}));
     checkInvariant();
 
     QCOMPARE(b.addTimer(QStringLiteral("a")), 0);
     QCOMPARE(b.addTimer(QStringLiteral("b")), 2);
     QCOMPARE(b.addTimer(QStringLiteral("c")), 4);
-    QCOMPARE(b.count(), 4);
+    QCOMPARE(b.lastIndex(), 4);
     QVERIFY(reusableSlots(b).isEmpty());
     checkInvariant();
 }
@@ -224,7 +224,7 @@ void TestTimerBoard::fullBoardRefusesAdd()
         QVERIFY(b.canAdd());
         QCOMPARE(b.addTimer(QString::number(i)), i);
     }
-    QCOMPARE(b.count(), 9);
+    QCOMPARE(b.lastIndex(), 9);
     QVERIFY(!b.canAdd());
 
     std::array<TimerSlot, TimerBoard::SlotCount> before;
@@ -233,7 +233,7 @@ void TestTimerBoard::fullBoardRefusesAdd()
     QSignalSpy counts(&b, &TimerBoard::countChanged);
     QSignalSpy slotsChanged(&b, &TimerBoard::slotChanged);
     QCOMPARE(b.addTimer(QStringLiteral("eleventh")), -1);
-    QCOMPARE(b.count(), 9);
+    QCOMPARE(b.lastIndex(), 9);
     QCOMPARE(counts.count(), 0);
     QCOMPARE(slotsChanged.count(), 0);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
@@ -253,7 +253,7 @@ void TestTimerBoard::fullBoardFromLoadedSlots()
     fields.title = QStringLiteral("loaded");
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         b.loadSlot(i, fields);
-    QCOMPARE(b.count(), 9);
+    QCOMPARE(b.lastIndex(), 9);
     QVERIFY(!b.canAdd());
     QCOMPARE(b.addTimer(QStringLiteral("eleventh")), -1);
     b.deleteTimer(0);
@@ -350,7 +350,7 @@ void TestTimerBoard::resetOfRunningSlotKeepsStatusAndCaption()
     QCOMPARE(s.title, QStringLiteral("Report"));
     QVERIFY(s.inUse);
     QCOMPARE(b.runningCount(), 1);
-    QCOMPARE(b.count(), 0);
+    QCOMPARE(b.lastIndex(), 0);
 
     // The next press is a stop: it records a stop time and leaves the start time alone.
     advanceTo(QTime(12, 5, 0));
@@ -405,7 +405,7 @@ void TestTimerBoard::deleteFreesSlotButKeepsDateAndCaption()
     QCOMPARE(s.date, date);
     QCOMPARE(s.runCaption(), QStringLiteral("Stop Timer"));
     QVERIFY(b.isReusable(1));
-    QCOMPARE(b.count(), 0);
+    QCOMPARE(b.lastIndex(), 0);
     QCOMPARE(b.runningCount(), 0);
     QCOMPARE(b.slot(0).title, QStringLiteral("first"));
     checkInvariant();
@@ -491,7 +491,7 @@ void TestTimerBoard::loadSlotTakesOnlyTheFileFields()
     QVERIFY(!s.ticking);
     QCOMPARE(s.runCaption(), QStringLiteral("Start Timer"));
     QVERIFY(!b.isReusable(4));
-    QCOMPARE(b.count(), 0);
+    QCOMPARE(b.lastIndex(), 0);
     QCOMPARE(intArguments(counts), QList<int>{0});
     QCOMPARE(intArguments(slotsChanged), QList<int>{4});
     QCOMPARE(b.runningCount(), 0);
@@ -567,7 +567,7 @@ void TestTimerBoard::notifications()
     // A view that reads the board when told must find the count already consistent.
     QList<bool> consistentAtSignal;
     connect(&b, &TimerBoard::countChanged, this, [&](int count) {
-        consistentAtSignal << (count == b.count() && b.count() == inUseCount(b) - 1);
+        consistentAtSignal << (count == b.lastIndex() && b.lastIndex() == inUseCount(b) - 1);
     });
 
     action(b);

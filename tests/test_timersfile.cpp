@@ -246,7 +246,7 @@ void TestTimersFile::roundTrip()
     TimersFile reader(dir());
     QVERIFY(reader.load(loaded));
     QCOMPARE(counts.count(), 3);
-    QCOMPARE(loaded.count(), 2);
+    QCOMPARE(loaded.lastIndex(), 2);
     QCOMPARE(inUseSlots(loaded), QList<int>({0, 2, 3}));
     // Free slots are written as empty lines, and every empty line marks its slot reusable.
     QCOMPARE(reusableSlots(loaded), QList<int>({1, 4, 5, 6, 7, 8, 9}));
@@ -412,7 +412,7 @@ void TestTimersFile::missingFileLeavesBoardEmpty()
     QSignalSpy slotsChanged(&board, &TimerBoard::slotChanged);
     TimersFile file(dir());
     QVERIFY(!file.load(board));
-    QCOMPARE(board.count(), -1);
+    QCOMPARE(board.lastIndex(), -1);
     QVERIFY(reusableSlots(board).isEmpty());
     QCOMPARE(counts.count(), 0);
     QCOMPARE(slotsChanged.count(), 0);
@@ -514,7 +514,7 @@ void TestTimersFile::load()
     QCOMPARE(file.load(board), completed);
     QCOMPARE(inUseSlots(board), inUse);
     QCOMPARE(reusableSlots(board), reusable);
-    QCOMPARE(board.count(), inUse.size() - 1);
+    QCOMPARE(board.lastIndex(), inUse.size() - 1);
     QCOMPARE(counts.count(), inUse.size());
     QStringList loadedTitles;
     for (int i : inUse) {
@@ -711,7 +711,7 @@ void TestTimersFile::saveFailsOverADirectory()
     TimerBoard board;
     TimersFile file(dir());
     QVERIFY(!file.load(board));
-    QCOMPARE(board.count(), -1);
+    QCOMPARE(board.lastIndex(), -1);
     QVERIFY(!file.save(board));
     QVERIFY(!file.errorString().isEmpty());
     QVERIFY(QFileInfo(filePath()).isDir());

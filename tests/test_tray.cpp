@@ -202,13 +202,14 @@ void TestTray::clickOnIconRestores()
     QCOMPARE(m_form->windowState(), Qt::WindowNoState);
     QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
 
-    // Stopping every timer after the restore leaves the count of the last Hide.
+    // With the window shown the icon still follows the board.
     m_form->board().toggleRun(0);
+    QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(),
+             QStringLiteral("Tallywick - 1 Running"));
     m_form->board().toggleRun(2);
     QCOMPARE(m_form->board().runningCount(), 0);
-    QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(),
-             QStringLiteral("Tallywick - 2 Running"));
-    QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::running()));
+    QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(), QStringLiteral("Tallywick - Stopped"));
+    QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::stopped()));
 }
 
 void TestTray::hideWritesTimersFile()
@@ -237,7 +238,7 @@ void TestTray::hideWritesTimersFile()
     QCOMPARE(m_form->board().slot(0).stopTime, QStringLiteral("0"));
 
     // A later close from the frame does not save: the file stays as it was at Hide.
-    m_form->restoreWindow();
+    m_form->day().show();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     m_form->board().addTimer(QStringLiteral("After hiding"));
     m_form->close();
@@ -249,7 +250,7 @@ void TestTray::unloadRemovesIcon()
     QVERIFY(m_form->trayIcon().systemTrayIcon().isVisible());
 
     QVERIFY(m_form->close());
-    QVERIFY(m_form->isUnloaded());
+    QVERIFY(m_form->day().hasEnded());
     QVERIFY(!m_form->trayIcon().systemTrayIcon().isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).isEmpty(), 5000);
 }

@@ -68,14 +68,6 @@
         <translation>Notiz auch leeren?</translation>
     </message>
     <message>
-        <source>The timers could not be saved to %1.
-
-%2</source>
-        <translation>Die Timer konnten nicht in %1 gespeichert werden.
-
-%2</translation>
-    </message>
-    <message>
         <source>
 
 Close anyway? The time counted since the last save will be lost.</source>
@@ -95,14 +87,6 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>%1 (%2)</source>
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
-    </message>
-    <message>
-        <source>The options could not be saved to %1.
-
-%2</source>
-        <translation>Die Optionen konnten nicht in %1 gespeichert werden.
-
-%2</translation>
     </message>
 </context>
 <context>
@@ -251,6 +235,25 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source> - Stopped</source>
         <translation> - Angehalten</translation>
+    </message>
+</context>
+<context>
+    <name>WorkingDay</name>
+    <message>
+        <source>The timers could not be saved to %1.
+
+%2</source>
+        <translation>Die Timer konnten nicht in %1 gespeichert werden.
+
+%2</translation>
+    </message>
+    <message>
+        <source>The options could not be saved to %1.
+
+%2</source>
+        <translation>Die Optionen konnten nicht in %1 gespeichert werden.
+
+%2</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-void EnableMaxButton(QWidget* window, bool enable)
+void enableMaxButton(QWidget* window, bool enable)
 {
     Qt::WindowFlags flags = window->windowFlags();
     // Until CustomizeWindowHint is set the frame shows its default buttons; spell them out

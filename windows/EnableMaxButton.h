@@ -4,4 +4,4 @@ class QWidget;
 
 // Shows or removes the maximize box of a top-level window's frame, keeping its other
 // buttons. A visible window is shown again after the change.
-void EnableMaxButton(QWidget* window, bool enable);
+void enableMaxButton(QWidget* window, bool enable);

@@ -7,6 +7,7 @@
 #include "NotesWindow.h"
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
+#include "day/WorkingDay.h"
 #include "storage/ProgramNames.h"
 
 #include <QCheckBox>
@@ -41,9 +42,7 @@ bool onWayland()
 
 } // namespace
 
-MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent)
-    : QWidget(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_tray(this)
+MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_day(day), m_tray(this)
 {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(ProgramNames::programName());
@@ -55,31 +54,47 @@ MainWindow::MainWindow(const QString& dataDir, SettingsStore& settings, QWidget*
     // Created in tab order, top to bottom.
     addTitleBar();
     addHeadings();
+    TimerBoard& board = m_day.board();
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        auto* row = new TimerRow(m_board, i, this);
-        connect(row, &TimerRow::resetClicked, this, &MainWindow::resetRow);
+        auto* row = new TimerRow(board, i, this);
+        connect(row, &TimerRow::resetClicked, &m_day, &WorkingDay::resetTimer);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
         m_rows[i] = row;
     }
     // One connection for the ten rows: a tick shows in the row of its slot; the others
-    // only compare that slot's title with the one their names were made from.
-    connect(&m_board, &TimerBoard::slotChanged, this, [this](int slot) {
+    // only compare that slot's title with the one their names were made from. The tray
+    // follows the running count, shown or hidden.
+    connect(&board, &TimerBoard::slotChanged, this, [this](int slot) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
             if (i == slot)
                 m_rows[i]->showSlot();
             else
                 m_rows[i]->otherSlotChanged(slot);
         }
+        m_tray.followRunningCount(m_day.board().runningCount());
     });
     addOptions();
     addCommandBar();
 
-    connect(&m_board, &TimerBoard::countChanged, this,
-            [this] { m_addButton->setEnabled(m_board.canAdd()); });
+    connect(&board, &TimerBoard::countChanged, this,
+            [this] { m_addButton->setEnabled(m_day.board().canAdd()); });
     connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
+    connect(&m_day, &WorkingDay::optionsChanged, this, &MainWindow::showOptions);
+    connect(&m_day, &WorkingDay::hideRequested, this, &MainWindow::hideToTray);
+    connect(&m_day, &WorkingDay::showRequested, this, &MainWindow::restoreWindow);
+    connect(&m_day, &WorkingDay::ending, this, &MainWindow::unload);
+    m_day.setQuestions(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    m_day.setQuestions(nullptr);
+}
+
+TimerBoard& MainWindow::board()
+{
+    return m_day.board();
+}
 
 void MainWindow::addTitleBar()
 {
@@ -121,6 +136,14 @@ void MainWindow::addOptions()
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
+    connect(m_autoReset, &QCheckBox::toggled, &m_day, &WorkingDay::setAutoReset);
+    connect(m_askFirst, &QCheckBox::toggled, &m_day, &WorkingDay::setAskToResetNote);
+}
+
+void MainWindow::showOptions()
+{
+    m_autoReset->setChecked(m_day.autoReset());
+    m_askFirst->setChecked(m_day.askToResetNote());
 }
 
 void MainWindow::addCommandBar()
@@ -170,18 +193,9 @@ void MainWindow::addLine(const Layout::Control& control)
 
 void MainWindow::startUp()
 {
-    EnableMaxButton(this, false);
+    enableMaxButton(this, false);
     m_tray.showAtStartUp();
-
-    const bool completed = m_timersFile.load(m_board);
-    if (completed) {
-        const SettingsStore::Options options = m_settings.load();
-        if (options.autoReset) {
-            m_autoReset->setChecked(*options.autoReset);
-            if (options.askFirst)
-                m_askFirst->setChecked(*options.askFirst);
-        }
-    }
+    m_day.startUp();
 
     const QRect screen = this->screen()->availableGeometry();
     move(screen.center() - rect().center());
@@ -190,39 +204,46 @@ void MainWindow::startUp()
 
 void MainWindow::addTimerFromTitleBox()
 {
-    m_board.addTimer(m_titleBox->text());
+    m_day.board().addTimer(m_titleBox->text());
     m_titleBox->clear();
 }
 
-void MainWindow::resetRow(int slot)
+void MainWindow::tell(const QString& failure)
 {
-    m_board.resetTimer(slot);
-    if (m_autoReset->isChecked()) {
-        m_notes.EraseNote(slot);
-    } else if (m_askFirst->isChecked()) {
-        if (QMessageBox::question(this, ProgramNames::programName(), tr("Reset Note Too?"),
-                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
-            m_notes.EraseNote(slot);
-    }
+    QMessageBox::warning(this, ProgramNames::programName(), failure);
+}
+
+bool MainWindow::resetNoteToo(int)
+{
+    return QMessageBox::question(this, ProgramNames::programName(), tr("Reset Note Too?"),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::closeDespiteFailedSave(const QString& failure)
+{
+    return QMessageBox::warning(this, ProgramNames::programName(),
+                                failure + tr("\n\nClose anyway? The time counted since the "
+                                             "last save will be lost."),
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MainWindow::openNote(int slot)
 {
     if (!m_notesWindow)
-        m_notesWindow = new NotesWindow(m_notes, this);
+        m_notesWindow = new NotesWindow(m_day.notes(), this);
     m_notesWindow->setSlot(slot);
     m_notesWindow->showCentred();
 }
 
 void MainWindow::hideCommand()
 {
-    saveCommand();
-    hideToTray();
+    m_day.hide(WorkingDay::Asker::Person);
 }
 
 void MainWindow::hideToTray()
 {
-    m_tray.showRunningCount(m_board.runningCount());
+    m_tray.showRunningCount(m_day.board().runningCount());
     // A Wayland client cannot bring back a window it has minimised (the protocol has no
     // request for it), and a compositor without a task bar offers no way back either:
     // there, with no tray, the window stays on screen.
@@ -244,7 +265,7 @@ void MainWindow::restoreWindow()
 void MainWindow::saveAsCommand()
 {
     if (!m_saveAsWindow) {
-        m_saveAsWindow = new SaveAsWindow(m_timersFile, m_dataDir, m_board.now());
+        m_saveAsWindow = new SaveAsWindow(m_day.timersFile(), m_day.dataDir(), m_day.board().now());
         // On Wayland the compositor places every window; a parent lets it keep this one
         // with the board. Only the native window gets the parent: the widget stays
         // unowned, so it still outlives the main window.
@@ -258,72 +279,14 @@ void MainWindow::saveAsCommand()
     m_saveAsWindow->activateWindow();
 }
 
-// Save Timers: the timers file, then the options. Hide and Close run it too.
-bool MainWindow::saveTimers()
-{
-    const bool saved = m_timersFile.save(m_board);
-    saveOptions();
-    return saved;
-}
-
-void MainWindow::saveOptions()
-{
-    if (!m_settings.save(m_autoReset->isChecked(), m_askFirst->isChecked()) &&
-        m_settingsFailure.isEmpty())
-        m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
-                                .arg(m_settings.fileName(), m_settings.errorString());
-}
-
-// Settings that cannot be written usually stay so for the whole run: the first failure is
-// said, and no later one. With the window still there it is said in a box; on the way out,
-// after the window has closed (and maybe nobody is there to answer), on stderr.
-void MainWindow::reportSettingsFailure(bool inBox)
-{
-    if (m_settingsFailure.isEmpty() || m_settingsFailureReported)
-        return;
-    m_settingsFailureReported = true;
-    if (inBox)
-        QMessageBox::warning(this, ProgramNames::programName(), m_settingsFailure);
-    else
-        qWarning(
-            "%s: %s", qPrintable(ProgramNames::programName()),
-            qPrintable(
-                QString(m_settingsFailure).replace(QStringLiteral("\n\n"), QStringLiteral(" "))));
-}
-
-QString MainWindow::saveFailureText() const
-{
-    return tr("The timers could not be saved to %1.\n\n%2")
-        .arg(m_timersFile.path(), m_timersFile.errorString());
-}
-
 void MainWindow::saveCommand()
 {
-    if (!saveTimers())
-        QMessageBox::warning(this, ProgramNames::programName(), saveFailureText());
-    reportSettingsFailure(true);
-}
-
-QString MainWindow::closeForSessionEnd()
-{
-    const QString failure = saveTimers() ? QString() : saveFailureText();
-    close();
-    return failure;
+    m_day.save(WorkingDay::Asker::Person);
 }
 
 void MainWindow::closeCommand()
 {
-    if (!saveTimers()) {
-        const auto answer = QMessageBox::warning(
-            this, ProgramNames::programName(),
-            saveFailureText() + tr("\n\nClose anyway? The time counted since the last save "
-                                   "will be lost."),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
-            return;
-    }
-    reportSettingsFailure(true);
-    close();
+    m_day.close(WorkingDay::Asker::Person);
 }
 
 bool MainWindow::printWindow(QPrinter& printer)
@@ -355,23 +318,22 @@ void MainWindow::printCommand()
                              tr("The window could not be printed."));
 }
 
+// The window's close box: the day ends without a save of the timers.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    unload();
+    m_day.end();
     event->accept();
 }
 
 // Every step runs whatever the others did.
 void MainWindow::unload()
 {
-    m_unloaded = true;
     m_tray.remove();
-    saveOptions();
-    reportSettingsFailure(false);
     if (m_notesWindow)
         m_notesWindow->close();
     // The Save-As window stays open, but a native window that closes takes its transient
     // children with it: let go of it first.
     if (m_saveAsWindow && m_saveAsWindow->windowHandle())
         m_saveAsWindow->windowHandle()->setTransientParent(nullptr);
+    close();
 }

@@ -3,9 +3,7 @@
 #include "Layout.h"
 #include "TrayIcon.h"
 #include "board/TimerBoard.h"
-#include "storage/NoteStore.h"
-#include "storage/SettingsStore.h"
-#include "storage/TimersFile.h"
+#include "day/DayQuestions.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,30 +13,29 @@
 class NotesWindow;
 class SaveAsWindow;
 class TimerRow;
+class WorkingDay;
 class QCheckBox;
 class QLineEdit;
 class QPrinter;
 class QPushButton;
 
 // The main window: the ten rows of the board, adding timers, the two options and the
-// command bar. It owns the board, the timers file and the notes for the whole run.
-class MainWindow : public QWidget
+// command bar. A view of the working day: every command goes to the day, and the window
+// answers the day's questions in message boxes.
+class MainWindow : public QWidget, public DayQuestions
 {
     Q_OBJECT
 
 public:
-    // The timers and notes live in dataDir; the options in settings, which must outlive
-    // the window.
-    MainWindow(const QString& dataDir, SettingsStore& settings, QWidget* parent = nullptr);
+    // day must outlive the window.
+    explicit MainWindow(WorkingDay& day, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    TimerBoard& board() { return m_board; }
+    WorkingDay& day() { return m_day; }
+    TimerBoard& board();
     TrayIcon& trayIcon() { return m_tray; }
-    // True once the window has closed and its unload has run.
-    bool isUnloaded() const { return m_unloaded; }
 
-    // Loads the timers and, after a complete load, the options; then shows the window
-    // centred on the screen.
+    // Starts the day and shows the window centred on the screen.
     void startUp();
 
     // Paints an image of the window onto the printer, scaled to fit its page.
@@ -46,21 +43,14 @@ public:
 
     // Save Timers: a failure is reported in a message box.
     void saveCommand();
-    // Hide: saves, shows the running count in the tray and hides the window there (or,
-    // where the desktop has no tray, minimises it on X11 and leaves it shown on Wayland).
+    // Hide: saves (a failure is reported in a message box) and hides the window in the tray.
     void hideCommand();
-    // What Hide does after its save: the running count in the tray, the window hidden there.
-    void hideToTray();
     // Close: saves, and on a failed save closes only when the user says so.
     void closeCommand();
-    // Brings the window back from the tray or from a minimised state.
-    void restoreWindow();
-    // Save Timers without a message box: whether it worked, and why not.
-    bool saveTimers();
-    QString saveFailureText() const;
-    // Close with nobody to ask (a signal, the end of the session): Save Timers, then the
-    // unload, even when the save failed. Returns why the save failed, or nothing.
-    QString closeForSessionEnd();
+
+    void tell(const QString& failure) override;
+    bool closeDespiteFailedSave(const QString& failure) override;
+    bool resetNoteToo(int slot) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -72,21 +62,19 @@ private:
     void addCommandBar();
     void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
-    void resetRow(int slot);
     void openNote(int slot);
     void saveAsCommand();
     void printCommand();
+    void showOptions();
+    // The window goes to the tray, or where the desktop has none, is minimised on X11 and
+    // left shown on Wayland.
+    void hideToTray();
+    // Brings the window back from the tray or from a minimised state.
+    void restoreWindow();
+    // The day ends: the tray icon goes and the side windows let go.
     void unload();
-    // Saves the options, keeping the text of the run's first failure to save them.
-    void saveOptions();
-    // Says that first failure, once a run: in a message box, or on stderr.
-    void reportSettingsFailure(bool inBox);
 
-    const QString m_dataDir;
-    TimerBoard m_board;
-    TimersFile m_timersFile;
-    NoteStore m_notes;
-    SettingsStore& m_settings;
+    WorkingDay& m_day;
     TrayIcon m_tray;
 
     QLineEdit* m_titleBox;
@@ -96,7 +84,4 @@ private:
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
-    bool m_unloaded = false;
-    QString m_settingsFailure;
-    bool m_settingsFailureReported = false;
 };

@@ -58,10 +58,8 @@ void NotesWindow::showCentred()
 void NotesWindow::loadNote()
 {
     const std::optional<QString> note = m_notes.read(m_slot);
-    if (note) {
-        QString text = *note;
-        m_note->showText(text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-    }
+    if (note)
+        m_note->showText(*note);
     placeCaret();
 }
 

@@ -47,26 +47,16 @@ std::pair<bool, QString> namedTitle(const TimerSlot& s)
     return {s.inUse, s.inUse ? s.title : QString()};
 }
 
-// The board's run state in the user's language. The board and the timers file keep their
-// own English words (TimerSlot::statusText): only what the row shows is translated.
+// The board and the timers file keep their own English words: only what the row shows is
+// translated.
 QString shownStatus(TimerSlot::RunState state)
 {
-    switch (state) {
-    case TimerSlot::RunState::Running:
-        return QCoreApplication::translate("TimerRow", "Enabled");
-    case TimerSlot::RunState::Stopped:
-        return QCoreApplication::translate("TimerRow", "Disenabled");
-    case TimerSlot::RunState::Deleted:
-    case TimerSlot::RunState::NeverUsed:
-        break;
-    }
-    return TimerSlot::statusText(state);
+    return QCoreApplication::translate("TimerRow", TimerSlot::statusWord(state));
 }
 
 QString shownRunCaption(bool stops)
 {
-    return stops ? QCoreApplication::translate("TimerRow", "Stop Timer")
-                 : QCoreApplication::translate("TimerRow", "Start Timer");
+    return QCoreApplication::translate("TimerRow", TimerSlot::runCaptionWord(stops));
 }
 
 // A screen reader reads only the start of a long title, as one line.
@@ -90,7 +80,7 @@ constexpr int TipLineLength = 120;
 } // namespace
 
 TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
-    : QWidget(parent), m_board(board), m_slot(slot), m_tickTimer(this)
+    : QWidget(parent), m_board(board), m_slot(slot)
 {
     setObjectName(arrayName(QStringLiteral("timerRow"), slot));
     setGeometry(Layout::Row::place(slot).pixels());
@@ -101,12 +91,6 @@ TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
         Controls::create<QLabel>(this, Layout::Row::statusLabel, nameOf(Layout::Row::statusLabel));
     m_date = Controls::create<QLabel>(this, Layout::Row::dateLabel, nameOf(Layout::Row::dateLabel));
     addButtons();
-
-    m_tickTimer.setObjectName(arrayName(QStringLiteral("tickTimer"), slot));
-    m_tickTimer.setInterval(1000);
-    m_tickTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_tickTimer, &QTimer::timeout, this, [this] { m_board.tick(m_slot); });
-
     showSlot();
 }
 
@@ -214,11 +198,6 @@ void TimerRow::emitNoteClicked()
 void TimerRow::showSlot()
 {
     const TimerSlot& s = m_board.slot(m_slot);
-    if (s.ticking && !m_tickTimer.isActive())
-        m_tickTimer.start();
-    else if (!s.ticking)
-        m_tickTimer.stop();
-
     // Nobody sees a hidden row, and a window in the tray ticks all day: a hidden row only
     // notes the change and shows the slot when it is shown again.
     m_stale = true;

@@ -3,7 +3,6 @@
 #include "Layout.h"
 #include "board/TimerSlot.h"
 
-#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -16,8 +15,7 @@ class TimerBoard;
 class WrappingTextBox;
 
 // One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
-// Edits go straight into the slot; every change of the slot shows at once. The row's
-// one-second timer runs exactly while the slot is ticking.
+// Edits go straight into the slot; every change of the slot shows at once.
 class TimerRow : public QWidget
 {
     Q_OBJECT
@@ -75,6 +73,5 @@ private:
     QLabel* m_status;
     QLabel* m_date;
     QPushButton* m_runButton;
-    QTimer m_tickTimer;
     bool m_stale = true;
 };

@@ -21,12 +21,20 @@ QString TrayIcon::toolTipFor(int runningCount)
 
 void TrayIcon::showAtStartUp()
 {
+    m_shownCount = 0;
     show(AppIcons::application(), toolTipFor(0));
 }
 
 void TrayIcon::showRunningCount(int runningCount)
 {
+    m_shownCount = runningCount;
     show(runningCount >= 1 ? AppIcons::running() : AppIcons::stopped(), toolTipFor(runningCount));
+}
+
+void TrayIcon::followRunningCount(int runningCount)
+{
+    if (runningCount != m_shownCount)
+        showRunningCount(runningCount);
 }
 
 void TrayIcon::remove()

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <QSystemTrayIcon>
 
-// The program's one tray icon: the program's icon at start-up, then, each time the window
-// hides to the tray, the running or stopped icon with the count of running timers in its
-// tooltip. A left or right click on it asks for the window back once the button is
+// The program's one tray icon: the program's icon at start-up, then the running or stopped
+// icon with the count of running timers in its tooltip, from the first Hide or the first
+// change of the count on. A left or right click on it asks for the window back once the button is
 // released.
 class TrayIcon : public QObject
 {
@@ -20,6 +20,9 @@ public:
     void showAtStartUp();
     // Shows the running or stopped icon and the count of running timers.
     void showRunningCount(int runningCount);
+    // The same, only when the count differs from the one shown: the board announces every
+    // tick, and most change nothing here.
+    void followRunningCount(int runningCount);
     void remove();
 
     static QString toolTipFor(int runningCount);
@@ -35,5 +38,6 @@ private:
     void show(const QIcon& icon, const QString& toolTip);
 
     QSystemTrayIcon m_icon;
+    int m_shownCount = 0;
     bool m_waitingForRelease = false;
 };

@@ -55,7 +55,7 @@ int main(int argc, char* argv[])
     window.startUp();
     TimerBoard& board = window.board();
     constexpr int Slots = TimerBoard::SlotCount;
-    if (board.count() != Slots - 1) {
+    if (board.lastIndex() != Slots - 1) {
         std::fprintf(stderr, "bench_tick_accuracy: the timers file does not hold ten timers\n");
         return 1;
     }

@@ -61,7 +61,7 @@ int main(int argc, char* argv[])
     SettingsStore settings;
     MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
     window.startUp();
-    if (window.board().count() != TimerBoard::SlotCount - 1) {
+    if (window.board().lastIndex() != TimerBoard::SlotCount - 1) {
         std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");
         return 1;
     }

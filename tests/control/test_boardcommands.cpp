@@ -87,14 +87,14 @@ void TestBoardCommands::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
 {
     m_board->addTimer(QStringLiteral("Mail"));
     QVERIFY(BoardCommands::start(*m_board, QStringLiteral("Report")).done);
-    QCOMPARE(m_board->count(), 1);
+    QCOMPARE(m_board->lastIndex(), 1);
     QCOMPARE(BoardCommands::slotTitled(*m_board, QStringLiteral("Report")), 1);
     QVERIFY(m_board->slot(1).ticking);
     QVERIFY(!m_board->slot(0).ticking);
 
     // Again: the same slot, still running, nothing added.
     QVERIFY(BoardCommands::start(*m_board, QStringLiteral("Report")).done);
-    QCOMPARE(m_board->count(), 1);
+    QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     // Titles are compared exactly.
     QCOMPARE(BoardCommands::slotTitled(*m_board, QStringLiteral("report")), -1);

@@ -58,12 +58,6 @@ inline QString note(int slot, qint64 generation)
     return lines.join(u'\n') + u'\n';
 }
 
-// What NoteStore::read gives for the note written in that generation.
-inline QString noteAsRead(int slot, qint64 generation)
-{
-    return note(slot, generation).replace(u'\n', QStringLiteral("\r\n"));
-}
-
 // The generation a title or a note names right after its lead words.
 inline std::optional<qint64> named(const QString& text, const QString& lead)
 {

@@ -356,7 +356,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     MainWindowFixture w(directory);
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
-    QCOMPARE(form.board().count(), 2);
+    QCOMPARE(form.board().lastIndex(), 2);
     form.board().addTimer(QString(2000, u'x'));
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
     const std::map<QString, QByteArray> before = snapshot(directory);
@@ -387,7 +387,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
         QVERIFY(answerer.boxes().first().text.contains(timersPath));
     }
     QVERIFY(form.isVisible());
-    QVERIFY(!form.isUnloaded());
+    QVERIFY(!form.day().hasEnded());
     QCOMPARE(snapshot(directory), before);
 
     {
@@ -395,7 +395,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
         click("closeButton");
         QCOMPARE(answerer.boxes().size(), 1);
     }
-    QVERIFY(form.isUnloaded());
+    QVERIFY(form.day().hasEnded());
     QCOMPARE(snapshot(directory), before);
 }
 

@@ -151,7 +151,7 @@ void TestKillDuringSave::checkTimers(const QString& directory, qint64* generatio
 
     TimerBoard expected;
     Generation::fill(expected, *named);
-    QCOMPARE(board.count(), expected.count());
+    QCOMPARE(board.lastIndex(), expected.lastIndex());
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         const TimerSlot& got = board.slot(i);
         const TimerSlot& want = expected.slot(i);
@@ -175,7 +175,7 @@ void TestKillDuringSave::checkNote(const QString& directory, int slot, qint64* g
         Generation::named(*text, QStringLiteral("note of slot %1 generation ").arg(slot));
     QVERIFY2(named,
              qPrintable(QStringLiteral("note %1 begins \"%2\"").arg(slot).arg(text->left(40))));
-    QCOMPARE(*text, Generation::noteAsRead(slot, *named));
+    QCOMPARE(*text, Generation::note(slot, *named));
     *generation = *named;
 }
 

@@ -139,7 +139,7 @@ bool loadsAnything(Target target, const QString& directory)
     switch (target) {
     case Target::Timers: {
         TimerBoard board;
-        return TimersFile(directory).load(board) || board.count() != -1;
+        return TimersFile(directory).load(board) || board.lastIndex() != -1;
     }
     case Target::Note:
         return NoteStore(directory).read(SaveTargets::NoteSlot).has_value();

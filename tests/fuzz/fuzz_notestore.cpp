@@ -35,12 +35,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::optional<QString> note = store.read(Slot);
     check(note.has_value(), "an existing note file read as nothing");
-    check(note->isEmpty() || note->endsWith(QStringLiteral("\r\n")),
-          "a note does not end with a line end");
+    check(note->isEmpty() || note->endsWith(u'\n'), "a note does not end with a line end");
+    check(!note->contains(u'\r'), "a note read holds a CR: in memory lines end with LF");
     check(note->isEmpty() == (input.isEmpty() || input == "\xEF\xBB\xBF"),
           "only a file with no text, or a byte order mark alone, reads as an empty note");
 
     const QString expected = withCrLf(*note);
+    const QString expectedRead =
+        QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     check(store.write(Slot, *note), "writing back a note failed");
     // A byte order mark may come first; the reader drops one.
     QByteArray written = FuzzFiles::read(store.path(Slot));
@@ -49,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(written == expected.toUtf8(), "the note file holds other bytes than the text written");
     const std::optional<QString> reread = store.read(Slot);
     check(reread.has_value(), "a written note read as nothing");
-    if (*reread != expected)
+    if (*reread != expectedRead)
         FuzzFiles::fail("a written note did not read back as written",
                         QStringLiteral("wrote %1 characters beginning \"%2\", read back %3 "
                                        "beginning \"%4\"")

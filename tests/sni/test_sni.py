@@ -14,6 +14,9 @@ Cases:
                             board; Hide changes them in place, Activate and ContextMenu
                             bring the window back, SecondaryActivate does not; Close
                             takes the item off the bus and ends the program
+  item follows the command line
+                            hidden or shown, a timer started or stopped from the command
+                            line changes the icon and tooltip at once
   item goes with the window closing the main window removes the item even while the
                             Save-As window keeps the program running
   watcher without a host    Qt keeps to its X11 tray, which finds no host: nothing
@@ -242,6 +245,14 @@ class Case:
         check(self.host.watcher_property("IsStatusNotifierHostRegistered") == with_host,
               f"the watcher does not report a host {'registered' if with_host else 'absent'}")
 
+    def command(self, *arguments):
+        """Runs a command of the program's command line against the running board."""
+        done = subprocess.run([str(self.program_dir / "tallywick"), *arguments],
+                              cwd=self.program_dir, env=self.environment(),
+                              capture_output=True, text=True, timeout=15)
+        check(done.returncode == 0, f"tallywick {' '.join(arguments)} exited "
+              f"{done.returncode}: {done.stderr.strip()}")
+
     def start_program(self, timers=None):
         if timers:
             harness.write_timers(self.timers_file, timers)
@@ -343,11 +354,12 @@ class Case:
                     process.wait()
 
 
-def expect_item_shows(item, mark, tooltip, look, when):
+def expect_item_shows(item, mark, tooltip, look, when, within=5.0):
     """The item announced a new icon and tooltip since mark, and now shows these."""
     for signal_name in ("NewIcon", "NewToolTip"):
-        wait_until(f"{when}, the item sent no {signal_name}",
-                   lambda: item.host.events_since(mark, signal_name, item.service))
+        wait_until(f"{when}, the item sent no {signal_name} within {within:g} s",
+                   lambda: item.host.events_since(mark, signal_name, item.service),
+                   timeout=within)
     properties = item.properties()
     icon_name, _, title, subtitle = properties["ToolTip"]
     check((title, subtitle, icon_name) == (tooltip, "", ""),
@@ -430,6 +442,37 @@ def item_follows_the_window(case):
     case.wait_for_exit("Close")
 
 
+def item_follows_the_command_line(case):
+    case.start_watcher(with_host=True)
+    mark = case.host.mark()
+    case.start_program(timers=["Report||0||0||0||0||0||0||0"])
+    item = case.wait_for_item(mark)
+    case.wait_for_main_window("the main window did not appear")
+
+    # Hidden in the tray, a timer started and stopped from the command line shows at once.
+    case.command("--hide")
+    wait_until("--hide did not hide the window", lambda: not case.main_shown())
+    for arguments, tooltip, look in ((("--start", "Report"), TOOLTIP_ONE_RUNNING, "running"),
+                                     (("--stop", "Report"), TOOLTIP_STOPPED, "stopped")):
+        mark = case.host.mark()
+        case.command(*arguments)
+        expect_item_shows(item, mark, tooltip, look,
+                          f"hidden, after {' '.join(arguments)}", within=1.0)
+
+    # Shown, the icon follows the running count too.
+    case.command("--show")
+    wait_until("--show did not show the window", case.main_shown)
+    mark = case.host.mark()
+    case.command("--start", "Report")
+    expect_item_shows(item, mark, TOOLTIP_ONE_RUNNING, "running", "shown, after --start Report",
+                      within=1.0)
+
+    mark = case.host.mark()
+    case.command("--quit")
+    case.expect_item_gone(item, mark, "after --quit")
+    case.wait_for_exit("--quit")
+
+
 def item_goes_with_the_window(case):
     case.start_watcher(with_host=True)
     mark = case.host.mark()
@@ -484,6 +527,7 @@ def watcher_without_a_host(case):
 
 CASES = [
     ("item follows the window", item_follows_the_window),
+    ("item follows the command line", item_follows_the_command_line),
     ("item goes with the window", item_goes_with_the_window),
     ("watcher without a host", watcher_without_a_host),
 ]

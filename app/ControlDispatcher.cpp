@@ -1,32 +1,29 @@
-#include "BoardControl.h"
+#include "ControlDispatcher.h"
 
 #include "BoardCommands.h"
 
-#include "windows/MainWindow.h"
+#include "day/WorkingDay.h"
 
 #include <QTimer>
 
-BoardControl::BoardControl(MainWindow& window, const QString& dataDir)
-    : m_window(window), m_notes(dataDir)
+ControlDispatcher::ControlDispatcher(WorkingDay& day) : m_day(day) {}
+
+ControlReply ControlDispatcher::saved(bool saved)
 {
+    if (!saved)
+        return ControlReply::failure(m_day.saveFailure().replace(u'\n', u' ').simplified());
+    return {};
 }
 
-ControlReply BoardControl::saved(ControlReply reply)
-{
-    if (!m_window.saveTimers())
-        return ControlReply::failure(m_window.saveFailureText().replace(u'\n', u' ').simplified());
-    return reply;
-}
-
-ControlReply BoardControl::handle(const ControlRequest& request)
+ControlReply ControlDispatcher::handle(const ControlRequest& request)
 {
     using Command = ControlRequest::Command;
-    if (m_window.isUnloaded())
+    if (m_day.hasEnded())
         return ControlReply::failure(QStringLiteral("The board is closing."));
-    TimerBoard& board = m_window.board();
+    TimerBoard& board = m_day.board();
     switch (request.command) {
     case Command::List:
-        return {true, BoardCommands::list(board, m_notes, request.format), {}};
+        return {true, BoardCommands::list(board, m_day.notes(), request.format), {}};
     case Command::Start: {
         const BoardCommands::Result result = BoardCommands::start(board, request.title);
         return result.done ? ControlReply{} : ControlReply::failure(result.error);
@@ -39,23 +36,20 @@ ControlReply BoardControl::handle(const ControlRequest& request)
         BoardCommands::stopAll(board);
         return {};
     case Command::Save:
-        return saved({});
+        return saved(m_day.save());
     case Command::Show:
-        m_window.restoreWindow();
+        m_day.show();
         return {};
-    case Command::Hide: {
+    case Command::Hide:
         // As the Hide button: the window goes to the tray even when the save failed.
-        const ControlReply reply = saved({});
-        m_window.hideToTray();
-        return reply;
-    }
+        return saved(m_day.hide(WorkingDay::Asker::Nobody));
     case Command::Quit: {
         // As Close: a failed save keeps the board open, and no one is there to say
-        // "close anyway". The close runs after the answer has gone out.
-        const ControlReply reply = saved({});
-        if (reply.done)
-            QTimer::singleShot(0, &m_window, [this] { m_window.close(); });
-        return reply;
+        // "close anyway". The day ends after the answer has gone out.
+        if (!m_day.save())
+            return saved(false);
+        QTimer::singleShot(0, &m_day, [this] { m_day.end(); });
+        return {};
     }
     }
     return ControlReply::failure(QStringLiteral("The request is not understood."));

@@ -4,7 +4,7 @@
 #include <QString>
 
 // The one save path of the program's files, and the safe opening of a file for reading.
-namespace TextFile {
+namespace AtomicFile {
 
 // Opens path (following links) for reading, only when it is a regular file: a FIFO, a
 // device or a directory is refused without blocking. Returns the descriptor, or -1 with
@@ -21,6 +21,10 @@ bool write(const QString& path, const QString& text, QString* errorString);
 // The same for bytes as they are.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString);
 
+// Whether the file at path (following links) may be replaced: true when nothing is there;
+// false with the reason when it is not a regular file, cannot be read or is read-only.
+bool mayReplace(const QString& path, QString* errorString);
+
 enum class Existing
 {
     Replace,
@@ -31,4 +35,4 @@ enum class Existing
 bool copy(const QString& source, const QString& destination, Existing existing,
           QString* errorString);
 
-} // namespace TextFile
+} // namespace AtomicFile

@@ -1,4 +1,6 @@
-#include "TextFile.h"
+#include "AtomicFile.h"
+
+#include "SystemError.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,11 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int error = errno)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Closes its descriptor when it goes.
 class Descriptor
@@ -46,6 +43,25 @@ private:
     int m_fd;
 };
 
+// Why the existing file name in dir, of status old, must not be replaced; empty when it may.
+QString replaceRefusal(int dir, const QByteArray& name, const struct stat& old)
+{
+    if (!S_ISREG(old.st_mode))
+        return QStringLiteral("The existing file is not a regular file, so it is not replaced.");
+    // An existing file that cannot be read (permissions, a disk error) may hold timers or a
+    // note that never reached the screen: never replace it unseen.
+    const Descriptor readable(
+        ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!readable.isValid())
+        return QStringLiteral("The existing file cannot be read, so it is not replaced.");
+    // Root may write anything, so the mode bits are asked too: a file nobody may write was
+    // made read-only on purpose.
+    if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0)
+        return QStringLiteral("The existing file is read-only, so it is not replaced.");
+    return {};
+}
+
 bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
 {
     while (size > 0) {
@@ -54,7 +70,7 @@ bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
             continue;
         if (n <= 0) {
             // A full disk shows as a short write first, then as ENOSPC.
-            *errorString = systemError(n < 0 ? errno : ENOSPC);
+            *errorString = systemErrorText(n < 0 ? errno : ENOSPC);
             return false;
         }
         data += n;
@@ -77,7 +93,7 @@ bool resolveLinks(const QString& path, QString* target, QString* errorString)
     *target = path;
     for (int depth = 0; QFileInfo(*target).isSymLink(); ++depth) {
         if (depth == 40) {
-            *errorString = systemError(ELOOP);
+            *errorString = systemErrorText(ELOOP);
             return false;
         }
         *target = QFileInfo(*target).symLinkTarget();
@@ -85,7 +101,7 @@ bool resolveLinks(const QString& path, QString* target, QString* errorString)
     return true;
 }
 
-bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
+bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing,
           QString* errorString)
 {
     QString target;
@@ -100,7 +116,7 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
     const Descriptor directory(::open(QFile::encodeName(info.absolutePath()).constData(),
                                       O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!directory.isValid()) {
-        *errorString = systemError();
+        *errorString = systemErrorText();
         return false;
     }
     const int dir = directory.fd();
@@ -109,33 +125,17 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
     struct stat old = {};
     const bool exists = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT) {
-        *errorString = systemError();
+        *errorString = systemErrorText();
         return false;
     }
     if (exists) {
-        if (existing == TextFile::Existing::Keep) {
-            *errorString = systemError(EEXIST);
+        if (existing == AtomicFile::Existing::Keep) {
+            *errorString = systemErrorText(EEXIST);
             return false;
         }
-        if (!S_ISREG(old.st_mode)) {
-            *errorString =
-                QStringLiteral("The existing file is not a regular file, so it is not replaced.");
-            return false;
-        }
-        // An existing file that cannot be read (permissions, a disk error) may hold timers
-        // or a note that never reached the screen: never replace it unseen.
-        const Descriptor readable(
-            ::openat(dir, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-        if (!readable.isValid()) {
-            *errorString =
-                QStringLiteral("The existing file cannot be read, so it is not replaced.");
-            return false;
-        }
-        // Root may write anything, so the mode bits are asked too: a file nobody may write
-        // was made read-only on purpose.
-        if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::faccessat(dir, name.constData(), W_OK, AT_EACCESS) != 0) {
-            *errorString = QStringLiteral("The existing file is read-only, so it is not replaced.");
+        const QString refusal = replaceRefusal(dir, name, old);
+        if (!refusal.isEmpty()) {
+            *errorString = refusal;
             return false;
         }
     }
@@ -151,7 +151,7 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
     if (!file.isValid()) {
         *errorString = errno == EEXIST ? QStringLiteral("%1 is in the way and cannot be removed.")
                                              .arg(fileNameOf(temporary))
-                                       : systemError();
+                                       : systemErrorText();
         return false;
     }
     const auto fail = [&](const QString& reason) {
@@ -170,7 +170,7 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
             ::fchown(file.fd(), old.st_uid, old.st_gid) != 0)
             static_cast<void>(::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid));
         if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
-            return fail(systemError());
+            return fail(systemErrorText());
     }
 
     // 4. Write everything, checking each step, and put the data on disk before the rename,
@@ -179,15 +179,15 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
     if (!fill(file.fd(), &reason))
         return fail(reason);
     if (::fsync(file.fd()) != 0 || !file.close())
-        return fail(systemError());
+        return fail(systemErrorText());
 
     // 5. Rename over the old file in one step, then put the directory entry on disk.
-    if (existing == TextFile::Existing::Replace) {
+    if (existing == AtomicFile::Existing::Replace) {
         if (::renameat(dir, temporary.constData(), dir, name.constData()) != 0)
-            return fail(systemError());
+            return fail(systemErrorText());
     } else if (::linkat(dir, temporary.constData(), dir, name.constData(), 0) != 0) {
         // A link cannot take the place of a file that appeared in the meantime.
-        return fail(systemError());
+        return fail(systemErrorText());
     } else {
         ::unlinkat(dir, temporary.constData(), 0);
     }
@@ -197,7 +197,7 @@ bool save(const QString& path, const Filler& fill, TextFile::Existing existing,
 
 } // namespace
 
-namespace TextFile {
+namespace AtomicFile {
 
 int openRegularFile(const QString& path, QString* errorString, bool* missing)
 {
@@ -210,7 +210,7 @@ int openRegularFile(const QString& path, QString* errorString, bool* missing)
     if (::stat(name.constData(), &before) != 0) {
         if (missing)
             *missing = errno == ENOENT;
-        *errorString = systemError();
+        *errorString = systemErrorText();
         return -1;
     }
     const QString notRegular = QStringLiteral("It is not a regular file.");
@@ -220,7 +220,7 @@ int openRegularFile(const QString& path, QString* errorString, bool* missing)
     }
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        *errorString = systemError();
+        *errorString = systemErrorText();
         return -1;
     }
     struct stat opened = {};
@@ -270,7 +270,7 @@ bool copy(const QString& source, const QString& destination, Existing existing,
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n < 0) {
-                    *writeError = systemError();
+                    *writeError = systemErrorText();
                     return false;
                 }
                 if (n == 0)
@@ -282,4 +282,22 @@ bool copy(const QString& source, const QString& destination, Existing existing,
         existing, errorString);
 }
 
-} // namespace TextFile
+bool mayReplace(const QString& path, QString* errorString)
+{
+    const QFileInfo info(QFileInfo(path).canonicalFilePath());
+    if (info.filePath().isEmpty())
+        return true; // nothing there yet
+    const Descriptor directory(::open(QFile::encodeName(info.absolutePath()).constData(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QByteArray name = QFile::encodeName(info.fileName());
+    struct stat old = {};
+    if (!directory.isValid() ||
+        ::fstatat(directory.fd(), name.constData(), &old, AT_SYMLINK_NOFOLLOW) != 0) {
+        *errorString = systemErrorText();
+        return false;
+    }
+    *errorString = replaceRefusal(directory.fd(), name, old);
+    return errorString->isEmpty();
+}
+
+} // namespace AtomicFile

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "storage/ProgramNames.h"
+
+#include <QString>
+
+// The names by which the desktop and a later start find a running program: its desktop id,
+// and the lock and socket it holds beside its data.
+namespace AppNames {
+
+// The desktop's name for the program: its desktop entry, icon and metainfo carry it.
+inline QString applicationId()
+{
+    return QStringLiteral("org.tallywick.Tallywick");
+}
+
+// Held while a board runs on a data directory, and the socket it answers commands on.
+inline QString lockFileName()
+{
+    return u'.' + ProgramNames::programName() + QStringLiteral(".lock");
+}
+
+inline QString controlSocketName()
+{
+    return u'.' + ProgramNames::programName() + QStringLiteral(".socket");
+}
+
+} // namespace AppNames

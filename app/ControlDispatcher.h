@@ -1,0 +1,22 @@
+#pragma once
+
+#include "ControlReply.h"
+#include "ControlRequest.h"
+
+class WorkingDay;
+
+// Carries out the control channel's requests on the running board's working day, by the
+// rules of its buttons. Nobody is at the board to answer a question: a failed save is
+// answered to the one who asked, not shown in a message box.
+class ControlDispatcher
+{
+public:
+    explicit ControlDispatcher(WorkingDay& day);
+
+    ControlReply handle(const ControlRequest& request);
+
+private:
+    ControlReply saved(bool saved);
+
+    WorkingDay& m_day;
+};

@@ -1,0 +1,150 @@
+#include "WorkingDay.h"
+
+#include "DayQuestions.h"
+#include "storage/ProgramNames.h"
+
+#include <QtGlobal>
+
+WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
+    : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
+      m_settings(settings)
+{
+}
+
+WorkingDay::~WorkingDay() = default;
+
+void WorkingDay::setAutoReset(bool on)
+{
+    if (m_autoReset == on)
+        return;
+    m_autoReset = on;
+    emit optionsChanged();
+}
+
+void WorkingDay::setAskToResetNote(bool on)
+{
+    if (m_askToResetNote == on)
+        return;
+    m_askToResetNote = on;
+    emit optionsChanged();
+}
+
+void WorkingDay::startUp()
+{
+    if (!m_timersFile.load(m_board))
+        return;
+    const SettingsStore::Options options = m_settings.load();
+    if (!options.autoReset)
+        return;
+    setAutoReset(*options.autoReset);
+    if (options.askFirst)
+        setAskToResetNote(*options.askFirst);
+}
+
+DayQuestions* WorkingDay::person(Asker asker) const
+{
+    return asker == Asker::Person ? m_questions : nullptr;
+}
+
+bool WorkingDay::saveFiles()
+{
+    const bool saved = m_timersFile.save(m_board);
+    saveOptions();
+    return saved;
+}
+
+bool WorkingDay::save(Asker asker)
+{
+    const bool saved = saveFiles();
+    if (!saved && person(asker))
+        person(asker)->tell(saveFailure());
+    tellSettingsFailure(asker);
+    return saved;
+}
+
+QString WorkingDay::saveFailure() const
+{
+    return tr("The timers could not be saved to %1.\n\n%2")
+        .arg(m_timersFile.path(), m_timersFile.errorString());
+}
+
+void WorkingDay::saveOptions()
+{
+    m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote);
+    if (!m_optionsSaved && m_settingsFailure.isEmpty())
+        m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
+                                .arg(m_settings.fileName(), m_settings.errorString());
+}
+
+// Settings that cannot be written usually stay so for the whole run: the first failure is
+// said, and no later one.
+void WorkingDay::tellSettingsFailure(Asker asker)
+{
+    if (m_settingsFailure.isEmpty() || m_settingsFailureTold)
+        return;
+    if (person(asker)) {
+        m_settingsFailureTold = true;
+        person(asker)->tell(m_settingsFailure);
+    } else if (m_ended) {
+        m_settingsFailureTold = true;
+        qWarning(
+            "%s: %s", qPrintable(ProgramNames::programName()),
+            qPrintable(
+                QString(m_settingsFailure).replace(QStringLiteral("\n\n"), QStringLiteral(" "))));
+    }
+}
+
+bool WorkingDay::hide(Asker asker)
+{
+    const bool saved = save(asker);
+    emit hideRequested();
+    return saved;
+}
+
+void WorkingDay::show()
+{
+    emit showRequested();
+}
+
+void WorkingDay::resetTimer(int slot)
+{
+    m_board.resetTimer(slot);
+    if (m_autoReset)
+        m_notes.eraseNote(slot);
+    else if (m_askToResetNote && m_questions && m_questions->resetNoteToo(slot))
+        m_notes.eraseNote(slot);
+}
+
+bool WorkingDay::close(Asker asker)
+{
+    if (m_ended)
+        return true;
+    if (!saveFiles() && !(person(asker) && person(asker)->closeDespiteFailedSave(saveFailure())))
+        return false;
+    tellSettingsFailure(asker);
+    end();
+    return true;
+}
+
+QString WorkingDay::closeWithoutAsking()
+{
+    if (m_ended)
+        return {};
+    const QString failure = saveFiles() ? QString() : saveFailure();
+    end();
+    return failure;
+}
+
+// Every step runs whatever the others did.
+void WorkingDay::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_board.finishRuns();
+    saveOptions();
+    emit ending();
+    // Said after the windows have gone: maybe nobody is there to answer.
+    tellSettingsFailure(Asker::Nobody);
+    emit ended();
+}

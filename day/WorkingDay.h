@@ -1,0 +1,105 @@
+#pragma once
+
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+#include "storage/SettingsStore.h"
+#include "storage/TimersFile.h"
+
+#include <QObject>
+#include <QString>
+
+class DayQuestions;
+
+// The day being tracked on one data directory: the board, its timers file, its notes and
+// the two options, and the rules for saving and ending. Every front end goes through it:
+// the main window, the control channel, a signal, the end of the session. None of them
+// saves or ends anything on its own.
+class WorkingDay : public QObject
+{
+    Q_OBJECT
+
+public:
+    // settings must outlive the day.
+    WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent = nullptr);
+    ~WorkingDay() override;
+
+    QString dataDir() const { return m_dataDir; }
+    TimerBoard& board() { return m_board; }
+    const TimerBoard& board() const { return m_board; }
+    NoteStore& notes() { return m_notes; }
+    const TimersFile& timersFile() const { return m_timersFile; }
+
+    // Who answers the day's questions; none means nobody is there.
+    void setQuestions(DayQuestions* questions) { m_questions = questions; }
+
+    bool autoReset() const { return m_autoReset; }
+    bool askToResetNote() const { return m_askToResetNote; }
+    void setAutoReset(bool on);
+    void setAskToResetNote(bool on);
+
+    // Who asked for a command: a person is told of failures and asked before time is lost;
+    // for nobody (the command line, a signal) the day answers the safe way itself.
+    enum class Asker
+    {
+        Person,
+        Nobody,
+    };
+
+    // Loads the timers and, only when the whole file was read, the options.
+    void startUp();
+
+    // Save Timers: the timers file, then the options. Returns whether the timers were saved;
+    // saveFailure() says why not.
+    bool save(Asker asker = Asker::Nobody);
+    QString saveFailure() const;
+    // Whether the options reached the settings at their last save.
+    bool optionsSaved() const { return m_optionsSaved; }
+
+    // Hide: saves, then asks the windows to go to the tray (even when the save failed).
+    bool hide(Asker asker);
+    // Asks the windows to show the board.
+    void show();
+    // Reset: the slot's time, and its note as the options say.
+    void resetTimer(int slot);
+
+    // Close: saves, then ends. After a failed save a person decides; for nobody the day goes
+    // on. Returns whether the day ended.
+    bool close(Asker asker);
+    // The end with nobody to ask (a signal, the end of the session): saves, and ends even
+    // when the save failed. Returns why the save failed, or nothing.
+    QString closeWithoutAsking();
+    // The unload: the options are saved, the windows let go, the lock may go. The timers
+    // file is not written. Runs once.
+    void end();
+    bool hasEnded() const { return m_ended; }
+
+signals:
+    void optionsChanged();
+    void hideRequested();
+    void showRequested();
+    // The day is ending: windows close what they have open.
+    void ending();
+    // The day is over: nothing more is written to the data directory.
+    void ended();
+
+private:
+    bool saveFiles();
+    void saveOptions();
+    // The run's first failure to save the options is said once: to a person when one asked,
+    // else on stderr as the day ends.
+    void tellSettingsFailure(Asker asker);
+    DayQuestions* person(Asker asker) const;
+
+    const QString m_dataDir;
+    TimerBoard m_board;
+    TimersFile m_timersFile;
+    NoteStore m_notes;
+    SettingsStore& m_settings;
+    DayQuestions* m_questions = nullptr;
+    bool m_autoReset = false;
+    bool m_askToResetNote = false;
+    bool m_ended = false;
+    bool m_optionsSaved = true;
+    QString m_settingsFailure;
+    bool m_settingsFailureTold = false;
+};

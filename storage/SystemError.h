@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
+
+// The system's words for an error number, as every failure message of the program says it.
+inline QString systemErrorText(int error = errno)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
