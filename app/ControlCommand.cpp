@@ -5,8 +5,10 @@
 #include "ControlClient.h"
 #include "DataDirectory.h"
 
+#include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
+#include "storage/RecoveryState.h"
 #include "storage/TimersFile.h"
 
 #include <cstdio>
@@ -26,11 +28,19 @@ int fail(const QString& text)
     return 1;
 }
 
-// The board as last saved, for --list with no board running.
+// The board as last saved, for --list with no board running; or, when the last run did not
+// end normally, the board it left, which the next start offers to restore.
 QString savedList(const DataDirectory& directory, ControlRequest::Format format)
 {
     TimerBoard board;
-    TimersFile(directory.path()).load(board);
+    if (const std::optional<RecoveryState> recovered = RecoveryState::load(directory.path())) {
+        recovered->applyTo(board);
+        print(stderr, QStringLiteral("tallywick: Tallywick did not close normally; this is the "
+                                     "board as it was at %1 on %2, not restored yet.\n")
+                          .arg(timeOfDayText(recovered->when), shortDateText(recovered->when)));
+    } else {
+        TimersFile(directory.path()).load(board);
+    }
     return BoardCommands::list(board, NoteStore(directory.path()), format);
 }
 

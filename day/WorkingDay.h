@@ -2,11 +2,14 @@
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
+#include "storage/RecoveryWriter.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class DayQuestions;
 
@@ -73,6 +76,17 @@ public:
     void end();
     bool hasEnded() const { return m_ended; }
 
+    // Whether the board differs from the timers file as last saved or loaded.
+    bool hasUnsavedChanges() const { return m_timersUnsaved; }
+    // The window's close box: with nothing unsaved the day ends; otherwise the person says
+    // whether to save first, to end without saving, or to stay. Returns whether the day ended.
+    bool closeFromCloseBox();
+    // A note being typed in a window: its slot and what it holds now. The day keeps it in
+    // the recovery file and writes it to its note file as the day ends. A slot of -1: none.
+    void setTypedNote(int slot, std::function<QString()> text);
+    // Where the recovery file is kept and what it does; for tests.
+    RecoveryWriter& recovery() { return m_recovery; }
+
 signals:
     void optionsChanged();
     void hideRequested();
@@ -89,6 +103,14 @@ private:
     // else on stderr as the day ends.
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
+    // The recovery file left by a run that did not end normally: restored or kept aside.
+    void offerRecovery();
+    void boardChanged();
+    void updateRecovery();
+    bool writeTypedNote();
+    // A command that ends the day came while a question was open (its event loop runs):
+    // the question is answered the safe way; during the start-up the end waits for it.
+    bool deferredForQuestion();
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -102,4 +124,14 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+
+    RecoveryWriter m_recovery;
+    bool m_timersUnsaved = false;
+    // The person chose to end without saving: the recovery file goes all the same.
+    bool m_unsavedDropped = false;
+    int m_typedNoteSlot = -1;
+    std::function<QString()> m_typedNote;
+    int m_questionsOpen = 0;
+    bool m_startingUp = false;
+    bool m_endRequested = false;
 };

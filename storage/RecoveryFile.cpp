@@ -1,7 +1,7 @@
 #include "RecoveryFile.h"
 
-#include "ProgramNames.h"
 #include "AtomicFile.h"
+#include "ProgramNames.h"
 #include "SystemError.h"
 
 #include <QDir>
@@ -130,6 +130,16 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
 }
 
 bool RecoveryFile::write(const QByteArray& payload)
+{
+    if (m_writingHook)
+        m_writingHook(true);
+    const bool written = writeRecord(payload);
+    if (m_writingHook)
+        m_writingHook(false);
+    return written;
+}
+
+bool RecoveryFile::writeRecord(const QByteArray& payload)
 {
     if (m_fd < 0 || HeaderSize + payload.size() > m_recordSize)
         return create(payload, recordSizeFor(payload.size()));

@@ -49,12 +49,15 @@ public:
     // Called each time the file's content is on disk: after the first write, a flush, or a
     // write that made the file anew. Tests copy the file there to see what a power cut leaves.
     void setFlushedHook(std::function<void()> hook) { m_flushedHook = std::move(hook); }
+    // Called with true as a write begins and false as it ends, for tests that kill a writer.
+    void setWritingHook(std::function<void(bool)> hook) { m_writingHook = std::move(hook); }
 
     // The payload of the newest valid record of the file at path, or nothing when there is no
     // file or no valid record (errorString says which, when given).
     static std::optional<QByteArray> read(const QString& path, QString* errorString = nullptr);
 
 private:
+    bool writeRecord(const QByteArray& payload);
     bool create(const QByteArray& payload, qint64 recordSize);
     QByteArray record(const QByteArray& payload, quint64 sequence, qint64 recordSize) const;
     int nextRecord() const;
@@ -70,4 +73,5 @@ private:
     int m_lastWritten = -1;
     int m_lastFlushed = -1;
     std::function<void()> m_flushedHook;
+    std::function<void(bool)> m_writingHook;
 };

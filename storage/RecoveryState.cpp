@@ -1,8 +1,11 @@
 #include "RecoveryState.h"
 
+#include "ProgramNames.h"
+#include "RecoveryFile.h"
 #include "board/LocaleTexts.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QIODevice>
 
 namespace {
@@ -49,6 +52,18 @@ void RecoveryState::applyTo(TimerBoard& board) const
         loaded.stopTime = t.running ? timeOfDayText(when) : t.stopTime;
         board.loadSlot(i, loaded);
     }
+}
+
+std::optional<RecoveryState> RecoveryState::load(const QString& directory, QString* errorString)
+{
+    const std::optional<QByteArray> bytes =
+        RecoveryFile::read(QDir(directory).filePath(ProgramNames::recoveryFileName()), errorString);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<RecoveryState> state = decode(*bytes);
+    if (!state && errorString)
+        *errorString = QStringLiteral("Its record is not a board.");
+    return state;
 }
 
 QByteArray RecoveryState::encode() const

@@ -45,6 +45,11 @@ struct RecoveryState
     // stopped, one that was running with when as its stop time, a slot without a title free.
     void applyTo(TimerBoard& board) const;
 
+    // The state in the recovery file of directory; nothing when there is none or it holds no
+    // whole record (errorString says which, when given).
+    static std::optional<RecoveryState> load(const QString& directory,
+                                             QString* errorString = nullptr);
+
     QByteArray encode() const;
     // Nothing when bytes are not an encoded state.
     static std::optional<RecoveryState> decode(const QByteArray& bytes);

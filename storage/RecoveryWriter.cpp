@@ -37,6 +37,17 @@ void RecoveryWriter::markSaved()
     m_file.remove();
 }
 
+void RecoveryWriter::finish()
+{
+    m_timer.stop();
+    if (m_unsaved && m_changed)
+        writeNow(m_clock());
+    m_timer.stop();
+    m_file.flush();
+    m_unsaved = false;
+    m_changed = false;
+}
+
 void RecoveryWriter::runDue()
 {
     if (!m_unsaved)

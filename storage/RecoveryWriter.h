@@ -38,6 +38,10 @@ public:
     // Whether something changed since markSaved().
     bool hasUnsaved() const { return m_unsaved; }
 
+    // The end of the run with something unsaved kept: what changed is written and everything
+    // put on disk, and nothing is written after.
+    void finish();
+
     // Does what is due now: a write when something changed and the interval since the last
     // write has passed, a flush when nothing changed since the last write. The timer calls it;
     // a test with its own clock calls it after moving the clock.

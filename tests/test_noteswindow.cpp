@@ -98,8 +98,8 @@ private slots:
     void closeDestroysWindow();
     void frameCloseBoxDoesNotSave();
     void failedWriteKeepsWindowOpen();
-    void mainWindowClosesNotesUnsaved_data();
-    void mainWindowClosesNotesUnsaved();
+    void mainWindowEndKeepsTypedNote_data();
+    void mainWindowEndKeepsTypedNote();
 };
 
 void TestNotesWindow::notesWindow()
@@ -405,16 +405,20 @@ void TestNotesWindow::failedWriteKeepsWindowOpen()
     QCOMPARE(TestFiles::read(w.notePath(4)), QByteArray("Important\r\n"));
 }
 
-void TestNotesWindow::mainWindowClosesNotesUnsaved_data()
+void TestNotesWindow::mainWindowEndKeepsTypedNote_data()
 {
-    QTest::addColumn<bool>("closeButton");
-    QTest::newRow("frame close box") << false;
-    QTest::newRow("Close button") << true;
+    // How the day ends: the frame's close box, the Close button, --quit (a close that
+    // nobody asked for) and a signal or the end of the session.
+    QTest::addColumn<QString>("end");
+    QTest::newRow("frame close box") << QStringLiteral("frame");
+    QTest::newRow("Close button") << QStringLiteral("button");
+    QTest::newRow("--quit") << QStringLiteral("quit");
+    QTest::newRow("signal") << QStringLiteral("signal");
 }
 
-void TestNotesWindow::mainWindowClosesNotesUnsaved()
+void TestNotesWindow::mainWindowEndKeepsTypedNote()
 {
-    QFETCH(bool, closeButton);
+    QFETCH(QString, end);
     NotesFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.notePath(0), "Saved\r\n"));
@@ -427,13 +431,17 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     QTest::keyClicks(w.noteBox(), QStringLiteral("Unsaved"));
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    if (closeButton) {
+    if (end == QLatin1String("button")) {
         auto* close =
             form.findChild<QPushButton*>(QStringLiteral("closeButton"), Qt::FindDirectChildrenOnly);
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
-    } else {
+    } else if (end == QLatin1String("frame")) {
         QVERIFY(form.close());
+    } else if (end == QLatin1String("quit")) {
+        QVERIFY(form.day().close(WorkingDay::Asker::Nobody));
+    } else {
+        QCOMPARE(form.day().closeWithoutAsking(), QString());
     }
     QVERIFY(form.day().hasEnded());
     QVERIFY(!window || !window->isVisible());
@@ -441,7 +449,9 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     QVERIFY(window.isNull());
     QCOMPARE(answerer.boxes().size(), 0);
     QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Saved\r\n"));
-    QVERIFY(!QFile::exists(w.notePath(3)));
+    // What was typed is written as the window's own Close writes it.
+    QCOMPARE(TestFiles::read(w.notePath(3)), QByteArray("Unsaved\r\n"));
+    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery"))));
 }
 
 QTEST_MAIN(TestNotesWindow)

@@ -32,6 +32,15 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     // Escape is the Close button, which saves: leaving by the keyboard loses nothing typed.
     closeButton->setShortcut(Qt::Key_Escape);
     connect(closeButton, &QPushButton::clicked, this, &NotesWindow::saveAndClose);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            emit noteTyped();
+    });
+}
+
+QString NotesWindow::typedText() const
+{
+    return m_note->toPlainText();
 }
 
 void NotesWindow::setSlot(int slot)
@@ -58,8 +67,10 @@ void NotesWindow::showCentred()
 void NotesWindow::loadNote()
 {
     const std::optional<QString> note = m_notes.read(m_slot);
+    m_loading = true;
     if (note)
         m_note->showText(*note);
+    m_loading = false;
     placeCaret();
 }
 

@@ -18,6 +18,12 @@ public:
     void setSlot(int slot);
     // Shows the window without blocking its owner, centred on it the first time.
     void showCentred();
+    // What the note box holds now.
+    QString typedText() const;
+
+signals:
+    // The person changed the text: it differs from the note file until Close writes it.
+    void noteTyped();
 
 private:
     void loadNote();
@@ -28,4 +34,5 @@ private:
     WrappingTextBox* m_note;
     int m_slot = -1;
     bool m_placed = false;
+    bool m_loading = false;
 };

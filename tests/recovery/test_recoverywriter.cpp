@@ -55,7 +55,7 @@ void TestRecoveryWriter::init()
     QVERIFY(m_dir->isValid());
     m_board = std::make_unique<TimerBoard>();
     QCOMPARE(m_board->addTimer(QStringLiteral("Report")), 0);
-    m_board->toggleRun(0);
+
     m_writer = std::make_unique<RecoveryWriter>(
         dir(), [this] { return RecoveryState::fromBoard(*m_board); });
     m_now = 1000000;
