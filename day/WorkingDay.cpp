@@ -75,6 +75,8 @@ void WorkingDay::startUp()
         save(Asker::Person);
     if (m_endRequested)
         closeWithoutAsking();
+    else if (m_saveRequested && m_timersUnsaved)
+        save();
 }
 
 void WorkingDay::offerRecovery()
@@ -132,9 +134,12 @@ bool WorkingDay::saveFiles()
 
 bool WorkingDay::save(Asker asker)
 {
-    // Until the start-up has loaded the board, a save would write an empty one.
-    if (m_startingUp)
-        return false;
+    // Until the start-up has loaded the board, a save would write an empty one: it waits for
+    // the start-up's question, which is answered for nobody.
+    if (deferredForQuestion()) {
+        m_saveRequested = true;
+        return true;
+    }
     const bool saved = saveFiles();
     if (!saved && person(asker))
         person(asker)->tell(saveFailure());
@@ -236,7 +241,7 @@ QString WorkingDay::closeWithoutAsking()
 // Every step runs whatever the others did.
 void WorkingDay::end()
 {
-    if (m_ended)
+    if (m_ended || deferredForQuestion())
         return;
     m_ended = true;
     m_board.finishRuns();

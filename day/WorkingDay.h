@@ -134,4 +134,5 @@ private:
     int m_questionsOpen = 0;
     bool m_startingUp = false;
     bool m_endRequested = false;
+    bool m_saveRequested = false;
 };
