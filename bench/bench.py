@@ -21,6 +21,7 @@ import time
 
 import layout
 import memory
+import recovery
 import startup
 import storage
 import tick_accuracy
@@ -148,6 +149,7 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
+        recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:
             bus.close()

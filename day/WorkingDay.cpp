@@ -136,7 +136,8 @@ bool WorkingDay::save(Asker asker)
 {
     // Until the start-up has loaded the board, a save would write an empty one: it waits for
     // the start-up's question, which is answered for nobody.
-    if (deferredForQuestion()) {
+    if (m_startingUp) {
+        deferredForQuestion();
         m_saveRequested = true;
         return true;
     }

@@ -10,8 +10,11 @@
 #include <QtEndian>
 
 #include <cerrno>
+#include <csetjmp>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +43,42 @@ quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
     for (qint64 i = 0; i < size; ++i)
         crc = table[(crc ^ static_cast<quint8>(data[i])) & 0xFF] ^ (crc >> 8);
     return ~crc;
+}
+
+// A write into the mapped file faults when the file system cannot give the page a block (a
+// full copy-on-write file system): the copy is abandoned, not the program.
+thread_local sigjmp_buf* t_copyFault = nullptr;
+struct sigaction g_previousBusAction = {};
+
+void onBusError(int, siginfo_t*, void*)
+{
+    if (t_copyFault)
+        siglongjmp(*t_copyFault, 1);
+    // Not a copy of ours: the fault happens again, under the handler there was before.
+    sigaction(SIGBUS, &g_previousBusAction, nullptr);
+}
+
+bool copyIntoMapping(char* to, const char* from, size_t size)
+{
+    static const bool installed = [] {
+        struct sigaction action = {};
+        action.sa_sigaction = onBusError;
+        // Not blocked in the handler, so the jump out of it needs no signal mask restored.
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGBUS, &action, &g_previousBusAction) == 0;
+    }();
+    if (!installed)
+        return false;
+    sigjmp_buf fault;
+    if (sigsetjmp(fault, 0) != 0) {
+        t_copyFault = nullptr;
+        return false;
+    }
+    t_copyFault = &fault;
+    std::memcpy(to, from, size);
+    t_copyFault = nullptr;
+    return true;
 }
 
 qint64 recordSizeFor(qint64 payloadSize)
@@ -117,11 +156,17 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
     image.resize(RecordCount * recordSize, '\0');
     if (!AtomicFile::writeBytes(m_path, image, &m_errorString))
         return false;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CLOEXEC);
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0) {
         m_errorString = systemErrorText();
         return false;
     }
+    // Written through a mapping: a copy into a page that is already dirty costs no system
+    // call and no time stamp update, where a pwrite a second costs both. Without a mapping
+    // pwrite does the same.
+    void* map = ::mmap(nullptr, size_t(RecordCount * recordSize), PROT_READ | PROT_WRITE,
+                       MAP_SHARED, m_fd, 0);
+    m_map = map == MAP_FAILED ? nullptr : static_cast<char*>(map);
     m_recordSize = recordSize;
     m_sequences = {m_sequence, 0, 0};
     m_lastWritten = 0;
@@ -151,6 +196,12 @@ bool RecoveryFile::writeRecord(const QByteArray& payload)
     qint64 offset = target * m_recordSize;
     // The target is no longer a record to fall back on, whatever happens below.
     m_sequences[target] = 0;
+    if (m_map && !copyIntoMapping(m_map + offset, data, size_t(left))) {
+        // No block for the page: pwrite says why, or finds room the mapping did not.
+        unmap();
+    }
+    if (m_map)
+        left = 0;
     while (left > 0) {
         const ssize_t n = ::pwrite(m_fd, data, size_t(left), off_t(offset));
         if (n < 0 && errno == EINTR)
@@ -187,8 +238,16 @@ void RecoveryFile::flushed()
         m_flushedHook();
 }
 
+void RecoveryFile::unmap()
+{
+    if (m_map)
+        ::munmap(m_map, size_t(RecordCount * m_recordSize));
+    m_map = nullptr;
+}
+
 void RecoveryFile::closeFile()
 {
+    unmap();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;

@@ -8,8 +8,9 @@
 #include <optional>
 
 // The recovery file: three records of one fixed size, each a header (sequence number, length,
-// CRC-32) and a payload, rewritten in place. The reader takes the valid record with the
-// highest sequence number, so a write cut short leaves the one before it.
+// CRC-32) and a payload, rewritten in place (through a shared mapping of the file). The reader
+// takes the valid record with the highest sequence number, so a write cut short leaves the one
+// before it.
 //
 // A write never touches the record written last, so a kill loses at most one write. Nor does
 // it touch the record last put on disk by flush(), so after a power cut, when the writes since
@@ -61,12 +62,14 @@ private:
     bool create(const QByteArray& payload, qint64 recordSize);
     QByteArray record(const QByteArray& payload, quint64 sequence, qint64 recordSize) const;
     int nextRecord() const;
+    void unmap();
     void closeFile();
     void flushed();
 
     QString m_path;
     QString m_errorString;
     int m_fd = -1;
+    char* m_map = nullptr;
     qint64 m_recordSize = 0;
     quint64 m_sequence = 0;
     std::array<quint64, RecordCount> m_sequences{};

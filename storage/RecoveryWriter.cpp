@@ -23,6 +23,8 @@ void RecoveryWriter::setClock(Clock clock)
 
 void RecoveryWriter::markChanged()
 {
+    if (!m_enabled)
+        return;
     m_unsaved = true;
     m_changed = true;
     runDue();
@@ -30,6 +32,8 @@ void RecoveryWriter::markChanged()
 
 void RecoveryWriter::markSaved()
 {
+    if (!m_enabled)
+        return;
     m_timer.stop();
     m_unsaved = false;
     m_changed = false;
@@ -54,10 +58,10 @@ void RecoveryWriter::runDue()
         return;
     const qint64 now = m_clock();
     if (m_changed) {
-        const qint64 wait = m_written ? m_lastWrite + WriteIntervalMs - now : 0;
+        const qint64 wait = m_written ? m_lastWrite + WriteIntervalMs - WriteSlackMs - now : 0;
         if (wait > 0) {
             if (!m_timer.isActive())
-                m_timer.start(int(wait));
+                m_timer.start(int(wait + 2 * WriteSlackMs));
             return;
         }
         writeNow(now);
@@ -83,5 +87,5 @@ void RecoveryWriter::writeNow(qint64 now)
     m_failing = !written;
     // Every write opens one interval: changes in it wait for its end, and an end with none
     // puts the last write on disk.
-    m_timer.start(int(WriteIntervalMs));
+    m_timer.start(int(WriteIntervalMs + WriteSlackMs));
 }

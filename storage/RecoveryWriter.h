@@ -8,8 +8,9 @@
 
 #include <functional>
 
-// Keeps the recovery file up to date while something is unsaved. Each change is written
-// within WriteIntervalMs of happening, never more than one write per interval, and what was
+// Keeps the recovery file up to date while something is unsaved. A tick is written by the next
+// one at the latest, any change within WriteIntervalMs + WriteSlackMs, and writes come at most
+// one per WriteIntervalMs - WriteSlackMs; what was
 // written is put on disk within FlushIntervalMs. While nothing is unsaved it does nothing at
 // all: no write and no timer.
 class RecoveryWriter : public QObject
@@ -18,6 +19,10 @@ class RecoveryWriter : public QObject
 
 public:
     static constexpr qint64 WriteIntervalMs = 1000;
+    // A change this much before the interval ends is written at once: a timer's next tick
+    // then does the write, and no wake-up of its own is needed. The wake-up for a change with
+    // none after it comes this much after the interval.
+    static constexpr qint64 WriteSlackMs = 50;
     // With writes at most WriteIntervalMs apart, the record last on disk is never more than
     // FlushIntervalMs + WriteIntervalMs old: under ten seconds.
     static constexpr qint64 FlushIntervalMs = 8000;
@@ -30,6 +35,10 @@ public:
     RecoveryFile& file() { return m_file; }
     // A monotonic clock in milliseconds; a steady one by default.
     void setClock(Clock clock);
+
+    // A writer switched off does nothing at all, not even for markSaved(): the benchmark's
+    // board without a recovery file.
+    void setEnabled(bool on) { m_enabled = on; }
 
     // Something that is not in the saved files changed.
     void markChanged();
@@ -58,6 +67,7 @@ private:
     Snapshot m_snapshot;
     Clock m_clock;
     QTimer m_timer;
+    bool m_enabled = true;
     bool m_unsaved = false;
     bool m_changed = false;
     bool m_failing = false;

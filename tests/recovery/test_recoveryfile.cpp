@@ -4,10 +4,13 @@
 #include "../TestFiles.h"
 #include "storage/RecoveryFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace TestFiles;
 
@@ -222,6 +225,18 @@ void TestRecoveryFile::removeAndKeepAside()
 
 void TestRecoveryFile::failedWriteKeepsEarlierRecords()
 {
+    {
+        // Pages of the file that are gone under the writer (cut short by another program, or
+        // no block for them on a full disk) fault: the write goes on without the mapping.
+        QVERIFY(QDir(dir()).mkdir(QStringLiteral("cut")));
+        RecoveryFile cut(dir() + QStringLiteral("/cut"));
+        QVERIFY(cut.write(payload(1)));
+        QVERIFY(cut.write(payload(2)));
+        QVERIFY(::truncate(QFile::encodeName(cut.path()).constData(), 0) == 0);
+        QVERIFY(cut.write(payload(3)));
+        QVERIFY(cut.write(payload(4)));
+        QCOMPARE(QFileInfo(cut.path()).size(), 2 * 4096 + 32 + 40);
+    }
     RecoveryFile file(dir());
     QVERIFY(file.write(payload(1)));
     QVERIFY(file.write(payload(2)));

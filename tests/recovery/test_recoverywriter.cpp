@@ -129,8 +129,9 @@ void TestRecoveryWriter::whatIsOnDiskStaysYoungerThanTenSeconds_data()
     QTest::addColumn<int>("changeEveryMs");
     QTest::addColumn<int>("expectedWorstAge");
     QTest::newRow("a running timer's tick") << 1000 << 7999;
-    QTest::newRow("ten timers' ticks") << 100 << 7999;
-    QTest::newRow("typing, faster than ticks") << 37 << 7999;
+    // Asked every 10 ms, the writer writes as soon as the interval less its slack is over.
+    QTest::newRow("ten timers' ticks") << 100 << 8549;
+    QTest::newRow("typing, faster than ticks") << 37 << 8549;
     QTest::newRow("a change every 1.3 s, each after a quiet interval") << 1300 << 2299;
 }
 
@@ -164,8 +165,9 @@ void TestRecoveryWriter::whatIsOnDiskStaysYoungerThanTenSeconds()
         worstAge = qMax(worstAge, m_now - durableAt);
     }
     QCOMPARE(worstAge, expectedWorstAge);
-    // Never more than one write a second.
-    QVERIFY2(writes <= 121, qPrintable(QString::number(writes)));
+    // Never two writes closer than the interval less its slack.
+    const qint64 shortest = RecoveryWriter::WriteIntervalMs - RecoveryWriter::WriteSlackMs;
+    QVERIFY2(writes <= 120000 / shortest + 1, qPrintable(QString::number(writes)));
     QVERIFY(writes >= 120000 / qMax(changeEveryMs, 1000) - 1);
 }
 
