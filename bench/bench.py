@@ -5,7 +5,7 @@ Run through bench/run.sh, which builds the programs first. Every figure is measu
 beside its reference (the floors: a bare Qt window and its variants, plain file copies, a peer
 program), on private Xvfb displays with a tray host, and printed in one table with its target.
 Each module measures one thing and reports its section of the table: startup, memory,
-tick_accuracy, tick_cost, storage; common, program, layout and table are what they share.
+tick_accuracy, tick_cost, storage, hostile_sizes; common, program, layout and table are what they share.
 """
 
 import argparse
@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 
+import hostile_sizes
 import layout
 import memory
 import recovery
@@ -90,6 +91,9 @@ def main():
         log("save and load")
         storage_figures = storage.measure(tools, root, args.storage_runs)
 
+        log("hostile sizes")
+        hostile_figures = hostile_sizes.measure(tools, root, args.settle)
+
         log(f"idle: CPU and memory over {args.cpu_seconds} s, tick accuracy over "
             f"{args.tick_seconds} s, side by side on their own displays")
         watched, ticks, errors = {}, {}, []
@@ -149,6 +153,7 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
+        hostile_sizes.report(table, hostile_figures)
         recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:

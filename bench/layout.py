@@ -32,6 +32,7 @@ class MainWindow:
     row_pitch: int  # the rows' distance: slot i's button is i rows lower
     save_timers: tuple
     hide: tuple
+    note: tuple = (632 + 16, 88 + 12)  # the Note button of slot 0
 
     def start_timer_of(self, slot):
         return (self.start_timer[0], self.start_timer[1] + self.row_pitch * slot)

@@ -245,7 +245,7 @@ void WorkingDay::end()
     if (m_ended || deferredForQuestion())
         return;
     m_ended = true;
-    m_board.finishRuns();
+    m_board.endRuns();
     const bool noteKept = writeTypedNote();
     saveOptions();
     emit ending();

@@ -3,9 +3,11 @@
 #include "AtomicFile.h"
 #include "ProgramNames.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 
 #include <memory>
 
@@ -37,6 +39,61 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
+// QSettings turns a value written as "@Variant(...)" back into the object it names, and a
+// hostile one makes it allocate without bound. This program writes only "0" and "1": a file
+// that holds such a value is not handed to QSettings at all.
+bool holdsSerialisedVariant(int fd)
+{
+    static const QByteArray marker = QByteArrayLiteral("@Variant(");
+    QByteArray window;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return n < 0;
+        window.append(chunk, n);
+        if (window.contains(marker))
+            return true;
+        window = window.right(marker.size() - 1);
+    }
+}
+
+// Whether the settings file may be given to QSettings: it is not there yet, or it is a
+// regular file that holds no serialised value.
+bool isSafeToOpen(const QString& file, QString* reason)
+{
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return true;
+    const int fd = AtomicFile::openRegularFile(file, reason);
+    if (fd < 0)
+        return false;
+    const bool foreign = holdsSerialisedVariant(fd);
+    ::close(fd);
+    if (foreign)
+        *reason = QStringLiteral("It holds values this program does not write.");
+    return !foreign;
+}
+
+// QSettings holds "<file>.lock" while it writes. A run killed between making that lock and
+// writing its owner into it leaves it empty, and QLockFile takes an empty lock for a live one
+// for 30 seconds: the next save, and the start that makes it, would hang that long. No writer
+// holds an empty lock for a second.
+void removeEmptyLeftLock(const QString& file)
+{
+    const QString lock = file + QStringLiteral(".lock");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QFileInfo info(lock);
+        if (!info.exists() || info.size() != 0)
+            return;
+        const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age >= 1000) {
+            QFile::remove(lock);
+            return;
+        }
+        QThread::msleep(ulong(1000 - qMax<qint64>(age, 0)));
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -51,10 +108,11 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
     m_errorString.clear();
     const QString file = fileName();
     QString refusal;
-    if (!AtomicFile::mayReplace(file, &refusal)) {
+    if (!AtomicFile::mayReplace(file, &refusal) || !isSafeToOpen(file, &refusal)) {
         m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
         return false;
     }
+    removeEmptyLeftLock(file);
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
     settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
@@ -74,13 +132,9 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
 SettingsStore::Options SettingsStore::load() const
 {
     const QString file = fileName();
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-        QString reason;
-        const int fd = AtomicFile::openRegularFile(file, &reason);
-        if (fd < 0)
-            return {};
-        ::close(fd);
-    }
+    QString reason;
+    if (!isSafeToOpen(file, &reason))
+        return {};
     const QSettings settings(file, QSettings::IniFormat);
     Options options;
     options.autoReset = readOption(settings, AutoResetKey);

@@ -1,6 +1,8 @@
 #include "TestFiles.h"
 #include "storage/SettingsStore.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -35,7 +37,10 @@ private slots:
     void defaultStoreIsThePerUserSettings();
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
+    void saveKeepsAFileWithASerialisedVariant();
     void failedWriteKeepsTheOldFile();
+    void emptyLockOfAKilledSaveIsTakenOver_data();
+    void emptyLockOfAKilledSaveIsTakenOver();
 
 private:
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
@@ -142,6 +147,11 @@ void TestSettingsStore::badValuesStopLoading_data()
         << QByteArray("[Settings]\nAutoReset=123456789012345678901234567890\n") << none << none;
     QTest::newRow("AutoReset an invalid variant")
         << QByteArray("[Settings]\nAutoReset=@Invalid()\nAskFirst=1\n") << none << none;
+    // Read back by QSettings, such a value made it allocate without bound.
+    QTest::newRow("a serialised variant anywhere: nothing is read")
+        << QByteArray("[Settings]\nAutoReset=1\nAskFirst=0\n[Other]\n"
+                      "Key=@Variant(\\0\\0\\0\\toReset=Reset=)\n")
+        << none << none;
     QTest::newRow("AskFirst not a number")
         << QByteArray("[Settings]\nAutoReset=1\nAskFirst=x\n") << 1 << none;
     QTest::newRow("AskFirst 5") << QByteArray("[Settings]\nAutoReset=0\nAskFirst=5\n") << 0 << none;
@@ -219,6 +229,16 @@ void TestSettingsStore::saveFailsOverADirectory()
     QCOMPARE(read(settingsFile() + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
+void TestSettingsStore::saveKeepsAFileWithASerialisedVariant()
+{
+    const QByteArray old = "[Settings]\nAutoReset=@Variant(\\0\\0\\0\\toReset=Reset=)\n";
+    QVERIFY(write(settingsFile(), old));
+    SettingsStore store(settingsFile());
+    QVERIFY(!store.save(true, false));
+    QVERIFY(store.errorString().contains(settingsFile()));
+    QVERIFY(read(settingsFile()) == old);
+}
+
 void TestSettingsStore::failedWriteKeepsTheOldFile()
 {
     // Other keys make the file too long to rewrite under the limit.
@@ -237,6 +257,33 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     QVERIFY(store.save(false, true));
     QVERIFY(store.errorString().isEmpty());
     QCOMPARE(orNone(store.load().askFirst), 1);
+}
+
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver_data()
+{
+    QTest::addColumn<int>("ageMs");
+    QTest::newRow("left a minute ago") << 60000;
+    QTest::newRow("left just now") << 0;
+}
+
+// A save killed after making QSettings' lock and before writing into it leaves the lock
+// empty; QLockFile would wait 30 seconds for such a lock.
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver()
+{
+    QFETCH(int, ageMs);
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    QFile made(lock);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    QVERIFY(made.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs),
+                             QFileDevice::FileModificationTime));
+    made.close();
+    SettingsStore store(settingsFile());
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(store.save(true, false), qPrintable(store.errorString()));
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(store.load().autoReset, std::optional<bool>(true));
+    QVERIFY(!QFile::exists(lock));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

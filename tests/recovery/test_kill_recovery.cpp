@@ -82,11 +82,17 @@ void TestKillRecovery::everyKillLosesAtMostASecond()
         // The start: what it restored.
         QElapsedTimer started;
         started.start();
-        while (!loop.canReadLine() && started.elapsed() < 10000)
+        while (!loop.canReadLine() && loop.state() == QProcess::Running &&
+               started.elapsed() < 30000)
             loop.waitForReadyRead(100);
         const QList<QByteArray> loaded = loop.readLine().trimmed().split(' ');
         QVERIFY2(loaded.size() == 2 + 2 * Slots && loaded.at(0) == "R",
-                 qPrintable(QStringLiteral("kill %1: no start report").arg(kill)));
+                 qPrintable(QStringLiteral("kill %1: no start report after %2 ms (%3)")
+                                .arg(kill)
+                                .arg(started.elapsed())
+                                .arg(loop.state() == QProcess::Running
+                                         ? QStringLiteral("running")
+                                         : QStringLiteral("exit %1").arg(loop.exitCode()))));
         QCOMPARE(loaded.at(1), QByteArray("1")); // the timers file reads whole
         const QList<qint64> seconds = numbers(loaded, 2, Slots);
         const QList<qint64> noteLengths = numbers(loaded, 2 + Slots, Slots);

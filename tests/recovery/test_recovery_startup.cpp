@@ -1,10 +1,10 @@
 // What a start does with the recovery file a run left behind, and how the day's end answers a
 // question that is open: nobody is there, so the answer that keeps everything is taken.
 
-#include "../MainWindowFixture.h"
-#include "../MessageBoxAnswerer.h"
-#include "../TestFiles.h"
-#include "../TimersLines.h"
+#include "MainWindowFixture.h"
+#include "MessageBoxAnswerer.h"
+#include "TestFiles.h"
+#include "TimersLines.h"
 #include "storage/RecoveryFile.h"
 #include "storage/RecoveryState.h"
 #include "windows/MainWindow.h"

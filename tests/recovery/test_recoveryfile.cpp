@@ -1,7 +1,7 @@
 // The recovery file's records: what a reader finds after writes cut short, after a power cut
 // that drops what was not flushed, and in files that are not recovery files at all.
 
-#include "../TestFiles.h"
+#include "TestFiles.h"
 #include "storage/RecoveryFile.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 // When the recovery file is written and put on disk, on a clock the test moves.
 
-#include "../TestFiles.h"
+#include "TestFiles.h"
 #include "board/TimerBoard.h"
 #include "storage/RecoveryWriter.h"
 
