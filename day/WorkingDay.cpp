@@ -24,6 +24,7 @@ private:
     int& m_open;
 };
 
+// Standard error speaks English, as the command line does.
 void warn(const QString& text)
 {
     std::fprintf(stderr, "%s\n", qPrintable(text));
@@ -42,7 +43,7 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
     connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
-        warn(tr("Tallywick could not keep the unsaved timers in %1: %2")
+        warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
                  .arg(m_recovery.file().path(), reason));
     });
 }
@@ -91,7 +92,7 @@ void WorkingDay::offerRecovery()
     if (restore) {
         recovered->applyTo(m_board);
         if (recovered->noteSlot >= 0 && !m_notes.write(recovered->noteSlot, recovered->noteText))
-            warn(tr("Tallywick could not restore the note of row %1: %2")
+            warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
                      .arg(recovered->noteSlot + 1)
                      .arg(m_notes.errorString()));
         m_timersFile.keepBackupAtNextSave();
@@ -100,10 +101,11 @@ void WorkingDay::offerRecovery()
         // Nothing is thrown away unasked: a later run's recovery file must not replace it.
         const QString kept = m_recovery.file().keepAside();
         if (!recovered)
-            warn(tr("Tallywick found a recovery file it cannot read (%1); kept it as %2.")
+            warn(QStringLiteral(
+                     "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
                      .arg(reason, kept));
         else if (kept.isEmpty())
-            warn(tr("Tallywick could not keep the recovery file aside: %1")
+            warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
                      .arg(m_recovery.file().errorString()));
     }
     if (!restore && !m_timersFile.load(m_board))
@@ -322,7 +324,7 @@ bool WorkingDay::writeTypedNote()
     if (text.isEmpty())
         text = NoteStore::emptyNote();
     if (!m_notes.write(m_typedNoteSlot, text)) {
-        warn(tr("Tallywick could not save the note being typed to %1: %2")
+        warn(QStringLiteral("Tallywick could not save the note being typed to %1: %2")
                  .arg(m_notes.path(m_typedNoteSlot), m_notes.errorString()));
         return false;
     }

@@ -88,6 +88,14 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>Tallywick did not close normally. Restore the timers as they were at %1 on %2?</source>
+        <translation>Tallywick wurde nicht normal beendet. Die Timer so wiederherstellen, wie sie am %2 um %1 waren?</translation>
+    </message>
+    <message>
+        <source>Save the timers before closing?</source>
+        <translation>Die Timer vor dem Schließen speichern?</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>

@@ -217,7 +217,9 @@ int MainWindow::ask(QMessageBox::Icon icon, const QString& text,
                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
                     QMessageBox::StandardButton safeAnswer)
 {
-    QMessageBox box(icon, ProgramNames::programName(), text, buttons, this);
+    // Before the window is shown (the start-up's question) a box of its own goes to the middle
+    // of the screen instead of where the window will be.
+    QMessageBox box(icon, ProgramNames::programName(), text, buttons, isVisible() ? this : nullptr);
     box.setDefaultButton(defaultButton);
     m_openQuestions.append({&box, safeAnswer});
     const int answer = box.exec();
