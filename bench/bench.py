@@ -5,7 +5,7 @@ Run through bench/run.sh, which builds the programs first. Every figure is measu
 beside its reference (the floors: a bare Qt window and its variants, plain file copies, a peer
 program), on private Xvfb displays with a tray host, and printed in one table with its target.
 Each module measures one thing and reports its section of the table: startup, memory,
-tick_accuracy, tick_cost, storage, hostile_sizes; common, program, layout and table are what they share.
+tick_accuracy, tick_cost, storage, hostile_sizes, commands; common, program, layout and table are what they share.
 """
 
 import argparse
@@ -19,6 +19,7 @@ import tempfile
 import threading
 import time
 
+import commands
 import hostile_sizes
 import layout
 import memory
@@ -47,6 +48,7 @@ def main():
     parser.add_argument("--growth-tolerance", type=int, default=4 * PAGE_KB,
                         help="kB of RSS growth in ten minutes still taken as none (16)")
     parser.add_argument("--storage-runs", type=int, default=200)
+    parser.add_argument("--command-rounds", type=int, default=30)
     parser.add_argument("--cost-ticks", type=int, default=600,
                         help="ticks counted by callgrind with the window (600)")
     parser.add_argument("--peers", action="store_true",
@@ -90,6 +92,8 @@ def main():
 
         log("save and load")
         storage_figures = storage.measure(tools, root, args.storage_runs)
+        log("commands")
+        command_figures = commands.measure(tools, root, args.command_rounds)
 
         log("hostile sizes")
         hostile_figures = hostile_sizes.measure(tools, root, args.settle)
@@ -154,6 +158,7 @@ def main():
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
         hostile_sizes.report(table, hostile_figures)
+        commands.report(table, args.command_rounds, command_figures)
         recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:

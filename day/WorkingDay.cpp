@@ -5,6 +5,7 @@
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -46,6 +47,7 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
         warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
                  .arg(m_recovery.file().path(), reason));
     });
+    connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::announceSlotChange);
 }
 
 WorkingDay::~WorkingDay() = default;
@@ -82,6 +84,7 @@ void WorkingDay::startUp()
 
 void WorkingDay::offerRecovery()
 {
+    const auto announceFromNowOn = qScopeGuard([this] { m_announcing = true; });
     QString reason;
     const std::optional<RecoveryState> recovered = RecoveryState::load(m_dataDir, &reason);
     bool restore = false;
@@ -136,6 +139,13 @@ bool WorkingDay::saveFiles()
 
 bool WorkingDay::save(Asker asker)
 {
+    const bool saved = saveAndTell(asker);
+    emit announcement(savedText(saved));
+    return saved;
+}
+
+bool WorkingDay::saveAndTell(Asker asker)
+{
     // Until the start-up has loaded the board, a save would write an empty one: it waits for
     // the start-up's question, which is answered for nobody.
     if (m_startingUp) {
@@ -160,8 +170,15 @@ void WorkingDay::saveOptions()
 {
     m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote);
     if (!m_optionsSaved && m_settingsFailure.isEmpty())
-        m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
-                                .arg(m_settings.fileName(), m_settings.errorString());
+        m_settingsFailure = optionsSaveFailure();
+}
+
+QString WorkingDay::optionsSaveFailure() const
+{
+    if (m_optionsSaved)
+        return {};
+    return tr("The options could not be saved to %1.\n\n%2")
+        .arg(m_settings.fileName(), m_settings.errorString());
 }
 
 // Settings that cannot be written usually stay so for the whole run: the first failure is
@@ -184,7 +201,10 @@ void WorkingDay::tellSettingsFailure(Asker asker)
 
 bool WorkingDay::hide(Asker asker)
 {
-    const bool saved = save(asker);
+    const bool saved = saveAndTell(asker);
+    // One announcement for both, while the window is still there to say it.
+    //: What Hide did, for a screen reader: "Timers saved, hidden to the tray".
+    emit announcement(tr("%1, hidden to the tray").arg(savedText(saved)));
     emit hideRequested();
     return saved;
 }
@@ -341,4 +361,43 @@ bool WorkingDay::deferredForQuestion()
         return false;
     m_endRequested = true;
     return true;
+}
+
+int WorkingDay::addTimer(const QString& title)
+{
+    const int slot = m_board.addTimer(title);
+    if (slot < 0)
+        emit announcement(tr("The board is full"));
+    return slot;
+}
+
+QString WorkingDay::savedText(bool saved) const
+{
+    return saved ? tr("Timers saved") : tr("The timers could not be saved");
+}
+
+// A timer as a screen reader hears it: the start of its title on one line, or its row.
+QString WorkingDay::spokenTimer(int slot, const QString& title) const
+{
+    constexpr int SpokenLength = 60;
+    const QString spoken = title.left(SpokenLength).simplified();
+    return spoken.isEmpty() ? tr("Row %1").arg(slot + 1) : spoken;
+}
+
+void WorkingDay::announceSlotChange(int slot)
+{
+    const TimerSlot& now = m_board.slot(slot);
+    SeenSlot& seen = m_seenSlots[size_t(slot)];
+    const SeenSlot before = seen;
+    seen = {now.inUse, now.ticking, now.title};
+    if (!m_announcing)
+        return;
+    if (!before.inUse && now.inUse)
+        emit announcement(tr("%1 added").arg(spokenTimer(slot, now.title)));
+    else if (before.inUse && !now.inUse)
+        emit announcement(tr("%1 deleted").arg(spokenTimer(slot, before.title)));
+    else if (!before.ticking && now.ticking)
+        emit announcement(tr("%1 started").arg(spokenTimer(slot, now.title)));
+    else if (before.ticking && !now.ticking)
+        emit announcement(tr("%1 stopped").arg(spokenTimer(slot, now.title)));
 }

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class DayQuestions;
@@ -57,6 +58,8 @@ public:
     QString saveFailure() const;
     // Whether the options reached the settings at their last save.
     bool optionsSaved() const { return m_optionsSaved; }
+    // Why the last save of the options failed; empty when it worked.
+    QString optionsSaveFailure() const;
 
     // Hide: saves, then asks the windows to go to the tray (even when the save failed).
     bool hide(Asker asker);
@@ -76,6 +79,9 @@ public:
     void end();
     bool hasEnded() const { return m_ended; }
 
+    // Add Timer: a timer of this title in the first free slot, or, on a full board, none
+    // (-1) and the announcement that the board is full.
+    int addTimer(const QString& title);
     // Whether the board differs from the timers file as last saved or loaded.
     bool hasUnsavedChanges() const { return m_timersUnsaved; }
     // The window's close box: with nothing unsaved the day ends; otherwise the person says
@@ -95,6 +101,10 @@ signals:
     void ending();
     // The day is over: nothing more is written to the data directory.
     void ended();
+    // What just happened, in a few words for a screen reader: "Report started", "Timers
+    // saved". Said once for each outcome of the day's commands and of the board's changes
+    // after start-up.
+    void announcement(const QString& text);
 
 private:
     bool saveFiles();
@@ -103,6 +113,10 @@ private:
     // else on stderr as the day ends.
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
+    bool saveAndTell(Asker asker);
+    QString savedText(bool saved) const;
+    void announceSlotChange(int slot);
+    QString spokenTimer(int slot, const QString& title) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
     void boardChanged();
@@ -124,6 +138,16 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+    // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
+    // announced until start-up has loaded the board.
+    struct SeenSlot
+    {
+        bool inUse = false;
+        bool ticking = false;
+        QString title;
+    };
+    std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
+    bool m_announcing = false;
 
     RecoveryWriter m_recovery;
     bool m_timersUnsaved = false;

@@ -11,6 +11,7 @@
 
 #include <array>
 
+class Announcer;
 class NotesWindow;
 class SaveAsWindow;
 class TimerRow;
@@ -67,6 +68,9 @@ private:
     void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
     void openNote(int slot);
+    // Ctrl+Up and Ctrl+Down: the same control of the previous or next timer.
+    void addRowKeys();
+    void moveToRow(int step);
     void saveAsCommand();
     void printCommand();
     void showOptions();
@@ -91,6 +95,8 @@ private:
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
+    // Says the day's outcomes to a screen reader.
+    Announcer* m_announcer;
     // The message boxes open now, innermost last, each with its answer for nobody.
     QList<std::pair<QPointer<QMessageBox>, QMessageBox::StandardButton>> m_openQuestions;
 };
