@@ -97,7 +97,7 @@ void TestMainWindowCommands::closeBoxAsksWhenUnsaved()
     QVERIFY(TestFiles::write(w.timersPath(), saved));
     MainWindow& form = w.start();
     QTest::mouseClick(w.find<QCheckBox>(Layout::Main::askToResetNoteBox), Qt::LeftButton);
-    const QString recovery = QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery"));
+    const QString recovery = QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"));
     if (unsaved) {
         w.addByButton(QStringLiteral("Unsaved"));
         QVERIFY(QFile::exists(recovery));

@@ -454,7 +454,7 @@ void TestNotesWindow::mainWindowEndKeepsTypedNote()
     QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Saved\r\n"));
     // What was typed is written as the window's own Close writes it.
     QCOMPARE(TestFiles::read(w.notePath(3)), QByteArray("Unsaved\r\n"));
-    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery"))));
+    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"))));
 }
 
 // A screen reader hears whose note it is, also after a switch to another row; the caption

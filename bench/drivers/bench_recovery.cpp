@@ -8,7 +8,7 @@
 //   bench_recovery run DIR
 //       One running timer until killed; prints "T n" (unbuffered) after each of its ticks with
 //       the seconds counted. Each time the recovery file is on disk it is copied whole to
-//       DIR/flushed/Tallywick.recovery: what a power cut would leave.
+//       DIR/flushed/.Tallywick.recovery: what a power cut would leave.
 
 #include "day/WorkingDay.h"
 #include "storage/SettingsStore.h"
@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
             QFile::copy(recovery.file().path(), part);
             ::rename(
                 QFile::encodeName(part).constData(),
-                QFile::encodeName(flushed + QStringLiteral("/Tallywick.recovery")).constData());
+                QFile::encodeName(flushed + QStringLiteral("/.Tallywick.recovery")).constData());
         });
         QObject::connect(&board, &TimerBoard::slotChanged, [&board](int slot) {
             const QByteArray line =

@@ -361,10 +361,10 @@ void TestFullDisk::mainWindowReportsFullDisk()
     form.board().addTimer(QString(2000, u'x'));
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
     // The recovery file is rewritten while the board is unsaved; the other files stay.
-    const QString recoveryPath = QDir(directory).filePath(QStringLiteral("Tallywick.recovery"));
+    const QString recoveryPath = QDir(directory).filePath(QStringLiteral(".Tallywick.recovery"));
     const auto savedFiles = [&directory] {
         std::map<QString, QByteArray> files = snapshot(directory);
-        files.erase(QStringLiteral("Tallywick.recovery"));
+        files.erase(QStringLiteral(".Tallywick.recovery"));
         return files;
     };
     const std::map<QString, QByteArray> before = savedFiles();

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const QString directory = FuzzFiles::directory(QStringLiteral("recovery"));
     FuzzFiles::clear(directory);
-    const QString path = directory + QStringLiteral("/Tallywick.recovery");
+    const QString path = directory + QStringLiteral("/.Tallywick.recovery");
     // Small inputs are spread over three records of the smallest size, so whole ones occur.
     QByteArray file = input;
     if (file.size() < 3 * RecoveryFile::MinimumRecordSize)

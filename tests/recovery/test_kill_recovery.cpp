@@ -69,10 +69,10 @@ void TestKillRecovery::everyKillLosesAtMostASecond()
         loop.setProgram(QStringLiteral(DAY_LOOP));
         loop.setArguments({data, QString::number(kill), phasePath});
         loop.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        const bool recoveryWaits = QFile::exists(data + QStringLiteral("/Tallywick.recovery"));
+        const bool recoveryWaits = QFile::exists(data + QStringLiteral("/.Tallywick.recovery"));
         if (recoveryWaits) {
             QString error;
-            QVERIFY2(RecoveryFile::read(data + QStringLiteral("/Tallywick.recovery"), &error),
+            QVERIFY2(RecoveryFile::read(data + QStringLiteral("/.Tallywick.recovery"), &error),
                      qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(error)));
             ++restoredFromRecovery;
         }

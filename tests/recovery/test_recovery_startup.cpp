@@ -77,7 +77,7 @@ void TestRecoveryStartup::startOffersTheRecoveredBoard()
     writeRecovery(w.dir());
     if (QTest::currentTestFailed())
         return;
-    const QString recovery = QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery"));
+    const QString recovery = QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"));
     const QByteArray recorded = TestFiles::read(recovery);
 
     MessageBoxAnswerer answerer(answer);
@@ -125,7 +125,7 @@ void TestRecoveryStartup::unreadableRecoveryFileIsKeptAside()
     const QByteArray saved = withLineEnds(tenLines({timerLine(QStringLiteral("Saved"))}));
     QVERIFY(TestFiles::write(w.timersPath(), saved));
     const QByteArray torn(3 * 4096, 'x');
-    QVERIFY(TestFiles::write(QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery")), torn));
+    QVERIFY(TestFiles::write(QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery")), torn));
 
     MessageBoxAnswerer answerer(QMessageBox::Yes);
     MainWindow& form = w.start();
@@ -191,7 +191,7 @@ void TestRecoveryStartup::endAnswersAnOpenQuestionForNobody()
     // recovered board waits beside it.
     QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("kept note\r\n"));
     QVERIFY(TestFiles::read(w.timersPath()).startsWith("Saved||"));
-    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral("Tallywick.recovery"))));
+    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"))));
     QCOMPARE(QFile::exists(QDir(w.dir()).filePath(QStringLiteral("Tallywick.unrestored.recovery"))),
              atStart);
 }

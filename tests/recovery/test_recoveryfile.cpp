@@ -187,7 +187,7 @@ void TestRecoveryFile::notARecoveryFile_data()
 void TestRecoveryFile::notARecoveryFile()
 {
     QFETCH(QByteArray, content);
-    const QString path = dir() + QStringLiteral("/Tallywick.recovery");
+    const QString path = dir() + QStringLiteral("/.Tallywick.recovery");
     QVERIFY(write(path, content));
     QString error;
     QVERIFY(!RecoveryFile::read(path, &error));
@@ -249,7 +249,7 @@ void TestRecoveryFile::failedWriteKeepsEarlierRecords()
     }
     QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 2);
 
-    RecoveryFile under(dir() + QStringLiteral("/Tallywick.recovery/below"));
+    RecoveryFile under(dir() + QStringLiteral("/.Tallywick.recovery/below"));
     QVERIFY(!under.write(payload(1)));
     QVERIFY(!under.errorString().isEmpty());
 }
