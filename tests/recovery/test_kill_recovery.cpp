@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -62,6 +63,7 @@ void TestKillRecovery::everyKillLosesAtMostASecond()
     }
     QRandomGenerator random(2026);
     std::optional<Step> last;
+    QList<Step> recent;
     int killsInAWrite = 0;
     int restoredFromRecovery = 0;
     for (int kill = 0; kill <= Kills; ++kill) {
@@ -113,7 +115,14 @@ void TestKillRecovery::everyKillLosesAtMostASecond()
             if (last->typedSlot >= 0) {
                 const qint64 typed = last->typedLength;
                 const qint64 kept = noteLengths.at(last->typedSlot);
-                QVERIFY2(kept >= typed - LettersPerSecond - 1 && kept <= typed + 1,
+                // The note as it was at most a second ago: this typing, or one in the same
+                // slot that ended in that second.
+                const bool earlier =
+                    std::any_of(recent.cbegin(), recent.cend(), [&](const Step& step) {
+                        return step.typedSlot == last->typedSlot &&
+                               qAbs(step.typedLength - kept) <= 1;
+                    });
+                QVERIFY2((kept >= typed - LettersPerSecond - 1 && kept <= typed + 1) || earlier,
                          qPrintable(QStringLiteral("kill %1: typed %2 letters, kept %3")
                                         .arg(kill)
                                         .arg(typed)
@@ -139,16 +148,19 @@ void TestKillRecovery::everyKillLosesAtMostASecond()
         phase.write(QByteArray(1, '\0'));
 
         const QList<QByteArray> lines = loop.readAllStandardOutput().split('\n');
-        // The last piece is empty or a report the kill cut short.
-        for (qsizetype i = lines.size() - 2; i >= 0; --i) {
+        // The last piece is empty or a report the kill cut short. The last second of steps
+        // is kept, newest first.
+        recent.clear();
+        for (qsizetype i = lines.size() - 2; i >= 0 && recent.size() <= LettersPerSecond; --i) {
             const QList<QByteArray> words = lines.at(i).split(' ');
             if (words.size() != 2 + Slots + 2 || words.at(0) != "S")
                 continue;
-            last = Step{numbers(words, 2, Slots), int(words.at(2 + Slots).toInt()),
-                        words.at(3 + Slots).toLongLong()};
-            break;
+            recent << Step{numbers(words, 2, Slots), int(words.at(2 + Slots).toInt()),
+                           words.at(3 + Slots).toLongLong()};
         }
-        if (!last || lines.size() < 3)
+        if (!recent.isEmpty())
+            last = recent.first();
+        if (recent.isEmpty())
             last = Step{seconds, -1, 0};
     }
     qInfo("%d kills, %d of them in a recovery write, %d starts restored a recovery file", Kills,
