@@ -20,6 +20,7 @@ import threading
 import time
 
 import commands
+import history
 import hostile_sizes
 import layout
 import memory
@@ -159,6 +160,7 @@ def main():
         storage.report(table, args.storage_runs, storage_figures)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
+        history.section(tools, root, table)
         recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:
