@@ -25,6 +25,7 @@ import history
 import hostile_sizes
 import layout
 import memory
+import recovery
 import startup
 import storage
 import tick_accuracy
@@ -162,6 +163,7 @@ def main():
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
         history.section(tools, root, table)
+        recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:
             bus.close()

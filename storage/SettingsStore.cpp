@@ -3,9 +3,11 @@
 #include "AtomicFile.h"
 #include "ProgramNames.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 
 #include <algorithm>
 #include <memory>
@@ -82,6 +84,26 @@ bool isSafeToOpen(const QString& file, QString* reason)
     return !foreign;
 }
 
+// QSettings holds "<file>.lock" while it writes. A run killed between making that lock and
+// writing its owner into it leaves it empty, and QLockFile takes an empty lock for a live one
+// for 30 seconds: the next save, and the start that makes it, would hang that long. No writer
+// holds an empty lock for a second.
+void removeEmptyLeftLock(const QString& file)
+{
+    const QString lock = file + QStringLiteral(".lock");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QFileInfo info(lock);
+        if (!info.exists() || info.size() != 0)
+            return;
+        const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age >= 1000) {
+            QFile::remove(lock);
+            return;
+        }
+        QThread::msleep(ulong(1000 - qMax<qint64>(age, 0)));
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -100,6 +122,7 @@ bool SettingsStore::save(bool autoReset, bool askFirst, std::optional<int> idleM
         m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
         return false;
     }
+    removeEmptyLeftLock(file);
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
     settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));

@@ -1,6 +1,8 @@
 #include "TestFiles.h"
 #include "storage/SettingsStore.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -40,6 +42,8 @@ private slots:
     void saveFailsOverADirectory();
     void saveKeepsAFileWithASerialisedVariant();
     void failedWriteKeepsTheOldFile();
+    void emptyLockOfAKilledSaveIsTakenOver_data();
+    void emptyLockOfAKilledSaveIsTakenOver();
 
 private:
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
@@ -299,6 +303,33 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     QVERIFY(store.save(false, true));
     QVERIFY(store.errorString().isEmpty());
     QCOMPARE(orNone(store.load().askFirst), 1);
+}
+
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver_data()
+{
+    QTest::addColumn<int>("ageMs");
+    QTest::newRow("left a minute ago") << 60000;
+    QTest::newRow("left just now") << 0;
+}
+
+// A save killed after making QSettings' lock and before writing into it leaves the lock
+// empty; QLockFile would wait 30 seconds for such a lock.
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver()
+{
+    QFETCH(int, ageMs);
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    QFile made(lock);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    QVERIFY(made.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs),
+                             QFileDevice::FileModificationTime));
+    made.close();
+    SettingsStore store(settingsFile());
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(store.save(true, false), qPrintable(store.errorString()));
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(store.load().autoReset, std::optional<bool>(true));
+    QVERIFY(!QFile::exists(lock));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

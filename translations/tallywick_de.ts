@@ -178,6 +178,14 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>%1 (%2)</translation>
     </message>
     <message>
+        <source>Tallywick did not close normally. Restore the timers as they were at %1 on %2?</source>
+        <translation>Tallywick konnte beim letzten Mal nicht normal schließen. Die Timer so wiederherstellen, wie sie am %2 um %1 waren?</translation>
+    </message>
+    <message>
+        <source>Save the timers before closing?</source>
+        <translation>Die Timer vor dem Schließen speichern?</translation>
+    </message>
+    <message>
         <source>Printed</source>
         <translation>Gedruckt</translation>
     </message>
