@@ -58,6 +58,12 @@ void AwayTracker::setClock(Clock clock)
 
 void AwayTracker::setMinutes(int minutes)
 {
+    // Switched off, the slots' changes are not followed (a tick is most of them): switched on,
+    // the tracker starts from what the slots show now.
+    if (m_minutes == 0 && minutes > 0) {
+        for (int i = 0; i < TimerBoard::SlotCount; ++i)
+            m_lastElapsed[i] = elapsedSeconds(m_board.slot(i));
+    }
     m_minutes = std::max(0, minutes);
     if (m_minutes == 0) {
         m_away = false;
@@ -194,7 +200,7 @@ void AwayTracker::onTicked(int slot)
 
 void AwayTracker::onSlotChanged(int slot)
 {
-    if (m_applying)
+    if (m_applying || (m_minutes == 0 && !hasQuestion()))
         return;
     const TimerSlot& s = m_board.slot(slot);
     const qint64 elapsed = elapsedSeconds(s);

@@ -35,8 +35,7 @@ void warn(const QString& text)
 
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_history(dataDir),
-      m_recovery(dataDir, [this] {
+      m_settings(settings), m_history(dataDir), m_recovery(dataDir, [this] {
           const bool typed = m_typedNoteSlot >= 0 && m_typedNote;
           return RecoveryState::fromBoard(m_board, typed ? m_typedNoteSlot : -1,
                                           typed ? m_typedNote() : QString());
@@ -416,6 +415,9 @@ void WorkingDay::announceSlotChange(int slot)
 {
     const TimerSlot& now = m_board.slot(slot);
     SeenSlot& seen = m_seenSlots[size_t(slot)];
+    // Most changes are ticks, which change none of what is announced.
+    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title)
+        return;
     const SeenSlot before = seen;
     seen = {now.inUse, now.ticking, now.title};
     if (!m_announcing)
