@@ -25,6 +25,12 @@ const QList<CommandName>& commands()
         {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
         {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
         {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
+        {Command::Report, QLatin1String("report"), Target::None,
+         "Prints the time per title per day of this week, from the history and the runs in "
+         "progress; no board is needed."},
+        {Command::Idle, QLatin1String("idle"), Target::AwayAnswer,
+         "Answers the question after a time away: keep the time, remove it, or remove it and "
+         "stop the timers (remove-stop). Not done when no question waits."},
     };
     return table;
 }
@@ -32,9 +38,21 @@ const QList<CommandName>& commands()
 const QList<FormatName>& formats()
 {
     static const QList<FormatName> table{
-        {Format::Text, QLatin1String("text")},
-        {Format::Csv, QLatin1String("csv")},
-        {Format::Json, QLatin1String("json")},
+        {Format::Text, QLatin1String("text"), true},
+        {Format::Csv, QLatin1String("csv"), true},
+        {Format::Json, QLatin1String("json"), true},
+        {Format::Svg, QLatin1String("svg"), false},
+    };
+    return table;
+}
+
+const QList<AnswerName>& answers()
+{
+    using Answer = AwayTracker::Answer;
+    static const QList<AnswerName> table{
+        {Answer::Keep, QLatin1String("keep")},
+        {Answer::Remove, QLatin1String("remove")},
+        {Answer::RemoveAndStop, QLatin1String("remove-stop")},
     };
     return table;
 }
@@ -52,6 +70,15 @@ QLatin1String name(Format format)
 {
     for (const FormatName& entry : formats()) {
         if (entry.format == format)
+            return entry.name;
+    }
+    return {};
+}
+
+QLatin1String name(AwayTracker::Answer answer)
+{
+    for (const AnswerName& entry : answers()) {
+        if (entry.answer == answer)
             return entry.name;
     }
     return {};
@@ -89,13 +116,50 @@ std::optional<Format> formatNamed(QStringView text)
     return std::nullopt;
 }
 
-QString formatChoices()
+std::optional<AwayTracker::Answer> answerNamed(QStringView text)
 {
-    QStringList names;
-    for (const FormatName& entry : formats())
-        names << entry.name;
+    for (const AnswerName& entry : answers()) {
+        if (text == entry.name)
+            return entry.answer;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString choices(QStringList names)
+{
     const QString last = names.takeLast();
     return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
+} // namespace
+
+bool takesFormat(Command command, Format format)
+{
+    for (const FormatName& entry : formats()) {
+        if (entry.format == format)
+            return command == Command::Report || (command == Command::List && entry.listed);
+    }
+    return false;
+}
+
+QString formatChoices(Command command)
+{
+    QStringList names;
+    for (const FormatName& entry : formats()) {
+        if (takesFormat(command, entry.format))
+            names << entry.name;
+    }
+    return choices(names);
+}
+
+QString answerChoices()
+{
+    QStringList names;
+    for (const AnswerName& entry : answers())
+        names << entry.name;
+    return choices(names);
 }
 
 } // namespace CommandNames

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "board/AwayTracker.h"
+#include "history/HistoryReport.h"
+
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -23,12 +27,16 @@ struct ControlRequest
         Show,
         Hide,
         Quit,
+        Idle,
+        Report,
     };
     enum class Format
     {
         Text,
         Csv,
         Json,
+        // A chart: only for --report.
+        Svg,
     };
     // What a command acts on besides the board as a whole.
     enum class Target
@@ -36,6 +44,8 @@ struct ControlRequest
         None,
         // A timer named by its title, or a row by its slot number.
         TitleOrSlot,
+        // The answer to the question after a time away.
+        AwayAnswer,
     };
 
     // Longest request line accepted, its end included; a title is at most a few hundred
@@ -47,6 +57,11 @@ struct ControlRequest
     // The row, 0 to 9 as --list numbers them; -1 when the title names the timer.
     int slot = -1;
     Format format = Format::Text;
+    AwayTracker::Answer answer = AwayTracker::Answer::Keep;
+    // The period and grouping of --report; a date not given is nothing.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    HistoryReport::Grouping by = HistoryReport::Grouping::Day;
     // The moment, in ms of CLOCK_MONOTONIC, after which the client no longer waits for the
     // answer: the board must not act on the request from then on. 0 for none.
     qint64 deadline = 0;
@@ -54,8 +69,11 @@ struct ControlRequest
     // above are unused.
     std::optional<QStringList> arguments;
 
-    // Whether the command acts on a running board; --list also reads the files.
-    bool needsRunningBoard() const { return command != Command::List; }
+    // Whether the command acts on a running board; --list and --report also read the files.
+    bool needsRunningBoard() const
+    {
+        return command != Command::List && command != Command::Report;
+    }
 
     QByteArray toLine() const;
     // The request in a line (its end already removed); nothing when the line is not a

@@ -19,10 +19,13 @@ import tempfile
 import threading
 import time
 
+import away
 import commands
+import history
 import hostile_sizes
 import layout
 import memory
+import recovery
 import startup
 import storage
 import tick_accuracy
@@ -156,8 +159,11 @@ def main():
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
         storage.report(table, args.storage_runs, storage_figures)
+        away.run(tools, root, table)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
+        history.section(tools, root, table)
+        recovery.report(table, recovery.measure(tools, root))
     finally:
         if bus:
             bus.close()

@@ -124,9 +124,10 @@ class Tools:
         self.floor_linked = os.path.join(bench, "bench_floor_linked")
         self.burn = os.path.join(bench, "bench_burn")
         self.storage = os.path.join(bench, "bench_storage")
+        self.recovery = os.path.join(bench, "bench_recovery")
         self.tick_accuracy = os.path.join(bench, "bench_tick_accuracy")
         self.tick_cost = os.path.join(bench, "bench_tick_cost")
         for path in (self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
-                     self.storage, self.tick_accuracy, self.tick_cost):
+                     self.storage, self.tick_accuracy, self.tick_cost, self.recovery):
             if not os.access(path, os.X_OK):
                 raise BenchError(f"missing {path}: build with bench/run.sh")
