@@ -124,6 +124,19 @@ def proc_sched_seconds(pid):
     return total / 1e9
 
 
+def proc_voluntary_switches(pid):
+    """Voluntary context switches of all threads: each wake-up from a wait is one."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += next(int(line.split()[1]) for line in f
+                              if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            pass
+    return total
+
+
 def wait_for(condition, seconds, what):
     deadline = time.monotonic() + seconds
     while not condition():
@@ -142,9 +155,10 @@ def parse_pairs(text):
 
 
 class Tools:
-    """The programs bench/run.sh built."""
+    """The programs bench/run.sh built. The main build also tells layout where the controls
+    are; a second build measured beside it (an earlier commit) does not."""
 
-    def __init__(self, build_dir):
+    def __init__(self, build_dir, main=True):
         self.build_dir = os.path.abspath(build_dir)
         bench = os.path.join(self.build_dir, "bench")
         self.tallywick = os.path.join(self.build_dir, "app", "tallywick")
@@ -155,7 +169,13 @@ class Tools:
         self.storage = os.path.join(bench, "bench_storage")
         self.tick_accuracy = os.path.join(bench, "bench_tick_accuracy")
         self.tick_cost = os.path.join(bench, "bench_tick_cost")
-        for path in (self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
-                     self.storage, self.tick_accuracy, self.tick_cost):
+        self.print_layout = os.path.join(self.build_dir, "tests", "print_layout")
+        needed = [self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
+                  self.storage, self.tick_accuracy, self.tick_cost]
+        if main:
+            needed.append(self.print_layout)
+        for path in needed:
             if not os.access(path, os.X_OK):
                 raise BenchError(f"missing {path}: build with bench/run.sh")
+        if main:
+            layout.read(self.print_layout)

@@ -123,7 +123,7 @@ int main(int argc, char* argv[])
         {"load_board",
          [&] {
              TimerBoard loaded;
-             ok = timers.load(loaded) && loaded.count() == TimerBoard::SlotCount - 1 && ok;
+             ok = timers.load(loaded) && loaded.lastIndex() == TimerBoard::SlotCount - 1 && ok;
          }},
         {"read_board", [&] { ok = readAll(timersPath).size() > 0 && ok; }},
         {"write_notes",

@@ -11,6 +11,8 @@
 //
 // Prints "key value..." lines: seconds, counted (per slot), lost, and lateness in ms.
 
+#include "day/WorkingDay.h"
+#include "storage/SettingsStore.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -51,7 +53,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SettingsStore settings;
-    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
+    WorkingDay day(QString::fromLocal8Bit(argv[1]), settings);
+    MainWindow window(day);
     window.startUp();
     TimerBoard& board = window.board();
     constexpr int Slots = TimerBoard::SlotCount;

@@ -10,6 +10,8 @@
 //      hidden: the same with the window hidden, as in the tray: the row update, no paint.
 // PROGRAM_DIR holds a timers file with ten timers. Run it with QT_QPA_PLATFORM=offscreen.
 
+#include "day/WorkingDay.h"
+#include "storage/SettingsStore.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -59,7 +61,8 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     SettingsStore settings;
-    MainWindow window(QString::fromLocal8Bit(argv[1]), settings);
+    WorkingDay day(QString::fromLocal8Bit(argv[1]), settings);
+    MainWindow window(day);
     window.startUp();
     if (window.board().lastIndex() != TimerBoard::SlotCount - 1) {
         std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");
