@@ -12,6 +12,12 @@ import time
 import layout
 from common import SLOTS, BenchError, wait_for
 
+# The ten timers start this far apart, by clicks or from the command line, and the floor's ten
+# empty timers too (bench_floor "timers"). Where in the second each wakes matters: ten wake-ups
+# spread over the second cost more CPU time than ten close together (each comes from a longer
+# sleep, on colder caches), with the same instructions. An xdotool click takes about 0.1 s.
+START_SPACING = 0.15
+
 TEN_TITLES = ["Report", "Client call", "Code review", "Planning", "Email", "Support",
               "Design", "Testing", "Meeting", "Travel"]
 
@@ -124,13 +130,14 @@ class Launched:
 
 
 def start_ten_timers(program, directory, hide=False, patience=5):
-    """Clicks the ten Start Timer buttons, then Save Timers (or Hide, which saves too), and
-    checks in the saved timers file that every slot was started, waiting `patience` seconds
-    at most for each."""
+    """Clicks the ten Start Timer buttons START_SPACING apart, then Save Timers (or Hide,
+    which saves too), and checks in the saved timers file that every slot was started,
+    waiting `patience` seconds at most for each."""
     window = layout.main_window()
+    began = time.monotonic()
     for slot in range(SLOTS):
+        time.sleep(max(0.0, began + START_SPACING * slot - time.monotonic()))
         program.click_client(*window.start_timer_of(slot))
-        time.sleep(0.03)
     before = directory.timers_lines()
     program.click_client(*(window.hide if hide else window.save_timers))
 
@@ -147,10 +154,13 @@ def start_ten_timers(program, directory, hide=False, patience=5):
 
 
 def start_from_command_line(program, config, patience=5):
-    """What a user does from a terminal: --start for each of the ten timers, then --hide;
-    each command is a copy of the program that tells the running board over its socket."""
+    """What a user does from a terminal: --start for each of the ten timers, then --hide,
+    START_SPACING apart as the clicks are; each command is a copy of the program that tells
+    the running board over its socket."""
     env = program.display.env(config.env())
-    for command in [["--start", title] for title in TEN_TITLES] + [["--hide"]]:
+    began = time.monotonic()
+    for slot, command in enumerate([["--start", title] for title in TEN_TITLES] + [["--hide"]]):
+        time.sleep(max(0.0, began + START_SPACING * slot - time.monotonic()))
         subprocess.run([config.dir.executable, *command], cwd=config.dir.path, env=env,
                        check=True, capture_output=True, timeout=patience + 30)
     wait_for(lambda: program.display.map_state(program.window) != "IsViewable", patience,

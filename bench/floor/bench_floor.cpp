@@ -4,7 +4,8 @@
 // Diagnostic variants show where a real window's cost goes: with the argument "text" the
 // window holds one label, so the font database loads as it must for any window with text;
 // with "tray" it also shows a tray icon; with "timers" it starts ten 1000 ms precise timers
-// that do nothing, 50 ms apart as clicks would, and then hides the window. bench_floor_linked
+// that do nothing, 150 ms apart as the bench's clicks and commands start the program's, and
+// then hides the window. bench_floor_linked
 // is the same program linked to every Qt library the program links.
 //
 // With "rows" the window also holds the main window's ten rows: the same Qt widget classes
@@ -129,9 +130,9 @@ int main(int argc, char* argv[])
             timer->setInterval(1000);
             timer->setTimerType(Qt::PreciseTimer);
             QObject::connect(timer, &QTimer::timeout, &app, [] {});
-            QTimer::singleShot(500 + 50 * i, Qt::PreciseTimer, timer, qOverload<>(&QTimer::start));
+            QTimer::singleShot(500 + 150 * i, Qt::PreciseTimer, timer, qOverload<>(&QTimer::start));
         }
-        QTimer::singleShot(1500, &window, &QWidget::hide);
+        QTimer::singleShot(2000, &window, &QWidget::hide);
     }
 
     window.show();
