@@ -28,7 +28,7 @@ import startup
 import storage
 import tick_accuracy
 import tick_cost
-from common import PAGE_KB, BenchError, Display, Tools, log
+from common import PAGE_KB, BenchError, Display, Tools, log, side_by_side
 from program import Config, SessionBus
 from table import Table
 
@@ -133,19 +133,13 @@ def main():
         # the machine (other processes, the tick-accuracy run), and a ratio of two runs taken
         # one after the other carries that movement.
         together = threading.Barrier(len(runs))
-        threads = [guarded(tick_cost.watch_running, tools, config, how, args.cpu_seconds, 3.0,
-                           watched, key, together) for config, how, key in runs]
-        threads.append(guarded(tick_accuracy.measure, tools, root, args.tick_seconds, ticks,
-                               "idle"))
+        calls = [(tick_cost.watch_running, tools, config, how, args.cpu_seconds, 3.0, watched,
+                  key, together) for config, how, key in runs]
+        calls.append((tick_accuracy.measure, tools, root, args.tick_seconds, ticks, "idle"))
         if before:
-            threads.append(guarded(tick_accuracy.measure, before, root, args.tick_seconds,
-                                   ticks, "idle@before"))
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-        if errors:
-            raise errors[0]
+            calls.append((tick_accuracy.measure, before, root, args.tick_seconds, ticks,
+                          "idle@before"))
+        side_by_side(*calls)
 
         log(f"hidden in the tray: instructions over {args.hidden_seconds} s under callgrind, "
             "side by side")
@@ -181,9 +175,9 @@ def main():
             raise errors[0]
         storage_before = None
         if before:
-            # The disk's pace moves from minute to minute: both builds in turns, three each.
+            # The disk's pace moves from minute to minute: both builds in turns, six each.
             rounds = [(storage.measure(tools, root, args.storage_runs),
-                       storage.measure(before, root, args.storage_runs)) for _ in range(3)]
+                       storage.measure(before, root, args.storage_runs)) for _ in range(6)]
             storage_figures = storage.median_of_rounds([after for after, _ in rounds])
             storage_before = storage.median_of_rounds([earlier for _, earlier in rounds])
 

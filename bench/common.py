@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 import layout
@@ -143,6 +144,26 @@ def wait_for(condition, seconds, what):
         if time.monotonic() > deadline:
             raise BenchError(f"timed out waiting for {what}")
         time.sleep(0.02)
+
+
+def side_by_side(*calls):
+    """Runs each call, (function, *arguments), in a thread of its own, all at once; raises the
+    first error once every one has finished."""
+    errors = []
+
+    def body(function, arguments):
+        try:
+            function(*arguments)
+        except Exception as error:  # raised after the others have finished
+            errors.append(error)
+
+    threads = [threading.Thread(target=body, args=(call[0], call[1:])) for call in calls]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
 
 
 def parse_pairs(text):

@@ -12,7 +12,7 @@ import subprocess
 import threading
 import time
 
-from common import BenchError, Display, proc_voluntary_switches, wait_for
+from common import BenchError, Display, proc_voluntary_switches, side_by_side, wait_for
 from program import Config, Launched, set_up
 
 TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
@@ -123,21 +123,8 @@ def measure(tools, root, seconds, results, before=None, before_name=None):
                       Config("ten", "ten hidden by clicks, before", before, root, "ten",
                              before=before_name)))
     together = threading.Barrier(len(sides))
-    errors = []
-
-    def body(key, how, config):
-        try:
-            count_side(tools, config, how, seconds, 5.0, results, key, together)
-        except Exception as error:  # reported after the others have finished
-            errors.append(error)
-
-    threads = [threading.Thread(target=body, args=side) for side in sides]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if errors:
-        raise errors[0]
+    side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together)
+                   for key, how, config in sides])
 
 
 def report(table, seconds, results, watched):
