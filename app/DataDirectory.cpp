@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -84,5 +85,17 @@ QString DataDirectory::prepare() const
         return failure(QStringLiteral("write to"), errno);
     ::close(fd);
     ::unlink(probe.constData());
+    // 3. It can be listed too: one that can be written but not read (mode 0300) would
+    // take every save and give nothing back.
+    DIR* listing = ::opendir(QFile::encodeName(m_path).constData());
+    if (!listing)
+        return failure(QStringLiteral("read"), errno);
+    errno = 0;
+    while (::readdir(listing)) {
+    }
+    const int listError = errno;
+    ::closedir(listing);
+    if (listError != 0)
+        return failure(QStringLiteral("read"), listError);
     return {};
 }

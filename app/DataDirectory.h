@@ -20,8 +20,8 @@ public:
     QString path() const { return m_path; }
     QString filePath(const QString& name) const;
 
-    // Creates the directory where missing and checks that files can be made in it; when
-    // that fails, returns the reason, naming the directory.
+    // Creates the directory where missing and checks that files can be made in it and that
+    // it can be listed; when that fails, returns the reason, naming the directory.
     QString prepare() const;
 
 private:

@@ -27,7 +27,8 @@ public:
     explicit SingleInstance(const DataDirectory& directory);
     ~SingleInstance() override;
 
-    // A lock left by a run that has ended is taken over.
+    // A lock left by a run that has ended is taken over, and so is an empty lock file or
+    // one that cannot be read. A lock taken on another host is left alone (Failed).
     Claim claim();
     QString failure() const { return m_failure; }
     // The channel of the owned instance; null unless owned.
@@ -42,6 +43,8 @@ public:
     void release();
 
 private:
+    bool takeOverUnreadableLock();
+
     const QString m_dataDir;
     const QString m_lockPath;
     QLockFile m_lock;

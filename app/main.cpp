@@ -4,6 +4,8 @@
 #include "ControlDispatcher.h"
 #include "ControlServer.h"
 #include "DataDirectory.h"
+#include "DisplayCheck.h"
+#include "DisplayLoss.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
 #include "day/WorkingDay.h"
@@ -22,10 +24,10 @@ namespace {
 
 // Started from a desktop's menu, nobody reads stderr: where there is a display, the reason
 // is also shown in a message box.
-int refuseToStart(int& argc, char* argv[], const QString& reason)
+int refuseToStart(int& argc, char* argv[], const QString& reason, const DisplayCheck& display)
 {
     std::fprintf(stderr, "%s\n", qPrintable(reason));
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!display.problem().isEmpty())
         return 1;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("offscreen"))
@@ -50,9 +52,14 @@ int main(int argc, char* argv[])
         return ControlCommand::run(line, directory);
 
     // 2. One board per data directory; a later start shows the running one.
+    const DisplayCheck display(arguments);
     const QString problem = directory.prepare();
     if (!problem.isEmpty())
-        return refuseToStart(argc, argv, problem);
+        return refuseToStart(argc, argv, problem, display);
+    if (!display.problem().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.problem()));
+        return 1;
+    }
     SingleInstance instance(directory);
     switch (instance.claim()) {
     case SingleInstance::Claim::Owned:
@@ -92,6 +99,7 @@ int main(int argc, char* argv[])
     instance.server()->serve(
         [&dispatcher](const ControlRequest& request) { return dispatcher.handle(request); });
     const ProgramLifetime lifetime(day);
+    const DisplayLoss displayLoss(day);
     window.startUp();
     const int exitCode = app.exec();
     instance.release();

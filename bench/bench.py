@@ -5,8 +5,8 @@ Run through bench/run.sh, which builds the programs first. Every figure is measu
 beside its reference (the floors: a bare Qt window and its variants, plain file copies, a peer
 program), on private Xvfb displays with a tray host, and printed in one table with its target.
 Each module measures one thing and reports its section of the table: startup, memory,
-tick_accuracy, tick_cost, hidden_cost, storage, and compare (an earlier build beside this one,
-with --against); common, program, layout and table are what they share.
+tick_accuracy, tick_cost, hidden_cost, storage, hostile_sizes, and compare (an earlier build
+beside this one, with --against); common, program, layout and table are what they share.
 """
 
 import argparse
@@ -22,6 +22,7 @@ import time
 
 import compare
 import hidden_cost
+import hostile_sizes
 import layout
 import memory
 import startup
@@ -107,6 +108,9 @@ def main():
         log("save and load")
         storage_figures = storage.measure(tools, root, args.storage_runs)
 
+        log("hostile sizes")
+        hostile_figures = hostile_sizes.measure(tools, root, args.settle)
+
         log(f"idle: CPU and memory over {args.cpu_seconds} s, tick accuracy over "
             f"{args.tick_seconds} s, side by side on their own displays")
         watched, ticks, errors = {}, {}, []
@@ -188,6 +192,7 @@ def main():
         tick_cost.report(table, args, watched, cost)
         hidden_cost.report(table, args.hidden_seconds, hidden, watched)
         storage.report(table, args.storage_runs, storage_figures)
+        hostile_sizes.report(table, hostile_figures)
         if before:
             compare.report(table, args.against_name, startup_times, memory_samples, watched,
                            cost, cost_before, hidden, ticks, storage_figures, storage_before)

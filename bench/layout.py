@@ -32,6 +32,7 @@ class MainWindow:
     row_pitch: int  # the rows' distance: slot i's button is i rows lower
     save_timers: tuple
     hide: tuple
+    note: tuple  # the Note button of slot 0
 
     def start_timer_of(self, slot):
         return (self.start_timer[0], self.start_timer[1] + self.row_pitch * slot)
@@ -57,10 +58,12 @@ def main_window():
     centre = lambda control: tuple(control["centre"])
     row, main = table["row"], table["main"]["controls"]
     first = row["first"]["pixels"]
-    run = row["controls"]["startStopButton"]["centre"]
+    in_first_row = lambda name: tuple(first[i] + row["controls"][name]["centre"][i]
+                                      for i in range(2))
     return MainWindow(
-        start_timer=(first[0] + run[0], first[1] + run[1]),
+        start_timer=in_first_row("startStopButton"),
         row_pitch=row["pitch"]["pixels"],
         save_timers=centre(main["saveButton"]),
         hide=centre(main["hideButton"]),
+        note=in_first_row("noteButton"),
     )

@@ -211,15 +211,11 @@ const QTimer& TimerBoard::tickTimer(int i) const
     return m_tickTimers.at(i);
 }
 
-void TimerBoard::finishRuns()
+void TimerBoard::endRuns()
 {
     const QDateTime at = now();
-    for (int i = 0; i < SlotCount; ++i) {
-        if (!m_slots[i].ticking)
-            continue;
-        finishRun(i, at);
-        m_runs[i] = Run{at, {}, 0, {}};
-    }
+    for (int i = 0; i < SlotCount; ++i)
+        setTicking(i, false, at);
 }
 
 void TimerBoard::setTicking(int i, bool ticking, const QDateTime& now)
@@ -233,16 +229,11 @@ void TimerBoard::setTicking(int i, bool ticking, const QDateTime& now)
         m_tickTimers[i].start();
     } else {
         m_tickTimers[i].stop();
-        finishRun(i, now);
+        Run& run = m_runs[i];
+        run.stopped = now;
+        run.title = s.title;
+        emit runFinished(i, run);
     }
-}
-
-void TimerBoard::finishRun(int i, const QDateTime& now)
-{
-    Run& run = m_runs[i];
-    run.stopped = now;
-    run.title = m_slots[i].title;
-    emit runFinished(i, run);
 }
 
 void TimerBoard::setLastIndex(int lastIndex)

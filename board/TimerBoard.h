@@ -60,9 +60,9 @@ public:
     void tick(int i);
     const QTimer& tickTimer(int i) const;
 
-    // Ends every run in progress now, as the program ends: each is announced by
-    // runFinished and goes on as a new run, so nothing is counted twice.
-    void finishRuns();
+    // The day is over: every slot stops counting now, each run in progress announced by
+    // runFinished. What a slot shows (its status, its run button) stays as it is.
+    void endRuns();
 
     // For the timers file reader at start-up. loadSlot takes title, hours, minutes,
     // seconds, date, startTime and stopTime from fields.
@@ -80,7 +80,6 @@ signals:
 private:
     void setLastIndex(int lastIndex);
     void setTicking(int i, bool ticking, const QDateTime& now);
-    void finishRun(int i, const QDateTime& now);
 
     std::array<TimerSlot, SlotCount> m_slots;
     std::array<bool, SlotCount> m_reusable{};

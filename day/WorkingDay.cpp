@@ -141,7 +141,7 @@ void WorkingDay::end()
     if (m_ended)
         return;
     m_ended = true;
-    m_board.finishRuns();
+    m_board.endRuns();
     saveOptions();
     emit ending();
     // Said after the windows have gone: maybe nobody is there to answer.

@@ -22,6 +22,44 @@ constexpr char16_t Cp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+QChar cp1252(unsigned char byte)
+{
+    return byte >= 0x80 && byte < 0xA0 ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[i] (Unicode's table of
+// well-formed byte sequences: no overlong forms, no surrogates, nothing above U+10FFFF),
+// or 0 when the byte there starts none.
+int utf8SequenceLength(QByteArrayView bytes, qsizetype i)
+{
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes.at(k)); };
+    const unsigned char lead = at(i);
+    int length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = at(i + k);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF))
+            return 0;
+    }
+    return length;
+}
+
 QString decodeLine(QByteArrayView bytes)
 {
     // Stateless: a multi-byte sequence cut off at the end counts as an error instead of
@@ -33,10 +71,29 @@ QString decodeLine(QByteArrayView bytes)
     if (!utf8.hasError())
         return text;
 
-    text.resize(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
+    // A line with a stray byte, a Windows-1252 one typed into a UTF-8 file: what is valid
+    // UTF-8 stays so, and only the bytes that are not become Windows-1252 characters. A
+    // line written wholly in Windows-1252 comes out as before.
+    text.clear();
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
         const auto byte = static_cast<unsigned char>(bytes.at(i));
-        text[i] = byte >= 0x80 && byte < 0xA0 ? QChar(Cp1252High[byte - 0x80]) : QChar(byte);
+        if (byte < 0x80) {
+            text += QChar(byte);
+            ++i;
+            continue;
+        }
+        const int length = utf8SequenceLength(bytes, i);
+        if (length == 0) {
+            text += cp1252(byte);
+            ++i;
+            continue;
+        }
+        char32_t codePoint = byte & (0x7F >> length);
+        for (int k = 1; k < length; ++k)
+            codePoint = (codePoint << 6) | (static_cast<unsigned char>(bytes.at(i + k)) & 0x3F);
+        text += QChar::fromUcs4(codePoint);
+        i += length;
     }
     return text;
 }

@@ -13,6 +13,13 @@
 class LineReader
 {
 public:
+    // The most text of one line, or of one note, that goes into a text box, in bytes of the
+    // file. Qt 6.4's text layout of one unbroken block is right up to 2^26 characters (64 MB
+    // took 26 s and 5.9 GB) and breaks beyond (96, 128 and 200 MB were laid out in a
+    // fraction of that memory, so wrongly; 160 MB crashed); it is slow long before (8 MB
+    // took 4 s). A few megabytes still show in about a second.
+    static constexpr qint64 LargestShownText = 4 * 1024 * 1024;
+
     explicit LineReader(const QString& path);
     ~LineReader();
     LineReader(const LineReader&) = delete;
@@ -33,8 +40,8 @@ public:
     // the end of the file or on an error.
     bool nextLine(const std::function<void(QByteArrayView)>& visit = {});
     // The line nextLine moved over, without its line end, read again from the file.
-    // Decided line by line: UTF-8 when it is valid UTF-8, else Windows-1252, as older
-    // files were written.
+    // UTF-8, as this program writes; a byte that is not part of a valid UTF-8 sequence is
+    // read as Windows-1252, as older files were written.
     QString lineText();
 
 private:

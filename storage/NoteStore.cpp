@@ -20,12 +20,24 @@ QString NoteStore::path(int slot) const
     return QDir(m_directory).filePath(ProgramNames::noteFileName(slot));
 }
 
-std::optional<QString> NoteStore::read(int slot) const
+std::optional<QString> NoteStore::read(int slot, bool* tooLarge) const
 {
+    if (tooLarge)
+        *tooLarge = false;
     LineReader reader(path(slot));
     QString text;
-    while (reader.nextLine())
+    qint64 bytes = 0;
+    const auto count = [&bytes](QByteArrayView piece) { bytes += piece.size(); };
+    // Counted as the lines stream past, so a huge note is never held, whatever its lines.
+    while (reader.nextLine(count)) {
+        ++bytes; // its line end, which the text box shows as a line too
+        if (bytes > LineReader::LargestShownText) {
+            if (tooLarge)
+                *tooLarge = true;
+            return std::nullopt;
+        }
         text += reader.lineText() + u'\n';
+    }
     if (!reader.isOpen() || reader.hasError())
         return std::nullopt;
     return text;

@@ -16,7 +16,9 @@ public:
     QString path(int slot) const;
 
     // The note with each line followed by LF, or nothing when there is no readable file.
-    std::optional<QString> read(int slot) const;
+    // A note of more than LineReader::LargestShownText bytes is not read (nothing), and
+    // tooLarge is set.
+    std::optional<QString> read(int slot, bool* tooLarge = nullptr) const;
 
     // Replaces the slot's file with text ending in one line end (added only when text does
     // not already end with one), every line end written as CR LF. Returns false, with

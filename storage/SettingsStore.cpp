@@ -37,6 +37,41 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
+// QSettings turns a value written as "@Variant(...)" back into the object it names, and a
+// hostile one makes it allocate without bound. This program writes only "0" and "1": a file
+// that holds such a value is not handed to QSettings at all.
+bool holdsSerialisedVariant(int fd)
+{
+    static const QByteArray marker = QByteArrayLiteral("@Variant(");
+    QByteArray window;
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0)
+            return n < 0;
+        window.append(chunk, n);
+        if (window.contains(marker))
+            return true;
+        window = window.right(marker.size() - 1);
+    }
+}
+
+// Whether the settings file may be given to QSettings: it is not there yet, or it is a
+// regular file that holds no serialised value.
+bool isSafeToOpen(const QString& file, QString* reason)
+{
+    if (!QFileInfo::exists(file) && !QFileInfo(file).isSymLink())
+        return true;
+    const int fd = AtomicFile::openRegularFile(file, reason);
+    if (fd < 0)
+        return false;
+    const bool foreign = holdsSerialisedVariant(fd);
+    ::close(fd);
+    if (foreign)
+        *reason = QStringLiteral("It holds values this program does not write.");
+    return !foreign;
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -51,7 +86,7 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
     m_errorString.clear();
     const QString file = fileName();
     QString refusal;
-    if (!AtomicFile::mayReplace(file, &refusal)) {
+    if (!AtomicFile::mayReplace(file, &refusal) || !isSafeToOpen(file, &refusal)) {
         m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
         return false;
     }
@@ -74,13 +109,9 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
 SettingsStore::Options SettingsStore::load() const
 {
     const QString file = fileName();
-    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
-        QString reason;
-        const int fd = AtomicFile::openRegularFile(file, &reason);
-        if (fd < 0)
-            return {};
-        ::close(fd);
-    }
+    QString reason;
+    if (!isSafeToOpen(file, &reason))
+        return {};
     const QSettings settings(file, QSettings::IniFormat);
     Options options;
     options.autoReset = readOption(settings, AutoResetKey);

@@ -91,6 +91,11 @@ bool TimersFile::load(TimerBoard& board)
     qint64 seen = 0;
     bool pendingPipe = false;
     const auto shape = [&](QByteArrayView piece) {
+        // Past the bound only the length counts: the line will not be loaded.
+        if (seen > LineReader::LargestShownText) {
+            seen += piece.size();
+            return;
+        }
         for (const char c : piece) {
             if (c == '|' && pendingPipe) {
                 ++separators;
@@ -115,6 +120,12 @@ bool TimersFile::load(TimerBoard& board)
         if (!reader.nextLine(shape))
             break;
         if (seen == 0) {
+            completed = false;
+            break;
+        }
+        // A line too long for the window stops the loading as a malformed one does: it
+        // stays whole in the file, and in the backup the next save keeps.
+        if (seen > LineReader::LargestShownText) {
             completed = false;
             break;
         }

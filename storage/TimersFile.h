@@ -17,7 +17,8 @@ public:
     bool save(const TimerBoard& board);
 
     // Fills the board at start-up. Returns true only when the whole file was read; lines
-    // before a stop stay applied, and nothing after the stop is read. A file that stopped
+    // before a stop stay applied, and nothing after the stop is read. A malformed line
+    // stops it, and so does one longer than LineReader::LargestShownText. A file that stopped
     // early is kept as a backup (a streamed copy) by the next save, so the lines after the
     // stop are not lost. A file that is there but cannot be read, or is not a regular
     // file, loads nothing and sets errorString(); a missing one leaves it empty.

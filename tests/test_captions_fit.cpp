@@ -139,7 +139,7 @@ void TestCaptionsFit::captionsFit()
     if (window == QLatin1String("notesWindow"))
         QTest::mouseClick(w.row(0).note, Qt::LeftButton);
     if (window == QLatin1String("saveAsWindow"))
-        QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+        QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveAsButton), Qt::LeftButton);
     QWidget* shown = window == QLatin1String("mainWindow") ? &main : topLevel(window);
     QVERIFY(shown);
 

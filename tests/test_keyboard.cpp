@@ -179,7 +179,7 @@ void TestKeyboard::tabOrder()
         std::reverse(expected.begin() + 1, expected.end());
     expected << expected.first();
 
-    w.find<QWidget>(QStringLiteral("titleBox"))->setFocus(Qt::OtherFocusReason);
+    w.find<QWidget>(Layout::Main::titleBox)->setFocus(Qt::OtherFocusReason);
     QStringList visited{focusName()};
     for (int i = 1; i < expected.size(); ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab,
@@ -229,7 +229,7 @@ void TestKeyboard::tabTypesNothing()
 
     w.window().saveCommand();
     QCOMPARE(w.timersFile(), before);
-    QVERIFY(!w.find<QLineEdit>(QStringLiteral("titleBox"))->text().contains(u'\t'));
+    QVERIFY(!w.find<QLineEdit>(Layout::Main::titleBox)->text().contains(u'\t'));
 }
 
 void TestKeyboard::pastedTitleIsStoredAsTyped_data()
@@ -315,7 +315,7 @@ void TestKeyboard::shortcuts()
     QCOMPARE(pressed->text(), caption);
     QCOMPARE(pressed->toolTip(),
              caption + QStringLiteral(" (") + keys.toString(QKeySequence::NativeText) + u')');
-    w.find<QLineEdit>(QStringLiteral("titleBox"))->setText(QStringLiteral("Calls"));
+    w.find<QLineEdit>(Layout::Main::titleBox)->setText(QStringLiteral("Calls"));
 
     QSignalSpy clicked(pressed, &QPushButton::clicked);
     auto* target = w.find<QWidget>(focus);
@@ -326,7 +326,7 @@ void TestKeyboard::shortcuts()
 
     MainWindow& form = w.window();
     QCOMPARE(form.board().slot(0).title, QStringLiteral("Report"));
-    QCOMPARE(w.find<QLineEdit>(QStringLiteral("titleBox"))->text(), QStringLiteral("Calls"));
+    QCOMPARE(w.find<QLineEdit>(Layout::Main::titleBox)->text(), QStringLiteral("Calls"));
     if (button == QLatin1String("saveButton") || button == QLatin1String("hideButton") ||
         button == QLatin1String("closeButton"))
         QVERIFY(w.timersFile().startsWith("Report||"));

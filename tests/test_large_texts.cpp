@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -62,6 +64,33 @@ public:
     }
 };
 
+// Far beyond what Qt's text layout takes (it crashed on a line of 160 MB).
+constexpr qint64 HostileSize = qint64(200) << 20;
+
+// Writes head, then `size` bytes of one unbroken line, then tail, a megabyte at a time.
+bool writeHugeLine(const QString& path, const QByteArray& head, qint64 size, const QByteArray& tail)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(head) != head.size())
+        return false;
+    const QByteArray chunk(1 << 20, 'w');
+    for (qint64 written = 0; written < size; written += chunk.size()) {
+        const QByteArray piece = chunk.left(qMin<qint64>(chunk.size(), size - written));
+        if (file.write(piece) != piece.size())
+            return false;
+    }
+    return file.write(tail) == tail.size();
+}
+
+QByteArray digestOf(const QString& path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return {};
+    return hash.result();
+}
+
 void pasteInto(QPlainTextEdit* box, const QString& text)
 {
     QApplication::clipboard()->setText(text);
@@ -81,6 +110,10 @@ private slots:
     void hugeTextKeepsTheClockRunning();
     void hugeTitleLoadsAndSavesWhole();
     void normalTitleWrapsAtWords();
+    void timersLineTooLargeToShowIsKeptInTheBackup();
+    void noteTooLargeToEditOpensReadOnly();
+    void pasteTooLargeToShowIsRefused_data();
+    void pasteTooLargeToShowIsRefused();
 };
 
 void TestLargeTexts::hugeTextKeepsTheClockRunning_data()
@@ -186,6 +219,111 @@ void TestLargeTexts::normalTitleWrapsAtWords()
     window.board().setText(1, &TimerSlot::title, QStringLiteral("Write the quarterly report"));
     QCOMPARE(title->toPlainText(), QStringLiteral("Write the quarterly report"));
     QCOMPARE(title->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+// A timers file with a line far too long for a text box: the window shows the lines before
+// it and nothing of it, and the next save keeps the whole file, byte for byte, as the
+// backup.
+void TestLargeTexts::timersLineTooLargeToShowIsKeptInTheBackup()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    const QByteArray before = TimersLines::timerLine(QStringLiteral("Before")).toUtf8() + "\r\n";
+    const QByteArray after = "||0||0||0||0||d||s||t\r\n" +
+                             TimersLines::timerLine(QStringLiteral("After")).toUtf8() + "\r\n";
+    QVERIFY(writeHugeLine(w.timersPath(), before, HostileSize, after));
+    const QByteArray original = digestOf(w.timersPath());
+    const qint64 originalSize = QFileInfo(w.timersPath()).size();
+
+    MainWindow& window = w.start();
+    QCoreApplication::processEvents();
+    QCOMPARE(window.board().slot(0).title, QStringLiteral("Before"));
+    for (int slot = 1; slot < TimerBoard::SlotCount; ++slot) {
+        QVERIFY(!window.board().slot(slot).inUse);
+        QVERIFY(w.row(slot).title->toPlainText().isEmpty());
+    }
+    QVERIFY(window.day().save());
+    const QString backup = QDir(w.dir()).filePath(QStringLiteral("Tallywick.backup.txt"));
+    QCOMPARE(QFileInfo(backup).size(), originalSize);
+    QCOMPARE(digestOf(backup), original);
+    QCOMPARE(TimersLines::fileLines(w.timersPath()).value(0),
+             TimersLines::timerLine(QStringLiteral("Before")));
+}
+
+// A note far too large for a text box opens read-only and says so; neither typing nor its
+// Close button touches the file, and the next slot's note opens as usual.
+void TestLargeTexts::noteTooLargeToEditOpensReadOnly()
+{
+    LargeTextFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    const QString notePath = NoteStore(w.dir()).path(1);
+    QVERIFY(writeHugeLine(notePath, "Start of a long note ", HostileSize, "\r\n"));
+    const QByteArray original = digestOf(notePath);
+    const QDateTime modified = QFileInfo(notePath).lastModified();
+
+    QPointer<NotesWindow> notes = w.openNote(1);
+    QPlainTextEdit* box = LargeTextFixture::noteBox(notes);
+    QVERIFY(box);
+    QVERIFY(box->isReadOnly());
+    QVERIFY(!notes->isNoteEditable());
+    const QString message = box->toPlainText();
+    QVERIFY2(message.contains(QLatin1String("too large to edit here")), qPrintable(message));
+    QVERIFY2(message.contains(notePath), qPrintable(message));
+    QVERIFY(message.size() < 1000);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("typed"));
+    QTest::keyClick(box, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(box->toPlainText(), message);
+
+    QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("closeButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!notes);
+    QCOMPARE(QFileInfo(notePath).lastModified(), modified);
+    QCOMPARE(digestOf(notePath), original);
+
+    // Open again on the huge note, then move on to a slot with no note file: the message is
+    // not carried over as that slot's note.
+    notes = w.openNote(1);
+    QVERIFY(notes && !notes->isNoteEditable());
+    notes = w.openNote(0);
+    box = LargeTextFixture::noteBox(notes);
+    QVERIFY(box && notes->isNoteEditable() && !box->isReadOnly());
+    QCOMPARE(box->toPlainText(), NoteStore::emptyNote());
+    QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("closeButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!notes);
+    QCOMPARE(NoteStore(w.dir()).read(0), std::optional<QString>(QStringLiteral("N/A\n")));
+    QCOMPARE(digestOf(notePath), original);
+}
+
+void TestLargeTexts::pasteTooLargeToShowIsRefused_data()
+{
+    QTest::addColumn<bool>("intoNote");
+    QTest::newRow("into a row's title") << false;
+    QTest::newRow("into the note") << true;
+}
+
+// One character past what a box takes: nothing of it reaches the box, the board or a file.
+void TestLargeTexts::pasteTooLargeToShowIsRefused()
+{
+    QFETCH(bool, intoNote);
+    LargeTextFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    QPointer<NotesWindow> notes = intoNote ? w.openNote(1) : nullptr;
+    QPlainTextEdit* box = intoNote ? LargeTextFixture::noteBox(notes) : w.row(1).title;
+    QVERIFY(box);
+    const QString before = box->toPlainText();
+    const QString titleBefore = w.day().board().slot(1).title;
+
+    pasteInto(box, unbrokenText() + u'x');
+    QCOMPARE(box->toPlainText(), before);
+    QCOMPARE(w.day().board().slot(1).title, titleBefore);
+
+    // What fits still goes in.
+    pasteInto(box, unbrokenText());
+    QCOMPARE(box->toPlainText(), unbrokenText());
 }
 
 QTEST_MAIN(TestLargeTexts)

@@ -85,7 +85,7 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
         QVERIFY(TestFiles::write(w.timersPath(), saved));
     MainWindow& form = w.start();
     w.addByButton(QStringLiteral("Unsaved"));
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(Layout::Main::askToResetNoteBox), Qt::LeftButton);
     QVERIFY(form.trayIcon().systemTrayIcon().isVisible());
 
     QVERIFY(form.close());
@@ -104,7 +104,7 @@ void TestMainWindowCommands::frameCloseKeepsTimersFile()
         QCOMPARE(next.board().lastIndex(), 0);
         QCOMPARE(next.board().slot(0).title, QStringLiteral("Saved"));
         QVERIFY(!w.row(1).panel->isVisible());
-        QVERIFY(w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"))->isChecked());
+        QVERIFY(w.find<QCheckBox>(Layout::Main::askToResetNoteBox)->isChecked());
     }
 }
 
@@ -116,10 +116,10 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     w.addByButton(QStringLiteral("Report"));
     w.addByButton(QStringLiteral("Email"));
     QTest::mouseClick(w.row(0).run, Qt::LeftButton);
-    QTest::mouseClick(w.find<QCheckBox>(QStringLiteral("autoResetBox")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QCheckBox>(Layout::Main::autoResetBox), Qt::LeftButton);
     w.setTime(QTime(9, 45, 0));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
     QVERIFY(form.day().hasEnded());
     QVERIFY(!form.isVisible());
     QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
@@ -147,7 +147,7 @@ void TestMainWindowCommands::closeButtonSavesThenCloses()
     QTimer* timer = w.tickTimer(0);
     QVERIFY2(timer, NoTickTimer);
     QVERIFY(!timer->isActive());
-    QVERIFY(w.find<QCheckBox>(QStringLiteral("autoResetBox"))->isChecked());
+    QVERIFY(w.find<QCheckBox>(Layout::Main::autoResetBox)->isChecked());
 }
 
 void TestMainWindowCommands::failedSaveTimersIsReported()
@@ -164,7 +164,7 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
     QVERIFY(!reason.isEmpty());
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -177,7 +177,7 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
 
     // Once the way is clear again, Save Timers saves without a word.
     QVERIFY(QDir(w.dir()).rmdir(QStringLiteral("Tallywick.txt")));
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(fileLines(w.timersPath()).first().section(QStringLiteral("||"), 0, 0),
              QStringLiteral("Report"));
@@ -204,7 +204,7 @@ void TestMainWindowCommands::failedSaveOnClose()
     QVERIFY(!probe.save(form.board()));
 
     MessageBoxAnswerer answerer(answer);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -247,7 +247,7 @@ void TestMainWindowCommands::windowsOffScreenWaitForFirstUse()
     QTest::mouseClick(w.row(0).note, Qt::LeftButton);
     QCOMPARE(count(static_cast<NotesWindow*>(nullptr)), 1);
     QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 0);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveAsButton), Qt::LeftButton);
     QCOMPARE(count(static_cast<SaveAsWindow*>(nullptr)), 1);
     QVERIFY(count(static_cast<QFileSystemModel*>(nullptr)) > 0);
     for (QWidget* window : QApplication::topLevelWidgets()) {

@@ -108,8 +108,8 @@ void TestMainWindowOptions::storedOptionsExcludeEachOther()
     QVERIFY(w.writeTimers(tenLines({})));
     w.settings().write(autoReset, askFirst);
     w.start();
-    auto* check1 = w.find<QCheckBox>(QStringLiteral("autoResetBox"));
-    auto* check2 = w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"));
+    auto* check1 = w.find<QCheckBox>(Layout::Main::autoResetBox);
+    auto* check2 = w.find<QCheckBox>(Layout::Main::askToResetNoteBox);
     QVERIFY(check1 && check2);
     QCOMPARE(check1->isChecked(), autoResetChecked);
     QCOMPARE(check2->isChecked(), askFirstChecked);
@@ -143,8 +143,8 @@ void TestMainWindowOptions::optionsSkippedAfterIncompleteLoad()
     QCOMPARE(form.board().lastIndex(), loaded - 1);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         QCOMPARE(w.row(i).panel->isVisible(), i < loaded);
-    auto* check1 = w.find<QCheckBox>(QStringLiteral("autoResetBox"));
-    auto* check2 = w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"));
+    auto* check1 = w.find<QCheckBox>(Layout::Main::autoResetBox);
+    auto* check2 = w.find<QCheckBox>(Layout::Main::askToResetNoteBox);
     QVERIFY(check1 && check2);
     QVERIFY(!check1->isChecked());
     QVERIFY(!check2->isChecked());

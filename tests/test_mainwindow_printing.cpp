@@ -49,7 +49,7 @@ void TestMainWindowPrinting::printWithoutPrinter()
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("printButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::printButton), Qt::LeftButton);
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().title, QStringLiteral("Tallywick"));
     QVERIFY(answerer.boxes().first().text.contains(QStringLiteral("printer")));

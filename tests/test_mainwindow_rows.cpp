@@ -130,8 +130,8 @@ void TestMainWindowRows::addTimer()
     MainWindowFixture w;
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* titleBox = w.find<QLineEdit>(Layout::Main::titleBox);
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     QVERIFY(titleBox && add);
     QVERIFY(add->isEnabled());
 
@@ -176,8 +176,8 @@ void TestMainWindowRows::fullBoard()
     if (fromFile)
         QVERIFY(w.writeTimers(lines));
     MainWindow& form = w.start();
-    auto* titleBox = w.find<QLineEdit>(QStringLiteral("titleBox"));
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* titleBox = w.find<QLineEdit>(Layout::Main::titleBox);
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     QVERIFY(titleBox && add);
     if (!fromFile) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
@@ -388,7 +388,7 @@ void TestMainWindowRows::editsReachBoardAndFile()
     QCOMPARE(fieldOf(form.board().slot(0), fileField),
              fileField == 0 ? QStringLiteral("Report") : QStringLiteral("0"));
 
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     const QStringList lines = fileLines(w.timersPath());
     QCOMPARE(lines.size(), 10);
     const QStringList fields = lines[1].split(QStringLiteral("||"));
@@ -538,7 +538,7 @@ void TestMainWindowRows::deleteRunningThenAdd()
     MainWindowFixture w;
     QVERIFY(w.isValid());
     MainWindow& form = w.start();
-    auto* add = w.find<QPushButton>(QStringLiteral("addTimerButton"));
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
     w.addByButton(QStringLiteral("First"));
     Row row = w.row(0);
     QVERIFY(row.complete());

@@ -81,7 +81,7 @@ void TestMainWindowSettingsFailure::saidOnceInABox()
     MessageBoxAnswerer answerer(QMessageBox::Ok);
 
     // Save Timers twice, Hide, then Close: every one saves the options, one box says it.
-    auto* save = w.find<QPushButton>(QStringLiteral("saveButton"));
+    auto* save = w.find<QPushButton>(Layout::Main::saveButton);
     QVERIFY(save);
     QTest::mouseClick(save, Qt::LeftButton);
     QTest::mouseClick(save, Qt::LeftButton);

@@ -1,4 +1,5 @@
 #include "TestFiles.h"
+#include "storage/LineReader.h"
 #include "storage/NoteStore.h"
 
 #include <QRandomGenerator>
@@ -23,6 +24,8 @@ private slots:
     void readAndWrittenBackStaysTheSame_data();
     void readAndWrittenBackStaysTheSame();
     void binaryJunkIsReadWhole();
+    void noteTooLargeToShowIsNotRead_data();
+    void noteTooLargeToShowIsNotRead();
     void slotsAreSeparateFiles();
     void eraseNote();
     void failedWriteKeepsTheOldNote();
@@ -95,6 +98,8 @@ void TestNoteStore::read_data()
     QTest::newRow("a line longer than one read, in Windows-1252")
         << QByteArray(100000, 'a') + "\xe9\r\n\xc3\xa9\r\n"
         << QString(100000, u'a') + "é\né\n";
+    QTest::newRow("a stray Windows-1252 byte leaves the line's UTF-8 alone")
+        << QByteArray("Na\xc3\xafve caf\xe9\r\n") << "Naïve café\n";
     QTest::newRow("NUL bytes are kept")
         << QByteArray("a\0b\r\n", 5) << QString::fromUtf8("a\0b\n", 4);
 }
@@ -150,7 +155,7 @@ void TestNoteStore::readAndWrittenBackStaysTheSame_data()
         << QByteArray("\xc2\xa0"
                       "a\xe2\x80\xaf"
                       "b\xe3\x80\x80\t \r\n \xc2\xa0\r\n");
-    QTest::newRow("10 MB line") << QByteArray(10 * 1024 * 1024, 'n') + "\r\n";
+    QTest::newRow("3 MB line") << QByteArray(3 * 1024 * 1024, 'n') + "\r\n";
 }
 
 void TestNoteStore::readAndWrittenBackStaysTheSame()
@@ -168,10 +173,12 @@ void TestNoteStore::readAndWrittenBackStaysTheSame()
 
 void TestNoteStore::binaryJunkIsReadWhole()
 {
+    // Every other byte is ASCII, so no two bytes make a UTF-8 sequence.
     QRandomGenerator random(7);
     QByteArray junk(64 * 1024, '\0');
-    for (char& c : junk) {
-        c = static_cast<char>(random.bounded(256));
+    for (qsizetype i = 0; i < junk.size(); ++i) {
+        char& c = junk[i];
+        c = static_cast<char>(i % 2 ? random.bounded(0x20, 0x7F) : random.bounded(256));
         if (c == '\r' || c == '\n')
             c = ' ';
     }
@@ -189,6 +196,37 @@ void TestNoteStore::binaryJunkIsReadWhole()
     }
     QVERIFY(notes.write(0, *note));
     QCOMPARE(notes.read(0).value_or(QString()), *note);
+}
+
+void TestNoteStore::noteTooLargeToShowIsNotRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("tooLarge");
+
+    const qint64 bound = LineReader::LargestShownText;
+    QTest::newRow("one line a byte beyond the bound") << QByteArray(bound, 'n') + "\r\n" << true;
+    QTest::newRow("short lines beyond the bound")
+        << QByteArray("0123456789abcd\r\n").repeated(bound / 15 + 1) << true;
+    QTest::newRow("line ends alone beyond the bound")
+        << QByteArray("\n").repeated(bound + 1) << true;
+    QTest::newRow("one line that fills the bound") << QByteArray(bound - 1, 'n') + "\r\n" << false;
+}
+
+// A note larger than a text box can take is not read, and says why; one that fits is read
+// whole.
+void TestNoteStore::noteTooLargeToShowIsNotRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, tooLarge);
+    NoteStore notes(dir());
+    QVERIFY(TestFiles::write(notes.path(4), bytes));
+    bool saidTooLarge = !tooLarge;
+    const std::optional<QString> note = notes.read(4, &saidTooLarge);
+    QCOMPARE(saidTooLarge, tooLarge);
+    QCOMPARE(note.has_value(), !tooLarge);
+    if (note)
+        QCOMPARE(note->size(), bytes.size() - bytes.count('\r')); // read with LF
+    QCOMPARE(TestFiles::read(notes.path(4)).size(), bytes.size());
 }
 
 void TestNoteStore::slotsAreSeparateFiles()

@@ -35,6 +35,7 @@ private slots:
     void defaultStoreIsThePerUserSettings();
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
+    void saveKeepsAFileWithASerialisedVariant();
     void failedWriteKeepsTheOldFile();
 
 private:
@@ -142,6 +143,11 @@ void TestSettingsStore::badValuesStopLoading_data()
         << QByteArray("[Settings]\nAutoReset=123456789012345678901234567890\n") << none << none;
     QTest::newRow("AutoReset an invalid variant")
         << QByteArray("[Settings]\nAutoReset=@Invalid()\nAskFirst=1\n") << none << none;
+    // Read back by QSettings, such a value made it allocate without bound.
+    QTest::newRow("a serialised variant anywhere: nothing is read")
+        << QByteArray("[Settings]\nAutoReset=1\nAskFirst=0\n[Other]\n"
+                      "Key=@Variant(\\0\\0\\0\\toReset=Reset=)\n")
+        << none << none;
     QTest::newRow("AskFirst not a number")
         << QByteArray("[Settings]\nAutoReset=1\nAskFirst=x\n") << 1 << none;
     QTest::newRow("AskFirst 5") << QByteArray("[Settings]\nAutoReset=0\nAskFirst=5\n") << 0 << none;
@@ -217,6 +223,16 @@ void TestSettingsStore::saveFailsOverADirectory()
     // Nothing to read there either.
     QVERIFY(!store.load().autoReset);
     QCOMPARE(read(settingsFile() + QStringLiteral("/inside")), QByteArray("kept"));
+}
+
+void TestSettingsStore::saveKeepsAFileWithASerialisedVariant()
+{
+    const QByteArray old = "[Settings]\nAutoReset=@Variant(\\0\\0\\0\\toReset=Reset=)\n";
+    QVERIFY(write(settingsFile(), old));
+    SettingsStore store(settingsFile());
+    QVERIFY(!store.save(true, false));
+    QVERIFY(store.errorString().contains(settingsFile()));
+    QVERIFY(read(settingsFile()) == old);
 }
 
 void TestSettingsStore::failedWriteKeepsTheOldFile()

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <limits>
 
@@ -10,7 +11,41 @@ namespace {
 const QString Huge = QStringLiteral("123456789012345678901234567890");
 constexpr qint64 Max = std::numeric_limits<qint64>::max();
 
+// What a test does to slot 0 of a board whose slot 0 holds "Report".
+enum class Step
+{
+    Press,
+    Tick,
+    Reset,
+    Delete,
+    EndRuns,
+};
+using Steps = QList<Step>;
+
+void apply(TimerBoard& board, Step step)
+{
+    switch (step) {
+    case Step::Press:
+        board.toggleRun(0);
+        break;
+    case Step::Tick:
+        board.tick(0);
+        break;
+    case Step::Reset:
+        board.resetTimer(0);
+        break;
+    case Step::Delete:
+        board.deleteTimer(0);
+        break;
+    case Step::EndRuns:
+        board.endRuns();
+        break;
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Steps)
 
 class TestTick : public QObject
 {
@@ -21,6 +56,11 @@ private slots:
     void tick();
     void tickTouchesOnlyItsOwnFields();
     void elapsedTimeIsTheCountOfTicks();
+    void tickTimerRunsWhileTicking_data();
+    void tickTimerRunsWhileTicking();
+    void tickTimerDrivesTheTick();
+    void runsEndWithTheTicksTheyCounted_data();
+    void runsEndWithTheTicksTheyCounted();
 };
 
 void TestTick::tick_data()
@@ -271,6 +311,93 @@ void TestTick::elapsedTimeIsTheCountOfTicks()
     QCOMPARE(board.slot(0).seconds, QStringLiteral("5"));
     QCOMPARE(board.slot(0).minutes, QStringLiteral("00"));
     QCOMPARE(board.slot(0).hours, QStringLiteral("0"));
+}
+
+void TestTick::tickTimerRunsWhileTicking_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("active");
+    QTest::newRow("added") << Steps{} << false;
+    QTest::newRow("started") << Steps{Step::Press} << true;
+    QTest::newRow("started and stopped") << Steps{Step::Press, Step::Press} << false;
+    QTest::newRow("stopped and started again")
+        << Steps{Step::Press, Step::Press, Step::Press} << true;
+    QTest::newRow("reset while running") << Steps{Step::Press, Step::Reset} << false;
+    QTest::newRow("deleted while running") << Steps{Step::Press, Step::Delete} << false;
+    QTest::newRow("the day ended while running") << Steps{Step::Press, Step::EndRuns} << false;
+}
+
+// The board keeps its own time: no window is needed for a slot's timer to run.
+void TestTick::tickTimerRunsWhileTicking()
+{
+    QFETCH(Steps, steps);
+    TimerBoard board;
+    board.addTimer(QStringLiteral("Report"));
+    for (const Step step : steps)
+        apply(board, step);
+    const QTimer& timer = board.tickTimer(0);
+    QCOMPARE(timer.isActive(), board.slot(0).ticking);
+    QTEST(timer.isActive(), "active");
+    QCOMPARE(timer.interval(), 1000);
+    QCOMPARE(timer.timerType(), Qt::PreciseTimer);
+    for (int i = 1; i < TimerBoard::SlotCount; ++i)
+        QVERIFY(!board.tickTimer(i).isActive());
+}
+
+void TestTick::tickTimerDrivesTheTick()
+{
+    TimerBoard board;
+    board.addTimer(QStringLiteral("Report"));
+    board.toggleRun(0);
+    QTRY_COMPARE_WITH_TIMEOUT(board.slot(0).seconds, QStringLiteral("1"), 2500);
+    board.toggleRun(0);
+    QTest::qWait(1200);
+    QCOMPARE(board.slot(0).seconds, QStringLiteral("1"));
+}
+
+void TestTick::runsEndWithTheTicksTheyCounted_data()
+{
+    QTest::addColumn<Steps>("steps");
+    // The seconds of each run announced, in order.
+    QTest::addColumn<QList<qint64>>("runs");
+    const Step p = Step::Press;
+    const Step t = Step::Tick;
+    QTest::newRow("started, three ticks, stopped") << Steps{p, t, t, t, p} << QList<qint64>{3};
+    QTest::newRow("two runs count apart") << Steps{p, t, t, p, p, t, p} << QList<qint64>{2, 1};
+    QTest::newRow("a reset ends the run") << Steps{p, t, Step::Reset} << QList<qint64>{1};
+    QTest::newRow("a delete ends the run") << Steps{p, t, t, Step::Delete} << QList<qint64>{2};
+    QTest::newRow("the day's end ends the run") << Steps{p, t, Step::EndRuns} << QList<qint64>{1};
+    QTest::newRow("a stopped timer ends no run")
+        << Steps{Step::Reset, Step::EndRuns} << QList<qint64>{};
+    QTest::newRow("ticks while stopped are not a run's")
+        << Steps{t, p, t, p, t} << QList<qint64>{1};
+    // A reset running timer still reads Stop Timer: the next press stops what no longer
+    // counts, and ends no second run.
+    QTest::newRow("the press after a reset ends nothing more")
+        << Steps{p, t, Step::Reset, p} << QList<qint64>{1};
+}
+
+void TestTick::runsEndWithTheTicksTheyCounted()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QList<qint64>, runs);
+    TimerBoard board;
+    QDateTime now(QDate(2011, 3, 14), QTime(9, 0, 0));
+    board.setClock([&now] { return now; });
+    board.addTimer(QStringLiteral("Report"));
+    QList<qint64> announced;
+    QObject::connect(&board, &TimerBoard::runFinished, [&](int slot, const TimerBoard::Run& run) {
+        QCOMPARE(slot, 0);
+        QCOMPARE(run.title, QStringLiteral("Report"));
+        QVERIFY(run.started.isValid());
+        QVERIFY(run.started <= run.stopped);
+        announced << run.seconds;
+    });
+    for (const Step step : steps) {
+        apply(board, step);
+        now = now.addSecs(1);
+    }
+    QCOMPARE(announced, runs);
 }
 
 QTEST_GUILESS_MAIN(TestTick)

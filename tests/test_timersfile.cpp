@@ -2,6 +2,7 @@
 #include "TestFiles.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
+#include "storage/LineReader.h"
 #include "storage/TimersFile.h"
 
 #include <QFileInfo>
@@ -102,6 +103,8 @@ private slots:
     void encodingIsDecidedPerLine();
     void loadReadsNoFurtherThanItStops_data();
     void loadReadsNoFurtherThanItStops();
+    void lineTooLongToShowStopsTheLoading_data();
+    void lineTooLongToShowStopsTheLoading();
 
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
@@ -467,9 +470,9 @@ void TestTimersFile::load_data()
     QTest::newRow("NUL bytes inside a title")
         << line(QByteArray("A\0B", 3)) << true << QList<int>{0} << none
         << QStringList{QString::fromUtf8("A\0B", 3)};
-    QTest::newRow("10 MB title on a full line")
-        << line(QByteArray(10 * 1024 * 1024, 'x')) << true << QList<int>{0} << none
-        << QStringList{QString(10 * 1024 * 1024, u'x')};
+    QTest::newRow("3 MB title on a full line")
+        << line(QByteArray(3 * 1024 * 1024, 'x')) << true << QList<int>{0} << none
+        << QStringList{QString(3 * 1024 * 1024, u'x')};
 
     QTest::newRow("third line empty: slots 0 and 1 loaded")
         << line("A") + line("B") + "\r\n" + line("D") << false << QList<int>{0, 1} << none
@@ -606,13 +609,27 @@ void TestTimersFile::encodingIsDecidedPerLine_data()
            "Caf\xe9" +
                rest + "\xc3\xa9" + rest
         << QStringList{QStringLiteral("Café"), QStringLiteral("é")};
+    QTest::newRow("one stray Windows-1252 byte leaves the line's UTF-8 alone")
+        << "Na\xc3\xafve caf\xe9" + rest << QStringList{QStringLiteral("Naïve café")};
+    QTest::newRow("four-byte UTF-8 beside stray bytes at both ends")
+        << "\x93\xf0\x9f\x98\x80 \xe2\x82\xac\x94" + rest
+        << QStringList{QStringLiteral("\u201C\U0001F600 €\u201D")};
+    QTest::newRow("a sequence cut short before ASCII is two Windows-1252 bytes")
+        << "\xe2\x82"
+           "A \xc3\xa9" +
+               rest
+        << QStringList{QStringLiteral("â‚A é")};
+    QTest::newRow("overlong forms and a surrogate are not UTF-8")
+        << "\xc0\xaf \xed\xa0\x80 \xc3\xa9" + rest << QStringList{QStringLiteral("À¯ í\u00A0€ é")};
+    QTest::newRow("a code point above U+10FFFF is not UTF-8")
+        << "\xf4\x90\x80\x80 \xc3\xa9" + rest << QStringList{QStringLiteral("ô\u0090€€ é")};
     QTest::newRow("U+FEFF at the start of a later line is text")
         << "A" + rest + "\xef\xbb\xbf" + "B" + rest
         << QStringList{QStringLiteral("A"), QStringLiteral("\uFEFFB")};
 }
 
-// Each line is UTF-8 when it is valid UTF-8, else Windows-1252; what was read is saved as
-// UTF-8 with every character as it was read.
+// Each line is read as UTF-8 and only the bytes that are not valid UTF-8 as Windows-1252;
+// what was read is saved as UTF-8 with every character as it was read.
 void TestTimersFile::encodingIsDecidedPerLine()
 {
     QFETCH(QByteArray, content);
@@ -669,6 +686,50 @@ void TestTimersFile::loadReadsNoFurtherThanItStops()
     QVERIFY(!completed);
     QCOMPARE(inUseSlots(board), inUse);
     QCOMPARE(timers.pendingBackupPath(), backupPath());
+}
+
+void TestTimersFile::lineTooLongToShowStopsTheLoading_data()
+{
+    QTest::addColumn<QByteArray>("longLine");
+    QTest::addColumn<bool>("loads");
+
+    // A line of exactly `length` bytes before its line end, its extra bytes in one field.
+    const auto lineOf = [](qint64 length, bool inTitle) {
+        const QByteArray rest = "1||2||3||0||d||s||";
+        const QByteArray filler(length - rest.size() - 3, inTitle ? 'x' : '9');
+        return inTitle ? line(filler, rest + "t") : line("T", rest + filler);
+    };
+    const qint64 bound = LineReader::LargestShownText;
+    QTest::newRow("a title one byte beyond the bound") << lineOf(bound + 1, true) << false;
+    QTest::newRow("a stop time one byte beyond the bound") << lineOf(bound + 1, false) << false;
+    QTest::newRow("a line of 64 MB") << lineOf(qint64(64) << 20, true) << false;
+    QTest::newRow("a title that fills the bound exactly") << lineOf(bound, true) << true;
+}
+
+// A line longer than the window can show is not loaded: the loading stops there, as at a
+// malformed line, and the next save keeps the whole file, that line and the rest, as the
+// backup.
+void TestTimersFile::lineTooLongToShowStopsTheLoading()
+{
+    QFETCH(QByteArray, longLine);
+    QFETCH(bool, loads);
+    const QByteArray content = line("Before") + longLine + line("After");
+    QVERIFY(write(filePath(), content));
+    TimerBoard board;
+    TimersFile file(dir());
+    QCOMPARE(file.load(board), loads);
+    const QList<int> inUse = loads ? QList<int>{0, 1, 2} : QList<int>{0};
+    QCOMPARE(inUseSlots(board), inUse);
+    QCOMPARE(board.slot(0).title, QStringLiteral("Before"));
+    QVERIFY(file.save(board));
+    if (loads) {
+        // Written back as it was read, then the free slots.
+        QVERIFY(!QFileInfo::exists(backupPath()));
+        QVERIFY(read(filePath()).startsWith(content));
+    } else {
+        QVERIFY(read(backupPath()) == content);
+        QCOMPARE(linesOf(read(filePath())).size(), TimerBoard::SlotCount);
+    }
 }
 
 void TestTimersFile::saveFailsUnderARegularFile()

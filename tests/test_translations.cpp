@@ -1,7 +1,7 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
-#include "control/CommandRun.h"
+#include "CommandRun.h"
 #include "storage/ProgramNames.h"
 #include "windows/Translations.h"
 #include "windows/TrayIcon.h"
@@ -102,7 +102,7 @@ QMap<QString, QString> everyText()
     window.board().toggleRun(1);
     window.board().toggleRun(1);
     QTest::mouseClick(w.row(0).note, Qt::LeftButton);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveAsButton), Qt::LeftButton);
 
     QMap<QString, QString> texts = textsOf(&window);
     for (const char* name : {"notesWindow", "saveAsWindow"}) {
@@ -115,7 +115,7 @@ QMap<QString, QString> everyText()
     texts.insert(QStringLiteral("tray/running"), TrayIcon::toolTipFor(2));
     texts.insert(QStringLiteral("tray/stopped"), TrayIcon::toolTipFor(0));
 
-    w.find<QCheckBox>(QStringLiteral("askToResetNoteBox"))->setChecked(true);
+    w.find<QCheckBox>(Layout::Main::askToResetNoteBox)->setChecked(true);
     MessageBoxAnswerer answerer(QMessageBox::No);
     QTest::mouseClick(w.row(0).reset, Qt::LeftButton);
     if (answerer.boxes().size() != 1)
@@ -328,7 +328,7 @@ void TestTranslations::boardWordsStayEnglish()
 
     QMessageBox::StandardButton noBox = QMessageBox::NoButton;
     MessageBoxAnswerer answerer(noBox);
-    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveButton")), Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
     QVERIFY(answerer.boxes().isEmpty());
     const QByteArray saved = TestFiles::read(w.timersPath());
     QVERIFY(saved.startsWith("Report||"));

@@ -111,6 +111,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
 
 %2</translation>
     </message>
+    <message>
+        <source>This note is too large to edit here (%1). It stays as it is in %2.</source>
+        <translation>Diese Notiz ist zu groß, um sie hier zu bearbeiten (%1). Sie bleibt unverändert in %2.</translation>
+    </message>
 </context>
 <context>
     <name>SaveAsWindow</name>

@@ -6,6 +6,9 @@
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTextCursor>
@@ -54,12 +57,29 @@ void NotesWindow::showCentred()
     activateWindow();
 }
 
-// A slot without a readable note keeps what the window shows.
+// A slot without a readable note keeps what the window shows. A note too large for a text
+// box is not put into one: the window says so and stays read-only, and its file is never
+// replaced from here.
 void NotesWindow::loadNote()
 {
-    const std::optional<QString> note = m_notes.read(m_slot);
+    bool tooLarge = false;
+    const std::optional<QString> note = m_notes.read(m_slot, &tooLarge);
+    const bool wasTooLarge = m_tooLarge;
+    m_tooLarge = tooLarge;
+    m_note->setReadOnly(tooLarge);
+    if (tooLarge) {
+        const qint64 size = QFileInfo(m_notes.path(m_slot)).size();
+        m_note->showText(
+            tr("This note is too large to edit here (%1). It stays as it is in %2.")
+                .arg(QLocale().formattedDataSize(size, 0, QLocale::DataSizeTraditionalFormat),
+                     QDir::toNativeSeparators(m_notes.path(m_slot))));
+        m_note->setFocus();
+        return;
+    }
     if (note)
         m_note->showText(*note);
+    else if (wasTooLarge) // what is on screen is the message, not a note for this slot
+        m_note->showText(NoteStore::emptyNote());
     placeCaret();
 }
 
@@ -77,6 +97,10 @@ void NotesWindow::placeCaret()
 
 void NotesWindow::saveAndClose()
 {
+    if (m_tooLarge) {
+        close();
+        return;
+    }
     QString note = m_note->toPlainText();
     if (note.isEmpty())
         note = NoteStore::emptyNote();

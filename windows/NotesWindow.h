@@ -18,6 +18,9 @@ public:
     void setSlot(int slot);
     // Shows the window without blocking its owner, centred on it the first time.
     void showCentred();
+    // False while the window shows a note too large to edit here: it then only says so,
+    // and nothing it holds is ever written to the note.
+    bool isNoteEditable() const { return !m_tooLarge; }
 
 private:
     void loadNote();
@@ -28,4 +31,5 @@ private:
     WrappingTextBox* m_note;
     int m_slot = -1;
     bool m_placed = false;
+    bool m_tooLarge = false;
 };

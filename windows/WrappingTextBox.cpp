@@ -1,9 +1,16 @@
 #include "WrappingTextBox.h"
 
+#include "storage/LineReader.h"
+
+#include <QApplication>
 #include <QMimeData>
 #include <QTextCursor>
 
 namespace {
+
+// Three bytes of UTF-8 at most for each UTF-16 unit: a text this long still fits a line of the
+// timers file that is read back, with room for the other fields.
+constexpr qsizetype LongestText = LineReader::LargestShownText / 4;
 
 bool holdsLongWord(const QString& text)
 {
@@ -39,7 +46,14 @@ void WrappingTextBox::insertFromMimeData(const QMimeData* source)
         // The insertion replaces the selection, and may lengthen the word around it.
         const QTextCursor cursor = textCursor();
         const QString text = toPlainText();
-        wrapAnywhereFor(text.left(cursor.selectionStart()) + source->text() +
+        const QString pasted = source->text();
+        // Far longer texts break Qt's text layout, and the files would not read them back.
+        if (text.size() - (cursor.selectionEnd() - cursor.selectionStart()) + pasted.size() >
+            LongestText) {
+            QApplication::beep();
+            return;
+        }
+        wrapAnywhereFor(text.left(cursor.selectionStart()) + pasted +
                         text.mid(cursor.selectionEnd()));
     }
     QPlainTextEdit::insertFromMimeData(source);

@@ -1,5 +1,5 @@
-// Counts the ticks of ten running timers in the program's own main window, shown on the
-// display, against the monotonic clock.
+// Counts the ticks of ten running timers of the program's own working day, with no window
+// at all (the board keeps its own time), against the monotonic clock.
 //
 //   bench_tick_accuracy PROGRAM_DIR SECONDS
 //
@@ -12,10 +12,8 @@
 // Prints "key value..." lines: seconds, counted (per slot), lost, and lateness in ms.
 
 #include "day/WorkingDay.h"
-#include "storage/SettingsStore.h"
-#include "windows/MainWindow.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <time.h>
@@ -43,20 +41,18 @@ long long elapsedSeconds(const TimerSlot& s)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     if (argc < 3) {
         std::fprintf(stderr, "usage: bench_tick_accuracy PROGRAM_DIR SECONDS\n");
         return 2;
     }
     const int seconds = std::max(1, std::atoi(argv[2]));
-    QApplication::setApplicationName(QStringLiteral("Tallywick"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setApplicationName(QStringLiteral("Tallywick"));
 
     SettingsStore settings;
     WorkingDay day(QString::fromLocal8Bit(argv[1]), settings);
-    MainWindow window(day);
-    window.startUp();
-    TimerBoard& board = window.board();
+    day.startUp();
+    TimerBoard& board = day.board();
     constexpr int Slots = TimerBoard::SlotCount;
     if (board.lastIndex() != Slots - 1) {
         std::fprintf(stderr, "bench_tick_accuracy: the timers file does not hold ten timers\n");
@@ -69,14 +65,14 @@ int main(int argc, char* argv[])
     std::array<std::vector<double>, Slots> tickTimes;
     for (auto& times : tickTimes)
         times.reserve(static_cast<std::size_t>(seconds) + 16);
-    QObject::connect(&board, &TimerBoard::slotChanged, &window, [&](int i) {
+    QObject::connect(&board, &TimerBoard::slotChanged, &day, [&](int i) {
         if (started[i])
             tickTimes[i].push_back(nowMs());
     });
 
     int result = 0;
-    // Start once the window is up and the event loop runs, as clicks would.
-    QTimer::singleShot(500, Qt::PreciseTimer, &window, [&] {
+    // Start once the event loop runs, as clicks would.
+    QTimer::singleShot(500, Qt::PreciseTimer, &day, [&] {
         for (int i = 0; i < Slots; ++i) {
             countedBefore[i] = elapsedSeconds(board.slot(i));
             board.toggleRun(i);
@@ -84,7 +80,7 @@ int main(int argc, char* argv[])
             started[i] = true;
         }
         const double checkAt = startedAt[Slots - 1] + seconds * 1000.0 + 500.0;
-        QTimer::singleShot(static_cast<int>(checkAt - nowMs()), Qt::PreciseTimer, &window, [&] {
+        QTimer::singleShot(static_cast<int>(checkAt - nowMs()), Qt::PreciseTimer, &day, [&] {
             long long lost = 0;
             std::vector<double> lateness;
             std::printf("seconds %d\ncounted", seconds);

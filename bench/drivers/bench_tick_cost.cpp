@@ -11,7 +11,6 @@
 // PROGRAM_DIR holds a timers file with ten timers. Run it with QT_QPA_PLATFORM=offscreen.
 
 #include "day/WorkingDay.h"
-#include "storage/SettingsStore.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>

@@ -140,6 +140,13 @@ private:
     {
         return CommandRun::environment(m_home.path(), false);
     }
+    // A board that gets past its checks needs a platform: one with no display at all.
+    QProcessEnvironment offscreenEnvironment() const
+    {
+        QProcessEnvironment environment = this->environment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
 
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -152,7 +159,7 @@ void TestCommandLine::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_program = m_dir->filePath(QStringLiteral("tallywick"));
-    QVERIFY(CommandRun::copyProgram(Program, m_program));
+    QVERIFY(ProgramProcess::copyProgram(Program, m_program));
 }
 
 void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
@@ -247,7 +254,7 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
     const QString program = prefix.filePath(executable);
-    QVERIFY(CommandRun::copyProgram(Program, program));
+    QVERIFY(ProgramProcess::copyProgram(Program, program));
     if (desktopEntry) {
         const QString entry =
             QFileInfo(program).absolutePath() +
@@ -282,9 +289,11 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
 void TestCommandLine::unusableDataDirectoryIsReportedOnce_data()
 {
     QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<int>("othersMode");
 
-    QTest::newRow("its parent is a regular file") << false;
-    QTest::newRow("read-only for the user running it") << true;
+    QTest::newRow("its parent is a regular file") << false << 0;
+    QTest::newRow("read-only for the user running it") << true << 05;
+    QTest::newRow("writable but not readable for the user running it (0300)") << true << 03;
 }
 
 // The board never starts on a directory where it could not save: the reason is said once,
@@ -292,6 +301,7 @@ void TestCommandLine::unusableDataDirectoryIsReportedOnce_data()
 void TestCommandLine::unusableDataDirectoryIsReportedOnce()
 {
     QFETCH(bool, unprivileged);
+    QFETCH(int, othersMode);
     QString dataDir;
     QString program = m_program;
     QStringList command;
@@ -309,10 +319,9 @@ void TestCommandLine::unusableDataDirectoryIsReportedOnce()
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                           QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                           QFileDevice::ExeOther));
-        dataDir = m_dir->filePath(QStringLiteral("read-only"));
+        dataDir = m_dir->filePath(QStringLiteral("data"));
         QVERIFY(QDir().mkdir(dataDir));
-        QVERIFY(QFile::setPermissions(dataDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
-                                                   QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QVERIFY(::chmod(QFile::encodeName(dataDir).constData(), mode_t(0700 | othersMode)) == 0);
         command << QStringLiteral("--reuid=65534") << QStringLiteral("--regid=65534")
                 << QStringLiteral("--clear-groups") << m_program;
         program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
@@ -333,7 +342,7 @@ void TestCommandLine::unusableDataDirectoryIsReportedOnce()
 void TestCommandLine::lockThatIsNotAFileIsReported()
 {
     QVERIFY(QDir(m_dir->path()).mkdir(LockName));
-    const CommandRun::Result result = CommandRun::run(m_program, {}, environment());
+    const CommandRun::Result result = CommandRun::run(m_program, {}, offscreenEnvironment());
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
     const QString err = QString::fromLocal8Bit(result.err);
@@ -470,7 +479,7 @@ void TestCommandLine::startWhoseHolderDoesNotAnswerSaysSo()
     QVERIFY(lock.tryLock(0));
     const FakePeer peer(m_dir->filePath(SocketName), FakePeer::Silent);
     QVERIFY(peer.isListening());
-    const CommandRun::Result result = CommandRun::run(m_program, {}, environment());
+    const CommandRun::Result result = CommandRun::run(m_program, {}, offscreenEnvironment());
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
     const QString err = QString::fromLocal8Bit(result.err);

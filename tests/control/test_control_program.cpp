@@ -1,5 +1,5 @@
-#include "../ProgramProcess.h"
-#include "../XTools.h"
+#include "ProgramProcess.h"
+#include "XTools.h"
 #include "CommandRun.h"
 
 #include "storage/NoteStore.h"
@@ -447,7 +447,7 @@ void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
 {
     const QString bin = m_dir->filePath(QStringLiteral("prefix/bin"));
     const QString installed = bin + QStringLiteral("/tallywick");
-    QVERIFY(CommandRun::copyProgram(m_program, installed));
+    QVERIFY(ProgramProcess::copyProgram(m_program, installed));
     const QString entry = m_dir->filePath(
         QStringLiteral("prefix/share/applications/org.tallywick.Tallywick.desktop"));
     QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));

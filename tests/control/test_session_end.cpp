@@ -1,4 +1,4 @@
-#include "../ProgramProcess.h"
+#include "ProgramProcess.h"
 #include "CommandRun.h"
 
 #include <QDeadlineTimer>

@@ -9,8 +9,8 @@
 #include "storage/TimersFile.h"
 #include "windows/MainWindow.h"
 
-#include "../MainWindowFixture.h"
-#include "../MessageBoxAnswerer.h"
+#include "MainWindowFixture.h"
+#include "MessageBoxAnswerer.h"
 
 #include <QDir>
 #include <QFile>

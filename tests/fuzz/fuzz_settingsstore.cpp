@@ -49,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int autoReset = size > 0 ? data[0] & 1 : 0;
     const int askFirst = size > 0 ? (data[0] >> 1) & 1 : 1;
     const bool saved = store.save(autoReset, askFirst);
+    // A serialised value is never handed to QSettings: nothing is read, nothing replaced.
+    const QByteArray input = FuzzFiles::bytes(data, size);
+    if (input.contains("@Variant(")) {
+        check(!saved, "a file holding a serialised value was replaced");
+        check(FuzzFiles::read(path) == input, "a file holding a serialised value was changed");
+        return 0;
+    }
     // Read back through another file, so the values come from the disk, not from the cache.
     const QString copy = directory + QStringLiteral("/copy.conf");
     check(QFile::copy(path, copy), "could not copy the saved settings");

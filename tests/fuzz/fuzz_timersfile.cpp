@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzFiles::write(file.path(), input);
     TimerBoard loaded;
     const bool completed = file.load(loaded);
-    check(loaded.count() >= -1 && loaded.count() < TimerBoard::SlotCount, "count out of range");
+    check(loaded.lastIndex() >= -1 && loaded.lastIndex() < TimerBoard::SlotCount,
+          "last index out of range");
 
     const QString backup = file.pendingBackupPath();
     check(completed == backup.isEmpty(), "a backup is pending exactly when loading stopped");
@@ -54,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TimersFile again(directory);
     TimerBoard reloaded;
     check(again.load(reloaded), "a saved file did not load completely");
-    check(reloaded.count() == loaded.count(), "the saved file holds another number of timers");
+    check(reloaded.lastIndex() == loaded.lastIndex(),
+          "the saved file holds another number of timers");
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         const TimerSlot& before = loaded.slot(i);
         const TimerSlot& after = reloaded.slot(i);

@@ -1,5 +1,5 @@
-#include "../ProgramProcess.h"
-#include "../XTools.h"
+#include "ProgramProcess.h"
+#include "XTools.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,8 +1,10 @@
-#include "../ProgramProcess.h"
-#include "../XTools.h"
+#include "CommandRun.h"
+#include "ProgramProcess.h"
+#include "XTools.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +24,39 @@ quint64 saveAsWindow(qint64 pid)
     return ProgramProcess::shownWindow(pid, QStringLiteral("^Save As$"), SaveAsSize);
 }
 
+// What the tray shows in an icon's window: the running icon has a green dial, the stopped
+// one a red dial (both in a white frame).
+enum class IconLook
+{
+    Running,
+    Stopped,
+    Neither,
+};
+
+IconLook lookOf(quint64 window)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-")});
+    if (!import.waitForFinished(5000))
+        return IconLook::Neither;
+    const QImage image = QImage::fromData(import.readAllStandardOutput(), "PNG");
+    int green = 0;
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            green += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+            red += c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+        }
+    }
+    if (green > 10 && red == 0)
+        return IconLook::Running;
+    if (red > 10 && green == 0)
+        return IconLook::Stopped;
+    return IconLook::Neither;
+}
+
 } // namespace
 
 // The real program on a display with a tray: hidden to the tray it keeps running, even
@@ -35,9 +70,11 @@ private slots:
     void cleanup();
     void hiddenWindowKeepsProgramRunning();
     void programEndsWhenSaveAsClosesAfterMainWindow();
+    void trayFollowsTheCommandLine();
 
 private:
     QProcess* startProgram();
+    bool command(const QStringList& arguments);
 
     QTemporaryDir m_home;
     std::unique_ptr<QTemporaryDir> m_programDir;
@@ -167,6 +204,48 @@ void TestTrayProgram::programEndsWhenSaveAsClosesAfterMainWindow()
              "the program did not end when its last window closed");
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
+}
+
+bool TestTrayProgram::command(const QStringList& arguments)
+{
+    const CommandRun::Result result =
+        CommandRun::run(m_programDir->filePath(QStringLiteral("tallywick")), arguments,
+                        ProgramProcess::environment(m_home.path()));
+    if (!result.finished || result.exitCode != 0)
+        qWarning("tallywick %s: exit %d, %s", qPrintable(arguments.join(u' ')), result.exitCode,
+                 result.err.constData());
+    return result.finished && result.exitCode == 0;
+}
+
+// Hidden or shown, the tray icon follows a timer started or stopped from the command line
+// within a second.
+void TestTrayProgram::trayFollowsTheCommandLine()
+{
+    QProcess* program = startProgram();
+    QVERIFY(program);
+    const qint64 pid = program->processId();
+    QVERIFY2(mainWindow(pid) != 0, "the main window did not show");
+
+    QVERIFY(command({QStringLiteral("--hide")}));
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow(pid), quint64(0), 5000);
+    const auto icon = [pid] {
+        const QList<quint64> icons = XTools::embeddedIcons(pid);
+        return icons.size() == 1 ? lookOf(icons.constFirst()) : IconLook::Neither;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, 5000);
+
+    QVERIFY(command({QStringLiteral("--start"), QStringLiteral("Report")}));
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, 1000);
+    QVERIFY(command({QStringLiteral("--stop"), QStringLiteral("Report")}));
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, 1000);
+
+    QVERIFY(command({QStringLiteral("--show")}));
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) != 0, 5000);
+    QVERIFY(command({QStringLiteral("--start"), QStringLiteral("Report")}));
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, 1000);
+
+    QVERIFY(command({QStringLiteral("--quit")}));
+    QVERIFY2(program->waitForFinished(10000), "the program did not end after --quit");
 }
 
 QTEST_GUILESS_MAIN(TestTrayProgram)

@@ -2,7 +2,7 @@
 
 // Runs the real program with a command line and collects what it says.
 
-#include "../ProgramProcess.h"
+#include "ProgramProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,13 +50,6 @@ inline Result run(const QString& program, const QStringList& arguments,
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-// Copies the program to path, keeping it executable; false when that failed.
-inline bool copyProgram(const QString& program, const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QFile::copy(program, path);
 }
 
 } // namespace CommandRun

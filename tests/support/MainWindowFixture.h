@@ -7,6 +7,7 @@
 #include "IsolatedSettings.h"
 #include "TimersLines.h"
 #include "day/WorkingDay.h"
+#include "windows/Layout.h"
 #include "windows/MainWindow.h"
 
 #include <QDateTime>
@@ -30,25 +31,25 @@ inline QString rowName(const QString& name, int slot)
 struct Row
 {
     Row(QWidget* window, int slot)
-        : panel(find<QWidget>(window, "timerRow", slot)),
-          title(find<QPlainTextEdit>(window, "rowTitleBox", slot)),
-          hours(find<QLineEdit>(window, "hoursBox", slot)),
-          minutes(find<QLineEdit>(window, "minutesBox", slot)),
-          seconds(find<QLineEdit>(window, "secondsBox", slot)),
-          startTime(find<QLineEdit>(window, "startTimeBox", slot)),
-          stopTime(find<QLineEdit>(window, "stopTimeBox", slot)),
-          status(find<QLabel>(window, "statusLabel", slot)),
-          date(find<QLabel>(window, "dateLabel", slot)),
-          run(find<QPushButton>(window, "startStopButton", slot)),
-          reset(find<QPushButton>(window, "resetButton", slot)),
-          remove(find<QPushButton>(window, "deleteButton", slot)),
-          note(find<QPushButton>(window, "noteButton", slot))
+        : panel(window->findChild<QWidget*>(rowName(QStringLiteral("timerRow"), slot))),
+          title(find<QPlainTextEdit>(window, Layout::Row::titleBox, slot)),
+          hours(find<QLineEdit>(window, Layout::Row::hoursBox, slot)),
+          minutes(find<QLineEdit>(window, Layout::Row::minutesBox, slot)),
+          seconds(find<QLineEdit>(window, Layout::Row::secondsBox, slot)),
+          startTime(find<QLineEdit>(window, Layout::Row::startTimeBox, slot)),
+          stopTime(find<QLineEdit>(window, Layout::Row::stopTimeBox, slot)),
+          status(find<QLabel>(window, Layout::Row::statusLabel, slot)),
+          date(find<QLabel>(window, Layout::Row::dateLabel, slot)),
+          run(find<QPushButton>(window, Layout::Row::startStopButton, slot)),
+          reset(find<QPushButton>(window, Layout::Row::resetButton, slot)),
+          remove(find<QPushButton>(window, Layout::Row::deleteButton, slot)),
+          note(find<QPushButton>(window, Layout::Row::noteButton, slot))
     {
     }
 
-    template <class T> static T* find(QWidget* window, const char* name, int slot)
+    template <class T> static T* find(QWidget* window, const Layout::Control& control, int slot)
     {
-        return window->findChild<T*>(rowName(QString::fromLatin1(name), slot));
+        return window->findChild<T*>(rowName(QString::fromLatin1(control.name), slot));
     }
 
     bool complete() const
@@ -119,12 +120,16 @@ public:
         return m_day->board().findChild<QTimer*>(rowName(QStringLiteral("tickTimer"), slot));
     }
     template <class T> T* find(const QString& name) const { return m_window->findChild<T*>(name); }
+    template <class T> T* find(const Layout::Control& control) const
+    {
+        return find<T>(QString::fromLatin1(control.name));
+    }
 
     // Types the title into the title box and presses Add Timer.
     void addByButton(const QString& title)
     {
-        QTest::keyClicks(find<QLineEdit>(QStringLiteral("titleBox")), title);
-        QTest::mouseClick(find<QPushButton>(QStringLiteral("addTimerButton")), Qt::LeftButton);
+        QTest::keyClicks(find<QLineEdit>(Layout::Main::titleBox), title);
+        QTest::mouseClick(find<QPushButton>(Layout::Main::addTimerButton), Qt::LeftButton);
     }
 
 private:

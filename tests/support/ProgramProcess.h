@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QPoint>
 #include <QProcess>
@@ -24,14 +25,20 @@ inline const QPoint SaveTimersAsButton = Layout::Main::saveAsButton.place.pixelC
 inline const QPoint HideButton = Layout::Main::hideButton.place.pixelCentre();
 inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentre();
 
-// Copies the program into the directory, so that it runs from there; the copy's path, or
-// empty when the copy failed.
+// Copies the program to path (its directory made first), keeping it executable, so that it
+// runs from there; false when the copy failed.
+inline bool copyProgram(const QString& program, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return QFile::copy(program, path);
+}
+
+// A copy of the program in directory, where its timers file and notes then land: the copy's
+// path, or empty when the copy failed.
 inline QString installCopy(const QString& program, const QString& directory)
 {
     const QString copy = QDir(directory).filePath(QStringLiteral("tallywick"));
-    if (!QFile::copy(program, copy))
-        return {};
-    return copy;
+    return copyProgram(program, copy) ? copy : QString();
 }
 
 // A copy's environment: a home and a configuration directory of the test's own, and the
