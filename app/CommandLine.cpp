@@ -1,14 +1,74 @@
 #include "CommandLine.h"
 
-#include <QCommandLineParser>
+#include "CommandNames.h"
+
+#include <QList>
+
+#include <optional>
 
 namespace {
 
-struct CommandOption
+using Command = ControlRequest::Command;
+using Target = ControlRequest::Target;
+
+const QLatin1String HelpName("help");
+const QLatin1String VersionName("version");
+const QLatin1String DataDirName("data-dir");
+const QLatin1String FormatName("format");
+const QLatin1String SlotName("slot");
+
+// Qt's own options, which QApplication takes later from the same arguments: a session
+// manager restores the program with -session (and -name, since the window program's file
+// name is not the application's), and -platform or -display choose where it shows.
+const QList<QLatin1String> QtOptionNames{
+    QLatin1String("session"), QLatin1String("name"),  QLatin1String("platform"),
+    QLatin1String("display"), QLatin1String("style"), QLatin1String("qwindowgeometry")};
+
+// One option as it was given.
+struct Given
 {
-    ControlRequest::Command command;
-    QCommandLineOption option;
+    QString name;
+    std::optional<QString> value;
 };
+
+bool isSlotOption(const QString& argument)
+{
+    for (const QLatin1String prefix : {QLatin1String("--"), QLatin1String("-")}) {
+        if (argument == prefix + SlotName || argument.startsWith(prefix + SlotName + u'='))
+            return true;
+    }
+    return false;
+}
+
+struct HelpLine
+{
+    QString names;
+    QString text;
+};
+
+QList<HelpLine> helpLines()
+{
+    QList<HelpLine> lines{
+        {QStringLiteral("-h, --help"), QStringLiteral("Shows this help and exits.")},
+        {QStringLiteral("-v, --version"), QStringLiteral("Shows the version and exits.")},
+        {QStringLiteral("--data-dir <dir>"),
+         QStringLiteral("Keeps the timers, the notes, the backups and the lock in <dir>.")},
+    };
+    for (const CommandNames::CommandName& command : CommandNames::commands()) {
+        const QString names =
+            CommandNames::option(command.command) +
+            (command.target == Target::TitleOrSlot ? QStringLiteral(" <title>") : QString());
+        lines << HelpLine{names, QString::fromLatin1(command.help)};
+        if (command.command == Command::Stop)
+            lines << HelpLine{QStringLiteral("--slot <n>"),
+                              QStringLiteral("With --start or --stop: the timer in row <n>, "
+                                             "0 to 9 as --list numbers them, instead of a "
+                                             "title.")};
+    }
+    lines << HelpLine{QStringLiteral("--format <form>"),
+                      QStringLiteral("The form of --list: %1.").arg(CommandNames::formatChoices())};
+    return lines;
+}
 
 } // namespace
 
@@ -17,125 +77,191 @@ CommandLine::CommandLine(const QStringList& arguments)
     parse(arguments);
 }
 
+void CommandLine::usageError(const QString& text)
+{
+    m_action = Action::UsageError;
+    m_errorText = text;
+}
+
 void CommandLine::parse(const QStringList& arguments)
 {
-    using Command = ControlRequest::Command;
-    QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Tallywick, a board of up to ten named timers.\n"
-                       "Without a command it opens the board, or shows the board already\n"
-                       "running on the data directory. With a command it tells that board\n"
-                       "what to do and exits: 0 when done, 1 when it could not be done,\n"
-                       "2 for a wrong command line."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Shows this help and exits."));
-    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Shows the version and exits."));
-    const QCommandLineOption dataDir(
-        QStringLiteral("data-dir"),
-        QStringLiteral("Keeps the timers, the notes, the backups and the lock in <dir>."),
-        QStringLiteral("dir"));
-    const QCommandLineOption format(QStringLiteral("format"),
-                                    QStringLiteral("The form of --list: text, csv or json."),
-                                    QStringLiteral("form"), QStringLiteral("text"));
-    const QList<CommandOption> commands{
-        {Command::List,
-         QCommandLineOption(QStringLiteral("list"),
-                            QStringLiteral("Prints the board, one entry per timer; with no "
-                                           "running board, as last saved."))},
-        {Command::Start,
-         QCommandLineOption(QStringLiteral("start"),
-                            QStringLiteral("Starts the timer <title>, adding it first when no "
-                                           "timer has that title."),
-                            QStringLiteral("title"))},
-        {Command::Stop,
-         QCommandLineOption(QStringLiteral("stop"), QStringLiteral("Stops the timer <title>."),
-                            QStringLiteral("title"))},
-        {Command::StopAll,
-         QCommandLineOption(QStringLiteral("stop-all"), QStringLiteral("Stops every timer."))},
-        {Command::Save, QCommandLineOption(QStringLiteral("save"),
-                                           QStringLiteral("Saves the timers (Save Timers)."))},
-        {Command::Show,
-         QCommandLineOption(QStringLiteral("show"), QStringLiteral("Shows the board's window."))},
-        {Command::Hide, QCommandLineOption(QStringLiteral("hide"),
-                                           QStringLiteral("Saves and hides the board (Hide)."))},
-        {Command::Quit, QCommandLineOption(QStringLiteral("quit"),
-                                           QStringLiteral("Saves and closes the board (Close)."))},
-    };
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(dataDir);
-    for (const CommandOption& command : commands)
-        parser.addOption(command.option);
-    parser.addOption(format);
-    // Qt's own options, which QApplication takes later: a session manager restores the
-    // program with -session, and -platform or -display choose where it shows.
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const char* name : {"session", "platform", "display", "style", "qwindowgeometry"}) {
-        QCommandLineOption qtOption(QString::fromLatin1(name), QString(), QStringLiteral("value"));
-        qtOption.setFlags(QCommandLineOption::HiddenFromHelp);
-        parser.addOption(qtOption);
-    }
-    m_helpText = parser.helpText();
+    // 1. Split the arguments into options and their values, as they were given.
+    QList<Given> given;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            if (i + 1 < arguments.size())
+                return usageError(
+                    QStringLiteral("Unexpected argument '%1'.").arg(arguments.at(i + 1)));
+            break;
+        }
+        if (!argument.startsWith(u'-') || argument.size() == 1)
+            return usageError(QStringLiteral("Unexpected argument '%1'.").arg(argument));
+        QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        std::optional<QString> inlineValue;
+        const qsizetype equals = name.indexOf(u'=');
+        if (equals >= 0) {
+            inlineValue = name.mid(equals + 1);
+            name.truncate(equals);
+        }
+        if (argument.size() == 2 && name == QLatin1String("h"))
+            name = HelpName;
+        else if (argument.size() == 2 && name == QLatin1String("v"))
+            name = VersionName;
 
-    const auto usageError = [this](const QString& text) {
-        m_action = Action::UsageError;
-        m_errorText = text;
+        const std::optional<Command> command = CommandNames::commandNamed(name);
+        const bool takesValue = name == DataDirName || name == FormatName || name == SlotName ||
+                                QtOptionNames.contains(name);
+        const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
+        if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
+            return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
+        if (!takesValue && !takesTitle) {
+            if (inlineValue)
+                return usageError(QStringLiteral("Unexpected value after '%1'.").arg(argument));
+            given << Given{name, std::nullopt};
+            continue;
+        }
+        if (inlineValue) {
+            given << Given{name, inlineValue};
+            continue;
+        }
+        // A title may begin with a dash; only --slot right after --start stands for itself.
+        const bool valueFollows =
+            i + 1 < arguments.size() && !(takesTitle && isSlotOption(arguments.at(i + 1)));
+        if (valueFollows)
+            given << Given{name, arguments.at(++i)};
+        else if (takesTitle)
+            given << Given{name, std::nullopt};
+        else
+            return usageError(QStringLiteral("Missing value after '%1'.").arg(argument));
+    }
+
+    const auto times = [&given](QLatin1String name) {
+        return std::count_if(given.cbegin(), given.cend(),
+                             [name](const Given& g) { return g.name == name; });
     };
-    if (!parser.parse(arguments))
-        return usageError(parser.errorText());
-    if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("Unexpected argument '%1'.")
-                              .arg(parser.positionalArguments().constFirst()));
-    if (parser.optionNames().count(dataDir.names().constFirst()) > 1)
+    const auto value = [&given](QLatin1String name) {
+        for (const Given& g : given) {
+            if (g.name == name)
+                return g.value;
+        }
+        return std::optional<QString>();
+    };
+
+    // 2. Where the data is, then what needs nothing else.
+    if (times(DataDirName) > 1)
         return usageError(QStringLiteral("--data-dir is given more than once."));
-    if (parser.isSet(dataDir)) {
-        m_dataDir = parser.value(dataDir);
+    if (times(DataDirName) == 1) {
+        m_dataDir = *value(DataDirName);
         if (m_dataDir.isEmpty())
             return usageError(QStringLiteral("--data-dir needs a directory."));
     }
-    if (parser.isSet(help)) {
+    if (times(HelpName) > 0) {
         m_action = Action::Help;
         return;
     }
-    if (parser.isSet(version)) {
+    if (times(VersionName) > 0) {
         m_action = Action::Version;
         return;
     }
 
-    QStringList given;
-    for (const CommandOption& command : commands) {
-        const QString name = command.option.names().constFirst();
-        const auto times = parser.optionNames().count(name);
-        if (times == 0)
+    // 3. One command, and what it acts on.
+    QStringList commandOptions;
+    for (const CommandNames::CommandName& command : CommandNames::commands()) {
+        const auto count = times(command.name);
+        if (count == 0)
             continue;
-        given << QStringLiteral("--") + name;
-        if (times > 1)
-            return usageError(QStringLiteral("%1 is given more than once.").arg(given.last()));
+        commandOptions << CommandNames::option(command.command);
+        if (count > 1)
+            return usageError(
+                QStringLiteral("%1 is given more than once.").arg(commandOptions.last()));
         m_request.command = command.command;
-        if (!command.option.valueName().isEmpty())
-            m_request.title = parser.value(command.option);
     }
-    if (given.size() > 1)
+    if (commandOptions.size() > 1)
         return usageError(QStringLiteral("Give one command at a time, not %1.")
-                              .arg(given.join(QStringLiteral(" and "))));
-    if (parser.isSet(format)) {
-        if (given.isEmpty() || m_request.command != ControlRequest::Command::List)
-            return usageError(QStringLiteral("--format goes with --list."));
-        const std::optional<ControlRequest::Format> named =
-            ControlRequest::formatNamed(parser.value(format));
+                              .arg(commandOptions.join(QLatin1String(" and "))));
+    const bool hasCommand = !commandOptions.isEmpty();
+    const QString option = hasCommand ? commandOptions.constFirst() : QString();
+
+    if (times(SlotName) > 1)
+        return usageError(QStringLiteral("--slot is given more than once."));
+    const bool targeted =
+        hasCommand && CommandNames::target(m_request.command) == Target::TitleOrSlot;
+    if (times(SlotName) == 1) {
+        if (!targeted)
+            return usageError(QStringLiteral("--slot goes with %1 or %2.")
+                                  .arg(CommandNames::option(Command::Start),
+                                       CommandNames::option(Command::Stop)));
+        const QString slotText = *value(SlotName);
+        bool isNumber = slotText.size() == 1 && slotText.at(0) >= u'0' && slotText.at(0) <= u'9';
+        if (!isNumber)
+            return usageError(QStringLiteral("--slot takes a row number from 0 to 9, as --list "
+                                             "numbers them, not '%1'.")
+                                  .arg(slotText));
+        m_request.slot = slotText.toInt();
+    }
+    if (targeted) {
+        const std::optional<QString> title = value(CommandNames::name(m_request.command));
+        if (title && m_request.slot >= 0)
+            return usageError(QStringLiteral("%1 takes a title or --slot, not both.").arg(option));
+        if (!title && m_request.slot < 0)
+            return usageError(QStringLiteral("%1 needs a title, or --slot.").arg(option));
+        // An untitled timer's time is never saved: the timers file keeps no blank title.
+        if (title && title->trimmed().isEmpty())
+            return usageError(QStringLiteral("%1 needs a title that is not blank.").arg(option));
+        m_request.title = title.value_or(QString());
+    }
+
+    if (times(FormatName) > 1)
+        return usageError(QStringLiteral("--format is given more than once."));
+    if (times(FormatName) == 1) {
+        if (!hasCommand || m_request.command != Command::List)
+            return usageError(
+                QStringLiteral("--format goes with %1.").arg(CommandNames::option(Command::List)));
+        const QString formatText = *value(FormatName);
+        const std::optional<ControlRequest::Format> named = CommandNames::formatNamed(formatText);
         if (!named)
-            return usageError(QStringLiteral("Unknown --format '%1': use text, csv or json.")
-                                  .arg(parser.value(format)));
+            return usageError(QStringLiteral("Unknown --format '%1': use %2.")
+                                  .arg(formatText, CommandNames::formatChoices()));
         m_request.format = *named;
     }
-    m_action = given.isEmpty() ? Action::RunBoard : Action::Control;
+    m_action = hasCommand ? Action::Control : Action::RunBoard;
 }
 
-QString CommandLine::helpText(const QString& dataDirectory) const
+QString CommandLine::helpText(const QString& dataDirectory)
 {
-    QString text = m_helpText;
-    text.replace(QLatin1String("<executable_name>"), QLatin1String("tallywick"));
+    QString text =
+        QStringLiteral("Usage: tallywick [options]\n"
+                       "Tallywick, a board of up to ten named timers.\n"
+                       "Without a command it opens the board, or shows the board already\n"
+                       "running on the data directory. With a command it tells that board\n"
+                       "what to do and exits: 0 when done, 1 when it was not done and will\n"
+                       "not be done later, 2 for a wrong command line. --start and --stop\n"
+                       "print which row they acted on.\n"
+                       "\n"
+                       "Options:\n");
+    const QList<HelpLine> lines = helpLines();
+    qsizetype width = 0;
+    for (const HelpLine& line : lines)
+        width = std::max(width, line.names.size());
+    // Wrapped to a terminal of 80 columns, as QCommandLineParser does.
+    const qsizetype indent = width + 4;
+    for (const HelpLine& line : lines) {
+        QString row = QStringLiteral("  ") + line.names.leftJustified(width + 2);
+        qsizetype column = row.size();
+        for (const QString& word : line.text.split(u' ')) {
+            if (column > indent && column + 1 + word.size() > 79) {
+                row += u'\n' + QString(indent, u' ');
+                column = indent;
+            } else if (column > indent) {
+                row += u' ';
+                ++column;
+            }
+            row += word;
+            column += word.size();
+        }
+        text += row + u'\n';
+    }
     return text + QStringLiteral("\nData directory: %1\n").arg(dataDirectory);
 }
 

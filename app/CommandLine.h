@@ -28,16 +28,16 @@ public:
     const ControlRequest& request() const { return m_request; }
     QString errorText() const { return m_errorText; }
     // The usage text, naming the data directory in use.
-    QString helpText(const QString& dataDirectory) const;
+    static QString helpText(const QString& dataDirectory);
 
     static QString versionText();
 
 private:
     void parse(const QStringList& arguments);
+    void usageError(const QString& text);
 
     Action m_action = Action::RunBoard;
     QString m_dataDir;
     ControlRequest m_request;
     QString m_errorText;
-    QString m_helpText;
 };

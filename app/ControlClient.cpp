@@ -39,30 +39,38 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
     const int fd = ControlSocket::newSocket();
     if (fd < 0)
         return failed(systemErrorText(errno));
+    // Closing is how the board learns that nobody waits any more.
     struct Closer
     {
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
 
+    // One deadline for the whole exchange up to the answer's first line; the board is told
+    // a moment that comes sooner.
+    const QDeadlineTimer deadline(answerTimeoutMs);
+    ControlRequest timed = request;
+    timed.deadline =
+        ControlRequest::monotonicNowMs() + std::max(1, answerTimeoutMs - AnswerTravelMs);
+    const QString noAnswer =
+        QStringLiteral("no answer from the running Tallywick within %1 s; it will not act on "
+                       "the command now")
+            .arg(answerTimeoutMs / 1000.0);
+
     // A full backlog refuses a non-blocking connect for a moment; anything else is final.
-    const QDeadlineTimer connectDeadline(answerTimeoutMs);
     while (::connect(fd, socket.address(), socket.addressLength()) != 0) {
         if (errno == ENOENT || errno == ECONNREFUSED)
             return {Status::NotRunning, {}, {}};
         if (errno != EAGAIN && errno != EINTR)
             return failed(systemErrorText(errno));
-        if (connectDeadline.hasExpired())
+        if (deadline.hasExpired())
             return failed(QStringLiteral("the running Tallywick takes no connection"));
-        ::usleep(10000);
+        ::usleep(2000);
     }
     if (!ControlSocket::peerIsThisUser(fd))
         return failed(QStringLiteral("the socket belongs to another user; not using it"));
 
-    const QDeadlineTimer deadline(answerTimeoutMs);
-    const QString noAnswer = QStringLiteral("no answer from the running Tallywick within %1 s")
-                                 .arg(answerTimeoutMs / 1000.0);
-    QByteArray out = request.toLine();
+    QByteArray out = timed.toLine();
     while (!out.isEmpty()) {
         if (!waitFor(fd, POLLOUT, deadline))
             return failed(noAnswer);
@@ -74,28 +82,58 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         out.remove(0, n);
     }
 
+    // 1. The first line: done or not, and how much output follows.
     QByteArray in;
     char chunk[65536];
-    for (;;) {
-        if (!waitFor(fd, POLLIN, deadline))
+    const auto readSome = [&](const QDeadlineTimer& until) -> ssize_t {
+        for (;;) {
+            if (!waitFor(fd, POLLIN, until))
+                return -2;
+            const ssize_t n = ::read(fd, chunk, sizeof chunk);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+                continue;
+            return n;
+        }
+    };
+    qsizetype end = -1;
+    while (end < 0) {
+        const ssize_t n = readSome(deadline);
+        if (n == -2)
             return failed(noAnswer);
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
         if (n < 0)
             return failed(systemErrorText(errno));
         if (n == 0)
             return failed(QStringLiteral("the running Tallywick closed the connection without "
                                          "an answer"));
         in.append(chunk, n);
-        const qsizetype end = in.indexOf('\n');
-        if (end >= 0) {
-            const std::optional<ControlReply> reply = ControlReply::fromLine(in.left(end));
-            if (!reply)
-                return failed(QStringLiteral("the answer is not understood"));
-            return {Status::Answered, *reply, {}};
-        }
-        if (in.size() > ControlReply::MaxSize)
-            return failed(QStringLiteral("the answer is too long"));
+        end = in.indexOf('\n');
+        if (end < 0 && in.size() > ControlReply::MaxLineSize)
+            return failed(QStringLiteral("the answer is not understood"));
     }
+    const std::optional<ControlReply::Head> head = ControlReply::headFromLine(in.left(end));
+    if (!head)
+        return failed(QStringLiteral("the answer is not understood"));
+    in.remove(0, end + 1);
+
+    // 2. The texts: once the board has answered, only a stall ends the wait.
+    const qint64 size = head->outputSize + head->errorSize;
+    if (in.size() > size)
+        return failed(QStringLiteral("the answer is not understood"));
+    QByteArray texts = in;
+    texts.reserve(qsizetype(std::min<qint64>(size, 64 * 1024 * 1024)));
+    while (texts.size() < size) {
+        const ssize_t n = readSome(QDeadlineTimer(answerTimeoutMs));
+        if (n == -2)
+            return failed(QStringLiteral("the answer stopped coming"));
+        if (n < 0)
+            return failed(systemErrorText(errno));
+        if (n == 0 || n > size - texts.size())
+            return failed(QStringLiteral("the answer was cut short"));
+        texts.append(chunk, n);
+    }
+    ControlReply reply{head->exitCode == 0,
+                       QString::fromUtf8(texts.left(qsizetype(head->outputSize))),
+                       QString::fromUtf8(texts.mid(qsizetype(head->outputSize))),
+                       timed.arguments ? head->exitCode : -1};
+    return {Status::Answered, reply, {}};
 }

@@ -7,6 +7,10 @@
 
 // The command line's end of the control channel: sends one request to the board running on
 // the data directory and waits a bounded time for its answer. Needs no application object.
+//
+// The request carries the moment the client stops waiting, a little before it does, and
+// the board acts on no request past that moment or whose client has hung up: a command
+// that reports "no answer" was not done and will not be done later.
 class ControlClient
 {
 public:
@@ -24,13 +28,17 @@ public:
         ControlReply reply;
         QString error;
     };
-
-    // How long to wait for the answer once connected: a board that has just started first
-    // builds its window.
+    // How long to wait for the answer: a board that has just started first builds its
+    // window.
     static constexpr int AnswerTimeoutMs = 5000;
-
+    // How much sooner the board's deadline falls than the client's, for the answer to
+    // travel back.
+    static constexpr int AnswerTravelMs = 500;
     explicit ControlClient(const QString& dataDir) : m_dataDir(dataDir) {}
 
+    // Once the answer has begun, its output may take as long as it needs, as long as it
+    // keeps coming. It is read whole before the caller prints it: a reader that pauses
+    // (a pager) must not hold up the board, which drops a client that stops reading.
     Outcome send(const ControlRequest& request, int answerTimeoutMs = AnswerTimeoutMs) const;
 
 private:

@@ -1,39 +1,69 @@
 #include "ControlDispatcher.h"
 
-#include "BoardCommands.h"
+#include "BoardListing.h"
+#include "CommandLine.h"
+#include "CommandLineRunner.h"
+#include "CommandRules.h"
 
 #include "day/WorkingDay.h"
 
+#include <QStringList>
 #include <QTimer>
 
 ControlDispatcher::ControlDispatcher(WorkingDay& day) : m_day(day) {}
 
+// Not done when the timers or the options could not be written, as the window says it.
 ControlReply ControlDispatcher::saved(bool saved)
 {
+    QStringList failures;
     if (!saved)
-        return ControlReply::failure(m_day.saveFailure().replace(u'\n', u' ').simplified());
-    return {};
+        failures << m_day.saveFailure();
+    if (!m_day.optionsSaved())
+        failures << m_day.optionsSaveFailure();
+    if (failures.isEmpty())
+        return {};
+    return ControlReply::failure(failures.join(u'\n').replace(u'\n', u' ').simplified());
+}
+
+// A command line the front end passed on as it was typed: read here as it would be there.
+ControlReply ControlDispatcher::handleCommandLine(const QStringList& arguments)
+{
+    const CommandLine line(arguments);
+    if (line.action() != CommandLine::Action::RunBoard)
+        return CommandLineRunner::answer(line, m_day.dataDir(),
+                                         [this](const ControlRequest& r) { return handle(r); });
+    // A second start: this board shows its window instead.
+    if (m_day.hasEnded())
+        return {false, {}, QStringLiteral("tallywick: The board is closing.\n"), 1};
+    m_day.show();
+    return {true,
+            {},
+            QStringLiteral("Tallywick is already running on %1; showing its window.\n")
+                .arg(m_day.dataDir()),
+            0};
 }
 
 ControlReply ControlDispatcher::handle(const ControlRequest& request)
 {
+    if (request.arguments)
+        return handleCommandLine(*request.arguments);
     using Command = ControlRequest::Command;
     if (m_day.hasEnded())
         return ControlReply::failure(QStringLiteral("The board is closing."));
     TimerBoard& board = m_day.board();
     switch (request.command) {
     case Command::List:
-        return {true, BoardCommands::list(board, m_day.notes(), request.format), {}};
-    case Command::Start: {
-        const BoardCommands::Result result = BoardCommands::start(board, request.title);
-        return result.done ? ControlReply{} : ControlReply::failure(result.error);
-    }
+        return {true, BoardListing::list(board, m_day.notes(), request.format), {}};
+    case Command::Start:
     case Command::Stop: {
-        const BoardCommands::Result result = BoardCommands::stop(board, request.title);
-        return result.done ? ControlReply{} : ControlReply::failure(result.error);
+        const CommandRules::Result result = request.command == Command::Start
+                                                ? CommandRules::start(board, request)
+                                                : CommandRules::stop(board, request);
+        return result.done ? ControlReply{true, result.text + u'\n', {}}
+                           : ControlReply::failure(result.text);
     }
     case Command::StopAll:
-        BoardCommands::stopAll(board);
+        CommandRules::stopAll(board);
         return {};
     case Command::Save:
         return saved(m_day.save());

@@ -3,6 +3,8 @@
 #include "ControlReply.h"
 #include "ControlRequest.h"
 
+#include <QStringList>
+
 class WorkingDay;
 
 // Carries out the control channel's requests on the running board's working day, by the
@@ -16,6 +18,7 @@ public:
     ControlReply handle(const ControlRequest& request);
 
 private:
+    ControlReply handleCommandLine(const QStringList& arguments);
     ControlReply saved(bool saved);
 
     WorkingDay& m_day;

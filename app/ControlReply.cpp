@@ -1,28 +1,50 @@
 #include "ControlReply.h"
 
+#include "PrintableText.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QByteArray ControlReply::toLine() const
+#include <cmath>
+
+namespace {
+
+const QString ExitKey = QStringLiteral("exit");
+const QString OutputKey = QStringLiteral("out");
+const QString ErrorKey = QStringLiteral("err");
+
+// A whole number in [0, maximum], or -1.
+qint64 wholeNumber(const QJsonValue& value, qint64 maximum)
 {
-    QJsonObject object{{QStringLiteral("done"), done}};
-    if (!output.isEmpty())
-        object.insert(QStringLiteral("output"), output);
-    if (!error.isEmpty())
-        object.insert(QStringLiteral("error"), error);
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    const double number = value.toDouble(-1);
+    if (!value.isDouble() || number < 0 || std::floor(number) != number || number > double(maximum))
+        return -1;
+    return qint64(number);
 }
 
-std::optional<ControlReply> ControlReply::fromLine(const QByteArray& line)
+} // namespace
+
+QByteArray ControlReply::toBytes() const
+{
+    const QByteArray out = PrintableText::wellFormed(output).toUtf8();
+    const QByteArray err = PrintableText::wellFormed(error).toUtf8();
+    const QJsonObject head{
+        {ExitKey, exitStatus()}, {OutputKey, double(out.size())}, {ErrorKey, double(err.size())}};
+    return QJsonDocument(head).toJson(QJsonDocument::Compact) + '\n' + out + err;
+}
+
+std::optional<ControlReply::Head> ControlReply::headFromLine(const QByteArray& line)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    if (!object.value(QStringLiteral("done")).isBool())
+    // 2^53: every whole number up to it is exact in JSON's doubles.
+    const qint64 exitCode = wholeNumber(object.value(ExitKey), 255);
+    const qint64 outputSize = wholeNumber(object.value(OutputKey), qint64(1) << 53);
+    const qint64 errorSize = wholeNumber(object.value(ErrorKey), qint64(1) << 53);
+    if (object.size() != 3 || exitCode < 0 || outputSize < 0 || errorSize < 0)
         return std::nullopt;
-    return ControlReply{object.value(QStringLiteral("done")).toBool(),
-                        object.value(QStringLiteral("output")).toString(),
-                        object.value(QStringLiteral("error")).toString()};
+    return Head{int(exitCode), outputSize, errorSize};
 }

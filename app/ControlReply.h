@@ -5,19 +5,34 @@
 
 #include <optional>
 
-// The running board's answer to one request: a single line of JSON,
-// {"done": true, "output": "..."} or {"done": false, "error": "..."}.
+// The running board's answer to one request: a line of JSON with an exit code and the
+// sizes of two texts, then the texts' bytes: {"exit": 0, "out": N, "err": M}, N bytes for
+// standard output, M for standard error. The texts follow the line rather than sit in it,
+// so an output of any size arrives as it is, and a client needs no JSON reader to pass it on.
 struct ControlReply
 {
-    // The most a client reads: a list of ten timers with long notes stays well below.
-    static constexpr int MaxSize = 16 * 1024 * 1024;
+    // The longest first line a client reads.
+    static constexpr int MaxLineSize = 4096;
 
     bool done = true;
     QString output;
+    // Why not done; for a request of arguments, everything for standard error.
     QString error;
+    // For a request of arguments, the exit code of the command line; else done gives 0 or 1.
+    int exitCode = -1;
 
     static ControlReply failure(const QString& error) { return {false, {}, error}; }
 
-    QByteArray toLine() const;
-    static std::optional<ControlReply> fromLine(const QByteArray& line);
+    int exitStatus() const { return exitCode >= 0 ? exitCode : (done ? 0 : 1); }
+    // The line and the texts after it.
+    QByteArray toBytes() const;
+
+    struct Head
+    {
+        int exitCode = 0;
+        qint64 outputSize = 0;
+        qint64 errorSize = 0;
+    };
+    // The first line, its end already removed.
+    static std::optional<Head> headFromLine(const QByteArray& line);
 };

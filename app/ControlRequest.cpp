@@ -1,59 +1,60 @@
 #include "ControlRequest.h"
 
+#include "CommandNames.h"
+#include "PrintableText.h"
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <array>
-#include <utility>
+#include <cmath>
+#include <ctime>
 
 namespace {
 
 const QString CommandKey = QStringLiteral("command");
 const QString TitleKey = QStringLiteral("title");
+const QString SlotKey = QStringLiteral("slot");
 const QString FormatKey = QStringLiteral("format");
+const QString DeadlineKey = QStringLiteral("deadline");
+const QString ArgumentsKey = QStringLiteral("arguments");
 
 using Command = ControlRequest::Command;
-using Format = ControlRequest::Format;
 
-const std::array<std::pair<Command, QLatin1String>, 8> CommandNames{{
-    {Command::List, QLatin1String("list")},
-    {Command::Start, QLatin1String("start")},
-    {Command::Stop, QLatin1String("stop")},
-    {Command::StopAll, QLatin1String("stop-all")},
-    {Command::Save, QLatin1String("save")},
-    {Command::Show, QLatin1String("show")},
-    {Command::Hide, QLatin1String("hide")},
-    {Command::Quit, QLatin1String("quit")},
-}};
+constexpr int SlotCount = 10;
 
-const std::array<std::pair<Format, QLatin1String>, 3> FormatNames{{
-    {Format::Text, QLatin1String("text")},
-    {Format::Csv, QLatin1String("csv")},
-    {Format::Json, QLatin1String("json")},
-}};
-
-bool takesTitle(Command command)
+// A whole number in [minimum, maximum], or nothing.
+std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 minimum, qint64 maximum)
 {
-    return command == Command::Start || command == Command::Stop;
+    if (!value.isDouble())
+        return std::nullopt;
+    const double number = value.toDouble();
+    if (std::floor(number) != number || number < double(minimum) || number > double(maximum))
+        return std::nullopt;
+    return qint64(number);
 }
 
 } // namespace
 
 QByteArray ControlRequest::toLine() const
 {
-    QJsonObject object;
-    for (const auto& [value, name] : CommandNames) {
-        if (value == command)
-            object.insert(CommandKey, name);
+    if (arguments) {
+        QJsonObject object{{ArgumentsKey, QJsonArray::fromStringList(*arguments)}};
+        if (deadline > 0)
+            object.insert(DeadlineKey, double(deadline));
+        return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
     }
-    if (takesTitle(command))
-        object.insert(TitleKey, title);
-    if (command == Command::List) {
-        for (const auto& [value, name] : FormatNames) {
-            if (value == format)
-                object.insert(FormatKey, name);
-        }
+    QJsonObject object{{CommandKey, CommandNames::name(command)}};
+    if (CommandNames::target(command) == Target::TitleOrSlot) {
+        if (slot >= 0)
+            object.insert(SlotKey, slot);
+        else
+            object.insert(TitleKey, title);
     }
+    if (command == Command::List)
+        object.insert(FormatKey, CommandNames::name(format));
+    if (deadline > 0)
+        object.insert(DeadlineKey, double(deadline));
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -68,32 +69,61 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
     const QJsonObject object = document.object();
 
     ControlRequest request;
-    const QJsonValue command = object.value(CommandKey);
-    bool known = false;
-    for (const auto& [value, name] : CommandNames) {
-        if (command.isString() && command.toString() == name) {
-            request.command = value;
-            known = true;
-        }
-    }
-    if (!known)
-        return std::nullopt;
-
-    int expectedKeys = 1;
-    if (takesTitle(request.command)) {
-        const QJsonValue title = object.value(TitleKey);
-        if (!title.isString())
+    qsizetype expectedKeys = 1;
+    if (object.contains(DeadlineKey)) {
+        // 2^53: every whole number up to it is exact in JSON's doubles.
+        const std::optional<qint64> deadline =
+            wholeNumber(object.value(DeadlineKey), 1, qint64(1) << 53);
+        if (!deadline)
             return std::nullopt;
-        request.title = title.toString();
+        request.deadline = *deadline;
+        ++expectedKeys;
+    }
+    if (object.contains(ArgumentsKey)) {
+        const QJsonValue arguments = object.value(ArgumentsKey);
+        if (!arguments.isArray() || arguments.toArray().isEmpty() || object.size() != expectedKeys)
+            return std::nullopt;
+        QStringList list;
+        for (const QJsonValue& argument : arguments.toArray()) {
+            if (!argument.isString())
+                return std::nullopt;
+            list << PrintableText::wellFormed(argument.toString());
+        }
+        request.arguments = list;
+        return request;
+    }
+    const QJsonValue command = object.value(CommandKey);
+    const std::optional<Command> named =
+        command.isString() ? CommandNames::commandNamed(command.toString()) : std::nullopt;
+    if (!named)
+        return std::nullopt;
+    request.command = *named;
+
+    if (CommandNames::target(request.command) == Target::TitleOrSlot) {
+        // Exactly one of the two; a blank title names no timer.
+        if (object.contains(SlotKey) == object.contains(TitleKey))
+            return std::nullopt;
+        if (object.contains(SlotKey)) {
+            const std::optional<qint64> slot = wholeNumber(object.value(SlotKey), 0, SlotCount - 1);
+            if (!slot)
+                return std::nullopt;
+            request.slot = int(*slot);
+        } else {
+            const QJsonValue title = object.value(TitleKey);
+            if (!title.isString() || title.toString().trimmed().isEmpty())
+                return std::nullopt;
+            // A \ud800 escape gives a lone surrogate, which no file or output can hold.
+            request.title = PrintableText::wellFormed(title.toString());
+        }
         ++expectedKeys;
     }
     if (request.command == Command::List && object.contains(FormatKey)) {
         const QJsonValue format = object.value(FormatKey);
-        const std::optional<Format> named =
-            format.isString() ? formatNamed(format.toString()) : std::nullopt;
-        if (!named)
+        const std::optional<Format> form =
+            format.isString() ? CommandNames::formatNamed(format.toString()) : std::nullopt;
+        if (!form)
             return std::nullopt;
-        request.format = *named;
+        request.format = *form;
         ++expectedKeys;
     }
     if (object.size() != expectedKeys)
@@ -101,11 +131,9 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
     return request;
 }
 
-std::optional<ControlRequest::Format> ControlRequest::formatNamed(const QString& name)
+qint64 ControlRequest::monotonicNowMs()
 {
-    for (const auto& [value, formatName] : FormatNames) {
-        if (name == formatName)
-            return value;
-    }
-    return std::nullopt;
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }

@@ -2,12 +2,15 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 // One command for the running board, as it travels on the control channel: a single line
-// of JSON, {"command": "start", "title": "Report"}. Whatever arrives is checked here before
-// anything acts on it.
+// of JSON, {"command": "start", "title": "Report", "deadline": 81234567}; or a whole
+// command line for the board to read as its own would, {"arguments": ["tallywick",
+// "--start", "Report"], "deadline": ...}, which is how the front end sends it. Whatever
+// arrives is checked here before anything acts on it.
 struct ControlRequest
 {
     enum class Command
@@ -27,6 +30,13 @@ struct ControlRequest
         Csv,
         Json,
     };
+    // What a command acts on besides the board as a whole.
+    enum class Target
+    {
+        None,
+        // A timer named by its title, or a row by its slot number.
+        TitleOrSlot,
+    };
 
     // Longest request line accepted, its end included; a title is at most a few hundred
     // characters, so this leaves room for any title a user types.
@@ -34,7 +44,15 @@ struct ControlRequest
 
     Command command = Command::List;
     QString title;
+    // The row, 0 to 9 as --list numbers them; -1 when the title names the timer.
+    int slot = -1;
     Format format = Format::Text;
+    // The moment, in ms of CLOCK_MONOTONIC, after which the client no longer waits for the
+    // answer: the board must not act on the request from then on. 0 for none.
+    qint64 deadline = 0;
+    // A command line to be read by the board, the program's name first; then the fields
+    // above are unused.
+    std::optional<QStringList> arguments;
 
     // Whether the command acts on a running board; --list also reads the files.
     bool needsRunningBoard() const { return command != Command::List; }
@@ -44,5 +62,6 @@ struct ControlRequest
     // well-formed request: not JSON, an unknown command or field, a missing title.
     static std::optional<ControlRequest> fromLine(const QByteArray& line);
 
-    static std::optional<Format> formatNamed(const QString& name);
+    // Now, on the clock the deadline is given on.
+    static qint64 monotonicNowMs();
 };

@@ -10,13 +10,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Connections served at once; more are closed at once.
-constexpr size_t MaxConnections = 16;
+// Whether the client has closed its end: a client that gives up on the answer closes, and
+// one that only ended its sending (shutdown) still waits.
+bool peerHungUp(int fd)
+{
+    pollfd entry{fd, 0, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR)) != 0;
+}
 
 } // namespace
 
@@ -42,14 +48,20 @@ public:
         delete m_read;
         delete m_write;
         delete m_timer;
-        ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
 
+    bool isAnswering() const { return !m_out.isEmpty(); }
+
+    // The descriptor goes at once, so that a full table of descriptors has room again.
     void stop()
     {
         m_read->setEnabled(false);
         m_write->setEnabled(false);
         m_timer->stop();
+        ::close(m_fd);
+        m_fd = -1;
     }
 
 private:
@@ -76,6 +88,11 @@ private:
         const std::optional<ControlRequest> request = ControlRequest::fromLine(line);
         if (!request)
             return reply(ControlReply::failure(QStringLiteral("The request is not understood.")));
+        // The board may have been held up (stopped, swapped out, busy) while the request
+        // waited: its client has given up and reported it not done, so it must stay so.
+        if ((request->deadline > 0 && ControlRequest::monotonicNowMs() >= request->deadline) ||
+            peerHungUp(m_fd))
+            return m_server->finish(this);
         reply(m_server->m_handler ? m_server->m_handler(*request)
                                   : ControlReply::failure(QStringLiteral("The board is closing.")));
     }
@@ -83,31 +100,43 @@ private:
     void reply(const ControlReply& reply)
     {
         m_read->setEnabled(false);
-        m_out = reply.toLine();
+        m_out = reply.toBytes();
+        m_sent = 0;
         m_write->setEnabled(true);
         writeSome();
     }
 
+    // A long answer goes out as the client takes it; the deadline counts from the last
+    // progress, so only a client that stops reading is dropped.
     void writeSome()
     {
-        while (!m_out.isEmpty()) {
-            const ssize_t n = ::send(m_fd, m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        bool progressed = false;
+        while (m_sent < m_out.size()) {
+            const ssize_t n = ::send(m_fd, m_out.constData() + m_sent,
+                                     size_t(m_out.size() - m_sent), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno == EAGAIN) {
+                if (progressed)
+                    m_timer->start(RequestTimeoutMs);
                 return;
+            }
             if (n <= 0)
                 return m_server->finish(this);
-            m_out.remove(0, n);
+            m_sent += n;
+            progressed = true;
         }
         m_server->finish(this);
     }
 
-    const int m_fd;
+    int m_fd;
     ControlServer* const m_server;
     QSocketNotifier* m_read;
     QSocketNotifier* m_write;
     QTimer* m_timer;
     QByteArray m_in;
     QByteArray m_out;
+    qsizetype m_sent = 0;
 };
 
 ControlServer::ControlServer(const QString& dataDir, QObject* parent)
@@ -118,11 +147,6 @@ ControlServer::ControlServer(const QString& dataDir, QObject* parent)
 ControlServer::~ControlServer()
 {
     close();
-}
-
-QString ControlServer::path() const
-{
-    return m_socket->path();
 }
 
 QString ControlServer::listen()
@@ -140,7 +164,7 @@ QString ControlServer::listen()
     const int bindError = errno;
     ::umask(mask);
     struct stat status;
-    if (!bound || ::listen(m_listener, 64) != 0 || ::stat(path.constData(), &status) != 0) {
+    if (!bound || ::listen(m_listener, SOMAXCONN) != 0 || ::stat(path.constData(), &status) != 0) {
         const QString reason = systemErrorText(bound ? errno : bindError);
         ::close(m_listener);
         m_listener = -1;
@@ -181,14 +205,40 @@ void ControlServer::acceptAll()
 {
     for (;;) {
         const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE) && dropOldestWaiting())
+            continue;
+        if (fd < 0 && (errno == EMFILE || errno == ENFILE)) {
+            // Nothing to give way: wait for answers to finish rather than spin on the
+            // listener, which stays readable.
+            m_notifier->setEnabled(false);
+            QTimer::singleShot(100, this, [this] {
+                if (m_notifier)
+                    m_notifier->setEnabled(true);
+            });
+            return;
+        }
         if (fd < 0)
             return;
-        if (!ControlSocket::peerIsThisUser(fd) || m_connections.size() >= MaxConnections) {
+        if (!ControlSocket::peerIsThisUser(fd) ||
+            (m_connections.size() >= MaxConnections && !dropOldestWaiting())) {
             ::close(fd);
             continue;
         }
         m_connections.push_back(std::make_unique<Connection>(fd, this));
     }
+}
+
+// Connections are kept in the order they came: the first that is not answering is the
+// one held open longest without a request.
+bool ControlServer::dropOldestWaiting()
+{
+    for (const auto& connection : m_connections) {
+        if (!connection->isAnswering()) {
+            finish(connection.get());
+            return true;
+        }
+    }
+    return false;
 }
 
 // Deleted later: this runs from the connection's own notifier.

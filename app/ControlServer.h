@@ -14,7 +14,9 @@ class QSocketNotifier;
 
 // The running board's end of the control channel: accepts local connections from the
 // same user, reads one request line from each, answers it and closes. Nothing blocks:
-// a client that sends too much, too little or too slowly is dropped and nothing acts.
+// a client that sends too much, too little or too slowly is dropped and nothing acts, and
+// connections held open without a request give way to new ones. A request is acted on only
+// while its client still waits: not after the deadline it carries, nor once it hung up.
 class ControlServer : public QObject
 {
     Q_OBJECT
@@ -22,8 +24,11 @@ class ControlServer : public QObject
 public:
     using Handler = std::function<ControlReply(const ControlRequest&)>;
 
-    // How long a client has to send its whole request, and to take the answer.
+    // How long a client has to send its whole request, and at most between two parts of
+    // the answer it takes.
     static constexpr int RequestTimeoutMs = 2000;
+    // Connections served at once; beyond, the oldest still waiting for its request goes.
+    static constexpr size_t MaxConnections = 256;
 
     explicit ControlServer(const QString& dataDir, QObject* parent = nullptr);
     ~ControlServer() override;
@@ -33,7 +38,6 @@ public:
     QString listen();
     // Stops listening and removes the socket, if it is still ours.
     void close();
-    QString path() const;
 
     // Starts answering, once the event loop exists; connections made since listen() wait
     // in the backlog until then.
@@ -43,6 +47,8 @@ private:
     class Connection;
 
     void acceptAll();
+    // Makes room for one more connection; false when every one is answering.
+    bool dropOldestWaiting();
     void finish(Connection* connection);
 
     std::unique_ptr<ControlSocket> m_socket;

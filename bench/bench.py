@@ -5,8 +5,9 @@ Run through bench/run.sh, which builds the programs first. Every figure is measu
 beside its reference (the floors: a bare Qt window and its variants, plain file copies, a peer
 program), on private Xvfb displays with a tray host, and printed in one table with its target.
 Each module measures one thing and reports its section of the table: startup, memory,
-tick_accuracy, tick_cost, hidden_cost, storage, hostile_sizes, and compare (an earlier build
-beside this one, with --against); common, program, layout and table are what they share.
+tick_accuracy, tick_cost, hidden_cost, storage, hostile_sizes, commands, and compare (an
+earlier build beside this one, with --against); common, program, layout and table are what
+they share.
 """
 
 import argparse
@@ -20,6 +21,7 @@ import tempfile
 import threading
 import time
 
+import commands
 import compare
 import hidden_cost
 import hostile_sizes
@@ -49,6 +51,7 @@ def main():
     parser.add_argument("--growth-tolerance", type=int, default=4 * PAGE_KB,
                         help="kB of RSS growth in ten minutes still taken as none (16)")
     parser.add_argument("--storage-runs", type=int, default=200)
+    parser.add_argument("--command-rounds", type=int, default=30)
     parser.add_argument("--cost-ticks", type=int, default=600,
                         help="ticks counted by callgrind with the window (600)")
     parser.add_argument("--hidden-seconds", type=int, default=60,
@@ -107,6 +110,8 @@ def main():
 
         log("save and load")
         storage_figures = storage.measure(tools, root, args.storage_runs)
+        log("commands")
+        command_figures = commands.measure(tools, root, args.command_rounds)
 
         log("hostile sizes")
         hostile_figures = hostile_sizes.measure(tools, root, args.settle)
@@ -193,6 +198,7 @@ def main():
         hidden_cost.report(table, args.hidden_seconds, hidden, watched)
         storage.report(table, args.storage_runs, storage_figures)
         hostile_sizes.report(table, hostile_figures)
+        commands.report(table, args.command_rounds, command_figures)
         if before:
             compare.report(table, args.against_name, startup_times, memory_samples, watched,
                            cost, cost_before, hidden, ticks, storage_figures, storage_before)

@@ -22,7 +22,8 @@ PATIENCE = 120
 
 
 def callgrind_argv(out, argv):
-    return ["valgrind", "--tool=callgrind", "--dump-instr=no",
+    # The program's front end executes the window program in its place: callgrind follows.
+    return ["valgrind", "--tool=callgrind", "--trace-children=yes", "--dump-instr=no",
             f"--callgrind-out-file={out}", *argv]
 
 

@@ -45,15 +45,22 @@ class ProgramDir:
         self.kind = kind
         self.path = tempfile.mkdtemp(prefix=f"{kind}-", dir=root)
         self.executable = None
+        # The front end starts the window program beside it.
+        self.companions = [name for name in ["tallywick-board"]
+                           if executable and os.path.exists(
+                               os.path.join(os.path.dirname(executable), name))]
         if executable:
             self.executable = os.path.join(self.path, os.path.basename(executable))
             shutil.copy2(executable, self.executable)
+            for name in self.companions:
+                shutil.copy2(os.path.join(os.path.dirname(executable), name),
+                             os.path.join(self.path, name))
         self.runtime = os.path.join(self.path, "runtime")
         self.config = os.path.join(self.path, "config")
         self.reset()
 
     def reset(self):
-        keep = {os.path.basename(self.executable or ""), "runtime"}
+        keep = {os.path.basename(self.executable or ""), "runtime", *self.companions}
         for name in os.listdir(self.path):
             if name in keep:
                 continue

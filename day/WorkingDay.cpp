@@ -72,8 +72,15 @@ void WorkingDay::saveOptions()
 {
     m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote);
     if (!m_optionsSaved && m_settingsFailure.isEmpty())
-        m_settingsFailure = tr("The options could not be saved to %1.\n\n%2")
-                                .arg(m_settings.fileName(), m_settings.errorString());
+        m_settingsFailure = optionsSaveFailure();
+}
+
+QString WorkingDay::optionsSaveFailure() const
+{
+    if (m_optionsSaved)
+        return {};
+    return tr("The options could not be saved to %1.\n\n%2")
+        .arg(m_settings.fileName(), m_settings.errorString());
 }
 
 // Settings that cannot be written usually stay so for the whole run: the first failure is

@@ -54,6 +54,8 @@ public:
     QString saveFailure() const;
     // Whether the options reached the settings at their last save.
     bool optionsSaved() const { return m_optionsSaved; }
+    // Why the last save of the options failed; empty when it worked.
+    QString optionsSaveFailure() const;
 
     // Hide: saves, then asks the windows to go to the tray (even when the save failed).
     bool hide(Asker asker);

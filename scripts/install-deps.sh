@@ -18,7 +18,7 @@ test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-dr
     dbus-daemon python3-gi gir1.2-glib-2.0
     weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus)
 package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)
-bench_packages=(trayer xdotool libxcb1-dev valgrind python3)
+bench_packages=(trayer xdotool libxcb1-dev valgrind python3 timewarrior)
 peer_packages=(ktimetracker dbus-daemon)
 
 packages=("${build_packages[@]}")

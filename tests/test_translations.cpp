@@ -409,7 +409,8 @@ void TestTranslations::filesReadBackInAnotherLanguage()
                                               {QStringLiteral("--start"), QStringLiteral("Review")},
                                               {stopAll},
                                               {quit}});
-    QCOMPARE(output, QByteArray());
+    // The command line speaks English whatever the board's language.
+    QCOMPARE(output, QByteArray("Added \"Review\" in slot 1 and started it.\n"));
     const QString timersPath = QDir(dataDir).filePath(QStringLiteral("Tallywick.txt"));
     const QByteArray written = TestFiles::read(timersPath);
     const QList<QByteArray> fields = written.split('\n').value(0).split('|');
@@ -431,7 +432,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
     QCOMPARE(listed.at(0).toObject().value(QLatin1String("date")).toString(), date);
     QCOMPARE(listed.at(0).toObject().value(QLatin1String("start")).toString(),
              QString::fromUtf8(fields.at(12)));
-    QCOMPARE(listed.at(1).toObject().value(QLatin1String("running")).toBool(), false);
+    QCOMPARE(listed.at(1).toObject().value(QLatin1String("counting")).toBool(), false);
     QCOMPARE(TestFiles::read(timersPath), written);
 }
 

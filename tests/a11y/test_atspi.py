@@ -16,7 +16,7 @@ Cases:
                                     status is readable as text; the commands announce their
                                     shortcuts
   start a timer by its action       pressing a row's Start Timer through AT-SPI runs the
-                                    timer (its seconds count, --list says running); a title
+                                    timer (its seconds count, --list says counting); a title
                                     changed through AT-SPI renames the row's controls
 
 Needs Debian's at-spi2-core, python3-pyatspi, gir1.2-atspi-2.0, dbus and Xvfb; run it with
@@ -253,10 +253,10 @@ def start_a_timer_by_its_action(program):
     seconds = control(main, pyatspi.ROLE_TEXT, "Report: seconds")
     wait_until("the timer's seconds did not count", lambda: int(text_of(seconds)) >= 2)
     listed = program.command("--list")
-    check(re.search(r"^0\s+Report\s+\S+\s+running", listed, re.M),
-          f"--list does not show Report running:\n{listed}")
-    check(re.search(r"^1\s+Email\s+\S+\s+stopped", listed, re.M),
-          f"--list does not show Email stopped:\n{listed}")
+    check(re.search(r"^0\s+Report\s+\S+\s+counting", listed, re.M),
+          f"--list does not show Report counting:\n{listed}")
+    check(re.search(r"^1\s+Email\s+\S+\s+not counting", listed, re.M),
+          f"--list does not show Email not counting:\n{listed}")
 
     # 2. A title typed through AT-SPI renames the controls of its row.
     title = control(main, pyatspi.ROLE_TEXT, "Row 1: Timer Title")

@@ -175,6 +175,9 @@ void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile_data()
         << QStringList{"--data-dir", "not-yet/here", "--help"} << QStringLiteral("not-yet/here");
     QTest::newRow("Qt's -session, as a session manager restores")
         << QStringList{"-session", "10abc", "--version"} << QStringLiteral("tallywick ");
+    QTest::newRow("Qt's -name, which a session manager's restart adds")
+        << QStringList{"-session", "10abc", "-name", "Tallywick", "--version"}
+        << QStringLiteral("tallywick ");
     QTest::newRow("--version beside a command")
         << QStringList{"--version", "--save"} << QStringLiteral("tallywick ");
 }
@@ -210,6 +213,16 @@ void TestCommandLine::usageErrorsExitTwo_data()
     QTest::newRow("unknown format") << QStringList{"--list", "--format", "xml"};
     QTest::newRow("two data directories") << QStringList{"--data-dir", "a", "--data-dir", "b"};
     QTest::newRow("empty data directory") << QStringList{"--data-dir", ""};
+    QTest::newRow("--start with an empty title") << QStringList{"--start", ""};
+    QTest::newRow("--start with a blank title") << QStringList{"--start", " \t "};
+    QTest::newRow("--stop with an empty title") << QStringList{"--stop="};
+    QTest::newRow("--slot without a command") << QStringList{"--slot", "3"};
+    QTest::newRow("--slot with --list") << QStringList{"--list", "--slot", "3"};
+    QTest::newRow("a title and --slot") << QStringList{"--start", "Report", "--slot", "3"};
+    QTest::newRow("--slot past the board") << QStringList{"--slot", "10", "--start"};
+    QTest::newRow("--slot not a number") << QStringList{"--stop", "--slot", "x"};
+    QTest::newRow("--slot twice") << QStringList{"--stop", "--slot", "1", "--slot", "2"};
+    QTest::newRow("a value on a command without one") << QStringList{"--save=now"};
 }
 
 void TestCommandLine::usageErrorsExitTwo()
@@ -406,7 +419,7 @@ void TestCommandLine::listWithoutBoardReadsTheFiles_data()
 void TestCommandLine::listWithoutBoardReadsTheFiles()
 {
     QFETCH(QString, format);
-    const QString title = QStringLiteral("Café \"quoted\", ü");
+    const QString title = QStringLiteral("Café \"quoted\", ü\x1b[2J");
     const QString note = QStringLiteral("line one\nline \"two\"");
     QVERIFY(saveBoard(m_dir->path(), title, note));
     const QStringList before = entries(m_dir->path());
@@ -425,16 +438,24 @@ void TestCommandLine::listWithoutBoardReadsTheFiles()
         QCOMPARE(entry.value(QStringLiteral("title")).toString(), title);
         QCOMPARE(entry.value(QStringLiteral("note")).toString(), note);
         QCOMPARE(entry.value(QStringLiteral("time")).toString(), QStringLiteral("0:00:01"));
-        QCOMPARE(entry.value(QStringLiteral("running")).toBool(), false);
+        QCOMPARE(entry.value(QStringLiteral("seconds")), QJsonValue(1));
+        QCOMPARE(entry.value(QStringLiteral("counting")), QJsonValue(false));
+        QCOMPARE(entry.value(QStringLiteral("status")), QJsonValue(QStringLiteral("Disenabled")));
+        QCOMPARE(entry.value(QStringLiteral("stop")), QJsonValue(QJsonValue::Null));
     } else if (format == QLatin1String("csv")) {
-        QVERIFY(out.startsWith(QLatin1String("slot,title,time,state,date,start,stop,note\r\n")));
-        QVERIFY2(out.contains(QStringLiteral("0,\"Café \"\"quoted\"\", ü\",0:00:01,stopped,")),
+        QVERIFY(out.startsWith(
+            QLatin1String("slot,title,time,seconds,counting,status,date,start,stop,note\r\n")));
+        QVERIFY2(out.contains(QStringLiteral("0,\"Café \"\"quoted\"\", ü\x1b[2J\",0:00:01,1,false,"
+                                             "Disenabled,")),
                  qPrintable(out));
-        QVERIFY(out.endsWith(QStringLiteral(",\"line one\nline \"\"two\"\"\"\r\n")));
+        QVERIFY(out.endsWith(QStringLiteral(",,\"line one\nline \"\"two\"\"\"\r\n")));
     } else {
+        // For a terminal: one line, and no title can send it a control sequence.
         QCOMPARE(out.count(u'\n'), 1);
-        QVERIFY(
-            out.startsWith(QStringLiteral("0  ") + title + QStringLiteral("  0:00:01  stopped")));
+        QVERIFY(!out.contains(u'\x1b'));
+        QVERIFY2(out.startsWith(QStringLiteral("0  Café \"quoted\", ü\\x1B[2J  0:00:01  not "
+                                               "counting  Disenabled")),
+                 qPrintable(out));
         QVERIFY(out.contains(QStringLiteral("line one / line \"two\"")));
     }
     // Reading takes no lock and writes nothing.
@@ -483,8 +504,9 @@ void TestCommandLine::startWhoseHolderDoesNotAnswerSaysSo()
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
     const QString err = QString::fromLocal8Bit(result.err);
-    QVERIFY2(err.contains(QLatin1String("could not be asked")), qPrintable(err));
-    QVERIFY(err.contains(QLatin1String("no answer")));
+    QCOMPARE(err.count(u'\n'), 1);
+    QVERIFY2(err.contains(QLatin1String("no answer")), qPrintable(err));
+    QVERIFY(err.contains(m_dir->filePath(SocketName)));
     QVERIFY(!err.contains(QLatin1String("showing its window")));
 }
 

@@ -1,6 +1,6 @@
+#include "CommandRun.h"
 #include "ProgramProcess.h"
 #include "XTools.h"
-#include "CommandRun.h"
 
 #include "storage/NoteStore.h"
 
@@ -76,6 +76,7 @@ QJsonArray withoutTimes(const QByteArray& json)
     for (qsizetype i = 0; i < array.size(); ++i) {
         QJsonObject entry = array.at(i).toObject();
         entry.remove(QStringLiteral("time"));
+        entry.remove(QStringLiteral("seconds"));
         array[i] = entry;
     }
     return array;
@@ -94,6 +95,9 @@ private slots:
     void commandsDriveTheRunningBoard();
     void listOfTheRunningBoard_data();
     void listOfTheRunningBoard();
+    void commandTheBoardGotTooLateIsNotDone();
+    void listOfAnySize();
+    void saveSaysWhenTheOptionsCannotBeWritten();
     void junkOnTheChannelChangesNothing_data();
     void junkOnTheChannelChangesNothing();
     void signalEndsAsClose_data();
@@ -102,6 +106,7 @@ private slots:
     void raceOfTwentyStartsOpensOneBoard();
     void installedCopyKeepsItsFilesInTheDataDirectory();
     void longDataDirectoryAnswers();
+    void relativeDataDirReachesTheSameBoard();
     void quitWhileHiddenEndsTheProgram();
     void anotherUserIsRefused();
     void unusableDataDirectoryIsShownInABox();
@@ -167,28 +172,41 @@ void TestControlProgram::commandsDriveTheRunningBoard()
     QVERIFY(board);
     const qint64 pid = board->processId();
 
-    QCOMPARE(command({"--start", "Report"}).exitCode, 0);
+    const CommandRun::Result added = command({"--start", "Report"});
+    QCOMPARE(added.exitCode, 0);
+    QCOMPARE(added.out, QByteArray("Added \"Report\" in slot 0 and started it.\n"));
     QCOMPARE(command({"--start", "Mail"}).exitCode, 0);
-    QCOMPARE(command({"--start", "Report"}).exitCode, 0); // already running: stays so
+    const CommandRun::Result again = command({"--start", "Report"}); // counting: stays so
+    QCOMPARE(again.exitCode, 0);
+    QCOMPARE(again.out, QByteArray("\"Report\" in slot 0 counts already.\n"));
     QJsonArray list = listJson();
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(0).toObject().value(QStringLiteral("title")).toString(), "Report");
-    QVERIFY(list.at(0).toObject().value(QStringLiteral("running")).toBool());
-    QVERIFY(list.at(1).toObject().value(QStringLiteral("running")).toBool());
+    QVERIFY(list.at(0).toObject().value(QStringLiteral("counting")).toBool());
+    QVERIFY(list.at(1).toObject().value(QStringLiteral("counting")).toBool());
 
-    QCOMPARE(command({"--stop", "Report"}).exitCode, 0);
+    const CommandRun::Result stopped = command({"--stop", "Report"});
+    QCOMPARE(stopped.exitCode, 0);
+    QCOMPARE(stopped.out, QByteArray("Stopped \"Report\" in slot 0.\n"));
     list = listJson();
-    QVERIFY(!list.at(0).toObject().value(QStringLiteral("running")).toBool());
-    QVERIFY(list.at(1).toObject().value(QStringLiteral("running")).toBool());
+    QVERIFY(!list.at(0).toObject().value(QStringLiteral("counting")).toBool());
+    QVERIFY(list.at(1).toObject().value(QStringLiteral("counting")).toBool());
 
-    const CommandRun::Result missing = command({"--stop", "Nope"});
+    // A title that would clear the terminal is shown, on one line.
+    const CommandRun::Result missing = command({"--stop", "No\x1b[2Jpe\nxx"});
     QCOMPARE(missing.exitCode, 1);
-    QCOMPARE(missing.err.count('\n'), 1);
-    QVERIFY(missing.err.contains("\"Nope\""));
+    QCOMPARE(missing.err, QByteArray("tallywick: No timer is titled \"No\\x1B[2Jpe\\nxx\".\n"));
+    // A row by its number.
+    QCOMPARE(command({"--start", "--slot", "1"}).exitCode, 0);
+    QCOMPARE(command({"--slot=1", "--stop"}).out, QByteArray("Stopped \"Mail\" in slot 1.\n"));
+    const CommandRun::Result empty = command({"--start", "--slot", "7"});
+    QCOMPARE(empty.exitCode, 1);
+    QVERIFY2(empty.err.contains("Slot 7 holds no timer"), empty.err.constData());
+    QCOMPARE(command({"--start", "Mail"}).exitCode, 0);
 
     QCOMPARE(command({"--stop-all"}).exitCode, 0);
     list = listJson();
-    QVERIFY(!list.at(1).toObject().value(QStringLiteral("running")).toBool());
+    QVERIFY(!list.at(1).toObject().value(QStringLiteral("counting")).toBool());
     QVERIFY(!QFileInfo::exists(m_dir->filePath(TimersName)));
 
     QCOMPARE(command({"--save"}).exitCode, 0);
@@ -256,19 +274,81 @@ void TestControlProgram::listOfTheRunningBoard()
         const QJsonObject entry = array.at(0).toObject();
         QCOMPARE(entry.value(QStringLiteral("title")).toString(), title);
         QCOMPARE(entry.value(QStringLiteral("note")).toString(), note);
-        QCOMPARE(entry.value(QStringLiteral("running")).toBool(), true);
+        QCOMPARE(entry.value(QStringLiteral("counting")).toBool(), true);
+        QCOMPARE(entry.value(QStringLiteral("status")).toString(), QStringLiteral("Enabled"));
         QCOMPARE(entry.value(QStringLiteral("slot")).toInt(), 0);
     } else if (format == QLatin1String("csv")) {
         QVERIFY2(out.contains(QStringLiteral("0,\"Über \"\"quotes\"\", commas\nand a second "
                                              "line\",")),
                  qPrintable(out));
-        QVERIFY(out.contains(QLatin1String(",running,")));
+        QVERIFY(out.contains(QLatin1String(",true,Enabled,")));
         QVERIFY(out.endsWith(QStringLiteral(",\"note: \"\"x\"\", ü\nsecond\"\r\n")));
     } else {
         QCOMPARE(out.count(u'\n'), 1);
         QVERIFY(out.contains(QStringLiteral("Über \"quotes\", commas / and a second line")));
-        QVERIFY(out.contains(QLatin1String("running")));
+        QVERIFY(out.contains(QLatin1String("  counting  Enabled  ")));
     }
+}
+
+// The board is held up past the client's wait: the command says it was not done, and when
+// the board goes on, it is not done after all.
+void TestControlProgram::commandTheBoardGotTooLateIsNotDone()
+{
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    const pid_t pid = pid_t(board->processId());
+    QVERIFY(::kill(pid, SIGSTOP) == 0);
+    const CommandRun::Result late = command({"--start", "LATE"});
+    QVERIFY(::kill(pid, SIGCONT) == 0);
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY2(late.err.contains("no answer") && late.err.contains("will not act"),
+             late.err.constData());
+    QTest::qWait(500);
+    QCOMPARE(listJson(), QJsonArray());
+    QCOMPARE(command({"--start", "On time"}).exitCode, 0);
+    QCOMPARE(listJson().size(), 1);
+}
+
+// More than any limit a client could set on its reading: six notes of about 3.5 MiB each,
+// every one small enough to be read, 21 MiB in all.
+void TestControlProgram::listOfAnySize()
+{
+    constexpr int Timers = 6;
+    QStringList notes;
+    for (int slot = 0; slot < Timers; ++slot) {
+        QString note;
+        for (int i = 0; note.size() < 3584 * 1024; ++i)
+            note += QStringLiteral("line %1 of long note %2\n").arg(i).arg(slot);
+        note.chop(1);
+        QVERIFY(NoteStore(m_dir->path()).write(slot, note));
+        notes << note;
+    }
+    QVERIFY(startBoard());
+    for (int slot = 0; slot < Timers; ++slot)
+        QCOMPARE(command({"--start", QStringLiteral("Long %1").arg(slot)}).exitCode, 0);
+    const CommandRun::Result result = command({"--list", "--format", "json"});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.out.size() > 20 * 1024 * 1024);
+    const QJsonArray list = QJsonDocument::fromJson(result.out).array();
+    QCOMPARE(list.size(), Timers);
+    for (int slot = 0; slot < Timers; ++slot)
+        QCOMPARE(list.at(slot).toObject().value(QStringLiteral("note")).toString(), notes.at(slot));
+}
+
+// The options live apart from the timers; --save says when they could not be written.
+void TestControlProgram::saveSaysWhenTheOptionsCannotBeWritten()
+{
+    QFile blocker(m_home->filePath(QStringLiteral("config")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QVERIFY(startBoard());
+    QCOMPARE(command({"--start", "Kept"}).exitCode, 0);
+    const CommandRun::Result save = command({"--save"});
+    QCOMPARE(save.exitCode, 1);
+    QCOMPARE(save.err.count('\n'), 1);
+    QVERIFY2(save.err.contains("options could not be saved"), save.err.constData());
+    QVERIFY(save.err.contains(QFile::encodeName(m_home->filePath(QStringLiteral("config")))));
+    QVERIFY(readFile(m_dir->filePath(TimersName)).startsWith("Kept||"));
 }
 
 void TestControlProgram::junkOnTheChannelChangesNothing_data()
@@ -310,7 +390,7 @@ void TestControlProgram::junkOnTheChannelChangesNothing()
     QCOMPARE(before.size(), 2);
 
     const QByteArray answer = sendRaw(m_dir->filePath(SocketName), payload, holdMs);
-    QVERIFY2(!answer.contains("\"done\":true"), answer.constData());
+    QVERIFY2(!answer.contains("\"exit\":0"), answer.constData());
 
     QCOMPARE(board->state(), QProcess::Running);
     QCOMPARE(readFile(m_dir->filePath(TimersName)), file);
@@ -447,7 +527,13 @@ void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
 {
     const QString bin = m_dir->filePath(QStringLiteral("prefix/bin"));
     const QString installed = bin + QStringLiteral("/tallywick");
-    QVERIFY(ProgramProcess::copyProgram(m_program, installed));
+    // As the install lays them out: the window program in libexec/, out of the PATH.
+    QVERIFY(QDir().mkpath(bin));
+    QVERIFY(QFile::copy(m_program, installed));
+    const QString libexec = m_dir->filePath(QStringLiteral("prefix/libexec/tallywick"));
+    QVERIFY(QDir().mkpath(libexec));
+    QVERIFY(
+        QFile::copy(m_dir->filePath(BoardProgramName), QDir(libexec).filePath(BoardProgramName)));
     const QString entry = m_dir->filePath(
         QStringLiteral("prefix/share/applications/org.tallywick.Tallywick.desktop"));
     QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
@@ -506,6 +592,28 @@ void TestControlProgram::longDataDirectoryAnswers()
     QVERIFY(board->waitForFinished(10000));
     QVERIFY(readFile(QDir(data).filePath(TimersName)).startsWith("Deep||"));
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(SocketName)));
+}
+
+// The front end resolves a relative --data-dir as the board does, from where it is run.
+void TestControlProgram::relativeDataDirReachesTheSameBoard()
+{
+    const QString data = m_dir->filePath(QStringLiteral("data dir"));
+    auto* board = new QProcess;
+    m_processes << board;
+    board->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    board->start(m_program, {QStringLiteral("--data-dir"), data});
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+
+    QProcess relative;
+    relative.setProcessEnvironment(CommandRun::environment(m_home->path(), false));
+    relative.setWorkingDirectory(m_dir->path());
+    relative.start(m_program, {QStringLiteral("--data-dir=./elsewhere/../data dir"),
+                               QStringLiteral("--start"), QStringLiteral("Relative")});
+    QVERIFY(relative.waitForFinished(10000));
+    QCOMPARE(relative.exitCode(), 0);
+    QCOMPARE(relative.readAllStandardOutput(),
+             QByteArray("Added \"Relative\" in slot 0 and started it.\n"));
+    QVERIFY(command({"--data-dir", data, "--list"}).out.contains("Relative"));
 }
 
 // Hidden to the tray, the board has no window that could close: Quit still ends it.

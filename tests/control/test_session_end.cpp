@@ -1,5 +1,5 @@
-#include "ProgramProcess.h"
 #include "CommandRun.h"
+#include "ProgramProcess.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>

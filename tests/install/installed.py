@@ -41,6 +41,7 @@ NOBODY = 65534
 
 EXPECTED_FILES = (
     ["bin/tallywick",
+     "libexec/tallywick/tallywick-board",
      f"share/applications/{APP_ID}.desktop",
      f"share/metainfo/{APP_ID}.metainfo.xml",
      "share/man/man1/tallywick.1",
@@ -86,7 +87,8 @@ def check_files(prefix, expected=EXPECTED_FILES):
     extra = sorted(set(found) - set(expected))
     check(not missing and not extra,
           f"the installed files differ: missing {missing}, not expected {extra}")
-    check(os.access(prefix / "bin" / "tallywick", os.X_OK), "bin/tallywick is not executable")
+    for program in ["bin/tallywick", "libexec/tallywick/tallywick-board"]:
+        check(os.access(prefix / program, os.X_OK), f"{program} is not executable")
 
 
 def check_desktop_entry(prefix):

@@ -25,12 +25,18 @@ inline const QPoint SaveTimersAsButton = Layout::Main::saveAsButton.place.pixelC
 inline const QPoint HideButton = Layout::Main::hideButton.place.pixelCentre();
 inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentre();
 
-// Copies the program to path (its directory made first), keeping it executable, so that it
-// runs from there; false when the copy failed.
+// The window program the front end starts, beside it in the build.
+inline const QString BoardProgramName = QStringLiteral("tallywick-board");
+
+// Copies the program to path (its directory made first), keeping it executable, with the
+// window program beside it, so that it runs from there; false when the copy failed.
 inline bool copyProgram(const QString& program, const QString& path)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return QFile::copy(program, path);
+    const QDir directory = QFileInfo(path).absoluteDir();
+    QDir().mkpath(directory.path());
+    return QFile::copy(program, path) &&
+           QFile::copy(QFileInfo(program).absoluteDir().filePath(BoardProgramName),
+                       directory.filePath(BoardProgramName));
 }
 
 // A copy of the program in directory, where its timers file and notes then land: the copy's

@@ -151,10 +151,15 @@ def make_case_dirs(root, *names):
     (root / "runtime").mkdir(mode=0o700)
 
 
+BOARD_PROGRAM = "tallywick-board"
+
+
 def copy_program(program, directory):
-    """A copy of the program in directory, where its timers file and notes then land."""
+    """A copy of the program in directory, with the window program it starts beside it,
+    where its timers file and notes then land."""
     copy = directory / "tallywick"
     shutil.copy2(program, copy)
+    shutil.copy2(os.path.join(os.path.dirname(program), BOARD_PROGRAM), directory / BOARD_PROGRAM)
     return copy
 
 
@@ -229,7 +234,7 @@ def clean_up(root, failed, keep, what):
 def kept_files_only(directory, names):
     """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
     return [name for name in names
-            if name == "tallywick"
+            if name in ("tallywick", BOARD_PROGRAM)
             or not (os.path.isdir(os.path.join(directory, name))
                     or os.path.isfile(os.path.join(directory, name)))]
 

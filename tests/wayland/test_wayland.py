@@ -326,11 +326,11 @@ def board_under_the_compositor(board, shots, keep_shot):
           "a new board lists timers")
     board.expect_done("--start", TITLE)
     first = board.timer()
-    check(first["running"] is True, f"--start left the timer stopped: {first}")
+    check(first["counting"] is True, f"--start left the timer stopped: {first}")
     later = wait_until("the timer did not count two seconds",
                        lambda: seconds(board.timer()["time"]) >= seconds(first["time"]) + 2
                        and board.timer())
-    check(later["running"] is True, f"the timer stopped by itself: {later}")
+    check(later["counting"] is True, f"the timer stopped by itself: {later}")
 
     # 3. Saved, and seen.
     check(not board.timers_file.exists(), "the timers file exists before any save")

@@ -1,0 +1,231 @@
+#include "BoardListing.h"
+
+#include "PrintableText.h"
+
+#include "board/TickNumbers.h"
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+// One timer as listed. Of the run, two separate facts: whether time is counting now, and
+// the status its row shows (a timer reset while it ran still shows Enabled, not counting).
+struct Entry
+{
+    int slot;
+    QString title;
+    QString time;
+    qint64 seconds;
+    bool counting;
+    QString status;
+    QString date;
+    QString startTime;
+    QString stopTime;
+    QString note;
+};
+
+// The field names, in order: the CSV header and the JSON keys.
+const QStringList FieldNames{
+    QStringLiteral("slot"),    QStringLiteral("title"),    QStringLiteral("time"),
+    QStringLiteral("seconds"), QStringLiteral("counting"), QStringLiteral("status"),
+    QStringLiteral("date"),    QStringLiteral("start"),    QStringLiteral("stop"),
+    QStringLiteral("note"),
+};
+
+// A time of day the board has never set is "0".
+const QString UnsetTime = QStringLiteral("0");
+
+// The note as stored, without its last line end.
+QString noteText(const NoteStore& notes, int slot)
+{
+    QString text = notes.read(slot).value_or(QString());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+QList<Entry> entries(const TimerBoard& board, const NoteStore& notes)
+{
+    QList<Entry> list;
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        const TimerSlot& s = board.slot(i);
+        if (!s.inUse)
+            continue;
+        list << Entry{
+            i,
+            PrintableText::wellFormed(s.title),
+            PrintableText::wellFormed(BoardListing::timeText(s.hours, s.minutes, s.seconds)),
+            BoardListing::totalSeconds(s.hours, s.minutes, s.seconds),
+            s.ticking,
+            s.statusText(),
+            PrintableText::wellFormed(s.date),
+            PrintableText::wellFormed(s.startTime),
+            PrintableText::wellFormed(s.stopTime),
+            PrintableText::wellFormed(noteText(notes, i))};
+    }
+    return list;
+}
+
+// For programs: no placeholder stands for "nothing".
+QString machineTime(const QString& time)
+{
+    return time == UnsetTime ? QString() : time;
+}
+
+QString machineNote(const QString& note)
+{
+    return note == NoteStore::emptyNote() ? QString() : note;
+}
+
+QString boolName(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
+QString csvField(QString field)
+{
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    field.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return u'"' + field + u'"';
+}
+
+QString csv(const QList<Entry>& list)
+{
+    QString text = FieldNames.join(u',') + QLatin1String("\r\n");
+    for (const Entry& e : list) {
+        const QStringList fields{QString::number(e.slot),
+                                 e.title,
+                                 e.time,
+                                 QString::number(e.seconds),
+                                 boolName(e.counting),
+                                 e.status,
+                                 e.date,
+                                 machineTime(e.startTime),
+                                 machineTime(e.stopTime),
+                                 machineNote(e.note)};
+        QStringList quoted;
+        for (const QString& field : fields)
+            quoted << csvField(field);
+        text += quoted.join(u',') + QLatin1String("\r\n");
+    }
+    return text;
+}
+
+QJsonValue textOrNull(const QString& text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
+QString json(const QList<Entry>& list)
+{
+    QJsonArray array;
+    for (const Entry& e : list) {
+        const QList<QJsonValue> values{e.slot,
+                                       e.title,
+                                       e.time,
+                                       e.seconds,
+                                       e.counting,
+                                       e.status,
+                                       textOrNull(e.date),
+                                       textOrNull(machineTime(e.startTime)),
+                                       textOrNull(machineTime(e.stopTime)),
+                                       machineNote(e.note)};
+        QJsonObject object;
+        for (qsizetype i = 0; i < FieldNames.size(); ++i)
+            object.insert(FieldNames.at(i), values.at(i));
+        array.append(object);
+    }
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
+}
+
+// One line per timer for a person: line breaks inside a field are shown as " / ", and
+// every other control character as an escape, so that no title can drive the terminal.
+QString text(const QList<Entry>& list)
+{
+    const auto oneLine = [](QString field) {
+        field.replace(u'\r', u'\n');
+        return PrintableText::forTerminal(
+            field.split(u'\n', Qt::SkipEmptyParts).join(QLatin1String(" / ")));
+    };
+    QString out;
+    for (const Entry& e : list) {
+        const QStringList fields{QString::number(e.slot),
+                                 oneLine(e.title),
+                                 oneLine(e.time),
+                                 e.counting ? QStringLiteral("counting")
+                                            : QStringLiteral("not counting"),
+                                 e.status,
+                                 oneLine(e.date),
+                                 oneLine(e.startTime),
+                                 oneLine(e.stopTime),
+                                 oneLine(e.note)};
+        out += fields.join(QLatin1String("  ")).trimmed() + u'\n';
+    }
+    return out;
+}
+
+// field padded to two digits with the zero of its own script, or of the other fields'.
+QString twoDigits(const QString& field, const QString& hours, const QString& minutes,
+                  const QString& seconds)
+{
+    const qsizetype digits = field.toUcs4().size();
+    if (digits >= 2)
+        return field;
+    const uint first = field.isEmpty() ? 0 : field.toUcs4().constFirst();
+    const char32_t zero = QChar::category(first) == QChar::Number_DecimalDigit
+                              ? char32_t(first - uint(QChar::digitValue(first)))
+                              : TickNumbers::zeroDigitOf({hours, minutes, seconds});
+    return QString::fromUcs4(&zero, 1).repeated(2 - digits) + field;
+}
+
+} // namespace
+
+namespace BoardListing {
+
+QString timeText(const QString& hours, const QString& minutes, const QString& seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(hours, twoDigits(minutes, hours, minutes, seconds),
+             twoDigits(seconds, hours, minutes, seconds));
+}
+
+qint64 totalSeconds(const QString& hours, const QString& minutes, const QString& seconds)
+{
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    qint64 total = 0;
+    for (const auto& [field, unit] : {std::pair<const QString&, qint64>{hours, 3600},
+                                      std::pair<const QString&, qint64>{minutes, 60},
+                                      std::pair<const QString&, qint64>{seconds, 1}}) {
+        const qint64 value = TickNumbers::leadingNumber(field);
+        if (value > (max - total) / unit)
+            return max;
+        total += value * unit;
+    }
+    return total;
+}
+
+QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Format format)
+{
+    const QList<Entry> list = entries(board, notes);
+    switch (format) {
+    case ControlRequest::Format::Csv:
+        return csv(list);
+    case ControlRequest::Format::Json:
+        return json(list);
+    case ControlRequest::Format::Text:
+        break;
+    }
+    return text(list);
+}
+
+} // namespace BoardListing

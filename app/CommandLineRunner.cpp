@@ -1,0 +1,93 @@
+#include "CommandLineRunner.h"
+
+#include "BoardListing.h"
+#include "CommandLine.h"
+#include "ControlClient.h"
+#include "DataDirectory.h"
+#include "PrintableText.h"
+
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+#include "storage/TimersFile.h"
+
+#include <cstdio>
+
+namespace {
+
+bool print(std::FILE* stream, const QString& text)
+{
+    const QByteArray bytes = PrintableText::wellFormed(text).toUtf8();
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) ==
+               size_t(bytes.size()) &&
+           std::fflush(stream) == 0;
+}
+
+// One line on stderr, which no title in it can turn into several or into terminal codes.
+QString errorLine(const QString& text)
+{
+    return QStringLiteral("tallywick: %1\n").arg(PrintableText::forTerminal(text));
+}
+
+ControlReply printed(int exitCode, const QString& output, const QString& error = {})
+{
+    return {exitCode == 0, output, error, exitCode};
+}
+
+// The board as last saved, for --list with no board running.
+QString savedList(const QString& dataDir, ControlRequest::Format format)
+{
+    TimerBoard board;
+    TimersFile(dataDir).load(board);
+    return BoardListing::list(board, NoteStore(dataDir), format);
+}
+
+} // namespace
+
+namespace CommandLineRunner {
+
+ControlReply answer(const CommandLine& line, const QString& dataDir, const Board& board)
+{
+    switch (line.action()) {
+    case CommandLine::Action::Help:
+        return printed(0, CommandLine::helpText(dataDir));
+    case CommandLine::Action::Version:
+        return printed(0, CommandLine::versionText());
+    case CommandLine::Action::UsageError:
+        return printed(2, {},
+                       errorLine(line.errorText()) + QStringLiteral("Try 'tallywick --help'.\n"));
+    case CommandLine::Action::RunBoard:
+    case CommandLine::Action::Control:
+        break;
+    }
+    const ControlReply reply = board(line.request());
+    return reply.done ? printed(0, reply.output) : printed(1, {}, errorLine(reply.error));
+}
+
+int run(const CommandLine& line, const DataDirectory& directory)
+{
+    const QString dataDir = directory.path();
+    const Board throughTheSocket = [&dataDir](const ControlRequest& request) {
+        const ControlClient::Outcome outcome = ControlClient(dataDir).send(request);
+        switch (outcome.status) {
+        case ControlClient::Status::NotRunning:
+            if (request.needsRunningBoard())
+                return ControlReply::failure(
+                    QStringLiteral("Tallywick is not running on %1.").arg(dataDir));
+            return ControlReply{true, savedList(dataDir, request.format), {}};
+        case ControlClient::Status::Failed:
+            return ControlReply::failure(outcome.error);
+        case ControlClient::Status::Answered:
+            break;
+        }
+        return outcome.reply;
+    };
+    const ControlReply reply = answer(line, dataDir, throughTheSocket);
+    if (!print(stdout, reply.output)) {
+        print(stderr, errorLine(QStringLiteral("the output could not be written")));
+        return 1;
+    }
+    print(stderr, reply.error);
+    return reply.exitStatus();
+}
+
+} // namespace CommandLineRunner

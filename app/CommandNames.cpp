@@ -1,0 +1,101 @@
+#include "CommandNames.h"
+
+#include <QStringList>
+
+namespace {
+
+using Command = ControlRequest::Command;
+using Format = ControlRequest::Format;
+using Target = ControlRequest::Target;
+
+} // namespace
+
+namespace CommandNames {
+
+const QList<CommandName>& commands()
+{
+    static const QList<CommandName> table{
+        {Command::List, QLatin1String("list"), Target::None,
+         "Prints the board, one entry per timer; with no running board, as last saved."},
+        {Command::Start, QLatin1String("start"), Target::TitleOrSlot,
+         "Starts the timer <title>, adding it first when no timer has that title."},
+        {Command::Stop, QLatin1String("stop"), Target::TitleOrSlot, "Stops the timer <title>."},
+        {Command::StopAll, QLatin1String("stop-all"), Target::None, "Stops every timer."},
+        {Command::Save, QLatin1String("save"), Target::None, "Saves the timers (Save Timers)."},
+        {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
+        {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
+        {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
+    };
+    return table;
+}
+
+const QList<FormatName>& formats()
+{
+    static const QList<FormatName> table{
+        {Format::Text, QLatin1String("text")},
+        {Format::Csv, QLatin1String("csv")},
+        {Format::Json, QLatin1String("json")},
+    };
+    return table;
+}
+
+QLatin1String name(Command command)
+{
+    for (const CommandName& entry : commands()) {
+        if (entry.command == command)
+            return entry.name;
+    }
+    return {};
+}
+
+QLatin1String name(Format format)
+{
+    for (const FormatName& entry : formats()) {
+        if (entry.format == format)
+            return entry.name;
+    }
+    return {};
+}
+
+QString option(Command command)
+{
+    return QStringLiteral("--") + name(command);
+}
+
+Target target(Command command)
+{
+    for (const CommandName& entry : commands()) {
+        if (entry.command == command)
+            return entry.target;
+    }
+    return Target::None;
+}
+
+std::optional<Command> commandNamed(QStringView text)
+{
+    for (const CommandName& entry : commands()) {
+        if (text == entry.name)
+            return entry.command;
+    }
+    return std::nullopt;
+}
+
+std::optional<Format> formatNamed(QStringView text)
+{
+    for (const FormatName& entry : formats()) {
+        if (text == entry.name)
+            return entry.format;
+    }
+    return std::nullopt;
+}
+
+QString formatChoices()
+{
+    QStringList names;
+    for (const FormatName& entry : formats())
+        names << entry.name;
+    const QString last = names.takeLast();
+    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
+} // namespace CommandNames

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ControlRequest.h"
+
+#include <QLatin1String>
+#include <QString>
+
+#include <optional>
+
+// The one table of the commands and list forms: the word each goes by on the command line
+// (--start), on the control channel ("start") and in the messages, what it takes, and its
+// line in --help.
+namespace CommandNames {
+
+struct CommandName
+{
+    ControlRequest::Command command;
+    QLatin1String name;
+    ControlRequest::Target target;
+    const char* help;
+};
+
+struct FormatName
+{
+    ControlRequest::Format format;
+    QLatin1String name;
+};
+
+const QList<CommandName>& commands();
+const QList<FormatName>& formats();
+
+QLatin1String name(ControlRequest::Command command);
+QLatin1String name(ControlRequest::Format format);
+// The option as typed: "--start".
+QString option(ControlRequest::Command command);
+ControlRequest::Target target(ControlRequest::Command command);
+
+std::optional<ControlRequest::Command> commandNamed(QStringView name);
+std::optional<ControlRequest::Format> formatNamed(QStringView name);
+// "text, csv or json", for messages and help.
+QString formatChoices();
+
+} // namespace CommandNames

@@ -1,0 +1,413 @@
+#include "FrontEnd.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// These follow the names of AppNames and ProgramNames, and ControlClient's timing.
+const char* const BoardName = "tallywick-board";
+const char* const SocketName = ".Tallywick.socket";
+const char* const DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
+const char* const ProgramName = "Tallywick";
+constexpr int AnswerTimeoutMs = 5000;
+constexpr int AnswerTravelMs = 500;
+constexpr size_t MaxHeadSize = 4096;
+
+std::string directoryOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
+}
+
+bool isFile(const std::string& path)
+{
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// As QDir::cleanPath on an absolute path: no ".", "..", or doubled slashes.
+std::string cleanPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string clean;
+    for (const std::string& part : parts)
+        clean += '/' + part;
+    return clean.empty() ? std::string("/") : clean;
+}
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool takesValue(const std::string& name)
+{
+    for (const char* option : {"data-dir", "format", "slot", "start", "stop", "session", "name",
+                               "platform", "display", "style", "qwindowgeometry"}) {
+        if (name == option)
+            return true;
+    }
+    return false;
+}
+
+// The option's name in "--name", "-name" or "--name=value"; empty for anything else.
+std::string optionName(const std::string& argument)
+{
+    if (argument.size() < 2 || argument[0] != '-')
+        return {};
+    const size_t begin = argument[1] == '-' ? 2 : 1;
+    return argument.substr(begin, argument.find('=') == std::string::npos
+                                      ? std::string::npos
+                                      : argument.find('=') - begin);
+}
+
+// The --data-dir given, as DataDirectory resolves it; nothing when none was given, and
+// an empty string when the command line is not plain enough to tell here.
+std::optional<std::string> givenDataDir(int argc, char* argv[])
+{
+    std::optional<std::string> found;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string name = optionName(argument);
+        if (name != "data-dir") {
+            // A value may look like an option ("--start --data-dir" is a title): leave
+            // anything of the kind to the real parser.
+            if (takesValue(name) && argument.find('=') == std::string::npos && i + 1 < argc &&
+                optionName(argv[i + 1]) == "data-dir")
+                return std::string();
+            continue;
+        }
+        if (found)
+            return std::string();
+        const size_t equals = argument.find('=');
+        if (equals != std::string::npos)
+            found = argument.substr(equals + 1);
+        else if (i + 1 < argc)
+            found = argv[++i];
+        else
+            return std::string();
+        if (found->empty())
+            return std::string();
+    }
+    if (found && (*found)[0] != '/') {
+        char here[PATH_MAX];
+        if (!::getcwd(here, sizeof here))
+            return std::string();
+        found = std::string(here) + '/' + *found;
+    }
+    if (found)
+        found = cleanPath(*found);
+    return found;
+}
+
+// As DataDirectory::resolve: the directory given, else beside a portable copy, else the
+// user's data directory for an installed one (bin/ beside share/applications/).
+std::string dataDirectory(int argc, char* argv[], const std::string& executable, bool* given)
+{
+    const std::optional<std::string> explicitDir = givenDataDir(argc, argv);
+    *given = explicitDir.has_value();
+    if (explicitDir)
+        return *explicitDir;
+    const std::string bin = directoryOf(executable);
+    const bool installed = bin.size() >= 4 && bin.compare(bin.size() - 4, 4, "/bin") == 0 &&
+                           isFile(bin + "/../" + DesktopEntry);
+    if (!installed)
+        return bin;
+    std::string data = environment("XDG_DATA_HOME");
+    if (data.empty()) {
+        const std::string home = environment("HOME");
+        data = (home.empty() ? std::string() : home) + "/.local/share";
+    }
+    return cleanPath(data + '/' + ProgramName);
+}
+
+bool isValidUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80         ? 1
+                              : (c >> 5) == 6  ? 2
+                              : (c >> 4) == 14 ? 3
+                              : (c >> 3) == 30 ? 4
+                                               : 0;
+        if (length == 0 || i + length > text.size())
+            return false;
+        for (size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) >> 6) != 2)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+long long monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// A whole number after "key": in the first line, or -1.
+long long headNumber(const std::string& head, const char* key)
+{
+    const std::string field = std::string("\"") + key + "\":";
+    const size_t at = head.find(field);
+    if (at == std::string::npos)
+        return -1;
+    char* end = nullptr;
+    const long long value = std::strtoll(head.c_str() + at + field.size(), &end, 10);
+    return end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+enum class Sent
+{
+    // Nothing reached the board: the window program may take the command over.
+    NotSent,
+    // The board had the request; the exit code is in hand.
+    Answered,
+};
+
+// Sends the command line to the board and prints its answer. Anything that fails before the
+// request has gone out is left to the window program, which says it as the program does.
+Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
+{
+    const std::string socketPath = dataDir + '/' + SocketName;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socketPath.size() >= sizeof address.sun_path)
+        return Sent::NotSent;
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+
+    std::string request = "{\"arguments\":[";
+    for (int i = 0; i < argc; ++i) {
+        if (!isValidUtf8(argv[i]))
+            return Sent::NotSent;
+        request += (i ? "," : "") + jsonString(argv[i]);
+    }
+    const long long began = monotonicMs();
+    request += "],\"deadline\":" + std::to_string(began + AnswerTimeoutMs - AnswerTravelMs) + "}\n";
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return Sent::NotSent;
+    struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const auto remainingMs = [began] {
+        const long long left = began + AnswerTimeoutMs - monotonicMs();
+        return left > 0 ? int(left) : 0;
+    };
+    while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if ((errno != EAGAIN && errno != EINTR) || remainingMs() == 0)
+            return Sent::NotSent;
+        ::usleep(2000);
+    }
+    ucred peer{};
+    socklen_t peerLength = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) != 0 ||
+        peer.uid != ::getuid())
+        return Sent::NotSent;
+
+    const auto fail = [&](const char* why) {
+        const std::string line = std::string("tallywick: ") + socketPath + ": " + why + "\n";
+        writeAll(STDERR_FILENO, line.data(), line.size());
+        *exitCode = 1;
+        return Sent::Answered;
+    };
+    const char* const noAnswer =
+        "no answer from the running Tallywick within 5 s; it will not act on the command now";
+    const auto wait = [fd](short events, int timeoutMs) {
+        for (;;) {
+            pollfd entry{fd, events, 0};
+            const int ready = ::poll(&entry, 1, timeoutMs);
+            if (ready >= 0 || errno != EINTR)
+                return ready > 0;
+        }
+    };
+    for (size_t sent = 0; sent < request.size();) {
+        if (!wait(POLLOUT, remainingMs()))
+            return fail(noAnswer);
+        const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return sent == 0 ? Sent::NotSent : fail(std::strerror(errno));
+        sent += size_t(n);
+    }
+
+    // 1. The first line: the exit code and the sizes of the two texts.
+    std::string in;
+    char chunk[65536];
+    size_t end = std::string::npos;
+    while (end == std::string::npos) {
+        if (!wait(POLLIN, remainingMs()))
+            return fail(noAnswer);
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return fail(std::strerror(errno));
+        if (n == 0)
+            return fail("the running Tallywick closed the connection without an answer");
+        in.append(chunk, size_t(n));
+        end = in.find('\n');
+        if (end == std::string::npos && in.size() > MaxHeadSize)
+            return fail("the answer is not understood");
+    }
+    const std::string head = in.substr(0, end);
+    const long long code = headNumber(head, "exit");
+    const long long outSize = headNumber(head, "out");
+    const long long errSize = headNumber(head, "err");
+    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
+        return fail("the answer is not understood");
+    in.erase(0, end + 1);
+
+    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
+    // hold up the board.
+    const size_t size = size_t(outSize + errSize);
+    if (in.size() > size)
+        return fail("the answer is not understood");
+    in.reserve(std::min<size_t>(size, size_t(64) << 20));
+    while (in.size() < size) {
+        if (!wait(POLLIN, AnswerTimeoutMs))
+            return fail("the answer stopped coming");
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return fail("the answer was cut short");
+        in.append(chunk, size_t(n));
+    }
+    if (!writeAll(STDOUT_FILENO, in.data(), size_t(outSize)))
+        return fail("the output could not be written");
+    writeAll(STDERR_FILENO, in.data() + outSize, size_t(errSize));
+    *exitCode = int(code);
+    return Sent::Answered;
+}
+
+// The board program that belongs to the front end: beside it, or where the install puts it.
+std::string boardProgram(const std::string& executable)
+{
+    const std::string here = directoryOf(executable);
+    for (const std::string& place :
+         {here + '/' + BoardName, here + "/" TALLYWICK_BOARD_FROM_BIN "/" + BoardName}) {
+        if (isFile(place) && ::access(place.c_str(), X_OK) == 0)
+            return cleanPath(place);
+    }
+    return {};
+}
+
+} // namespace
+
+namespace FrontEnd {
+
+int run(int argc, char* argv[])
+{
+    char resolved[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "tallywick: cannot find its own executable: %s\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    const std::string executable(resolved, size_t(length));
+    bool given = false;
+    const std::string dataDir = dataDirectory(argc, argv, executable, &given);
+
+    // 1. A running board reads the command line and answers.
+    int exitCode = 0;
+    if (!dataDir.empty() && forward(argc, argv, dataDir, &exitCode) == Sent::Answered)
+        return exitCode;
+
+    // 2. Anything else is the window program's, with the data directory resolved here (in
+    // libexec/ it would resolve another). argv[0] stays as the user called it: ps, the
+    // window's class and a session manager's restart see "tallywick".
+    const std::string board = boardProgram(executable);
+    if (board.empty()) {
+        std::fprintf(stderr, "tallywick: the window program %s is neither beside %s nor in %s\n",
+                     BoardName, executable.c_str(),
+                     cleanPath(directoryOf(executable) + "/" TALLYWICK_BOARD_FROM_BIN).c_str());
+        return 1;
+    }
+    std::vector<char*> arguments{argv[0]};
+    std::string dataDirOption = dataDir;
+    std::string dataDirFlag = "--data-dir";
+    if (!given) {
+        arguments.push_back(dataDirFlag.data());
+        arguments.push_back(dataDirOption.data());
+    }
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::execv(board.c_str(), arguments.data());
+    std::fprintf(stderr, "tallywick: cannot start %s: %s\n", board.c_str(), std::strerror(errno));
+    return 1;
+}
+
+} // namespace FrontEnd

@@ -1,0 +1,60 @@
+#include "PrintableText.h"
+
+namespace {
+
+bool needsEscape(char16_t c)
+{
+    // C0, DEL and C1 controls; the marks and overrides that change the order of display.
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
+           (c >= 0x2028 && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+QString escape(char16_t c)
+{
+    switch (c) {
+    case u'\t':
+        return QStringLiteral("\\t");
+    case u'\n':
+        return QStringLiteral("\\n");
+    case u'\r':
+        return QStringLiteral("\\r");
+    default:
+        break;
+    }
+    const QString hex = QString::number(uint(c), 16).toUpper();
+    return c < 0x100 ? QStringLiteral("\\x") + hex.rightJustified(2, u'0')
+                     : QStringLiteral("\\u") + hex.rightJustified(4, u'0');
+}
+
+} // namespace
+
+namespace PrintableText {
+
+QString wellFormed(const QString& text)
+{
+    QString result = text;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            result[i] = QChar::ReplacementCharacter;
+    }
+    return result;
+}
+
+QString forTerminal(const QString& text)
+{
+    const QString whole = wellFormed(text);
+    QString result;
+    result.reserve(whole.size());
+    for (const QChar c : whole) {
+        if (needsEscape(c.unicode()))
+            result += escape(c.unicode());
+        else
+            result += c;
+    }
+    return result;
+}
+
+} // namespace PrintableText

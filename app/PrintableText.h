@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// Text on its way out of the program, to a terminal or to another program.
+namespace PrintableText {
+
+// The text with every lone surrogate replaced by U+FFFD, so that its UTF-8 is valid.
+QString wellFormed(const QString& text);
+
+// The text made safe to show in a terminal: control characters, line and paragraph
+// separators and the bidirectional overrides become visible escapes (\t, \x1B, \u202E), so
+// a title cannot move the cursor, clear the screen or reorder what follows it. Lone
+// surrogates become U+FFFD.
+QString forTerminal(const QString& text);
+
+} // namespace PrintableText

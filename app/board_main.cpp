@@ -1,0 +1,107 @@
+#include "AppNames.h"
+#include "CommandLine.h"
+#include "CommandLineRunner.h"
+#include "ControlDispatcher.h"
+#include "ControlServer.h"
+#include "DataDirectory.h"
+#include "DisplayCheck.h"
+#include "DisplayLoss.h"
+#include "ProgramLifetime.h"
+#include "SingleInstance.h"
+#include "day/WorkingDay.h"
+#include "storage/ProgramNames.h"
+#include "storage/SettingsStore.h"
+#include "windows/AppIcons.h"
+#include "windows/MainWindow.h"
+#include "windows/Translations.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+
+namespace {
+
+// Started from a desktop's menu, nobody reads stderr: where there is a display, the reason
+// is also shown in a message box.
+int refuseToStart(int& argc, char* argv[], const QString& reason, const DisplayCheck& display)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(reason));
+    if (!display.problem().isEmpty())
+        return 1;
+    QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        return 1;
+    const Translations translations;
+    QMessageBox::critical(nullptr, ProgramNames::programName(), reason);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // 1. What needs no display is done before an application object exists.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line(arguments);
+    const DataDirectory directory =
+        DataDirectory::resolve(line.dataDir(), DataDirectory::currentExecutable());
+    if (line.action() != CommandLine::Action::RunBoard)
+        return CommandLineRunner::run(line, directory);
+
+    // 2. One board per data directory; a later start shows the running one.
+    const DisplayCheck display(arguments);
+    const QString problem = directory.prepare();
+    if (!problem.isEmpty())
+        return refuseToStart(argc, argv, problem, display);
+    if (!display.problem().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(display.problem()));
+        return 1;
+    }
+    SingleInstance instance(directory);
+    switch (instance.claim()) {
+    case SingleInstance::Claim::Owned:
+        break;
+    case SingleInstance::Claim::Held: {
+        const QString failure = instance.askRunningToShow();
+        if (!failure.isEmpty()) {
+            std::fprintf(stderr,
+                         "Tallywick runs on %s but could not be asked to show its "
+                         "window: %s.\n",
+                         qPrintable(directory.path()), qPrintable(failure));
+            return 1;
+        }
+        std::fprintf(stderr, "Tallywick is already running on %s; showing its window.\n",
+                     qPrintable(directory.path()));
+        return 0;
+    }
+    case SingleInstance::Claim::Failed:
+        std::fprintf(stderr, "%s\n", qPrintable(instance.failure()));
+        return 1;
+    }
+
+    // 3. The board.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(ProgramNames::programName());
+    QGuiApplication::setDesktopFileName(AppNames::applicationId());
+    QApplication::setWindowIcon(AppIcons::application());
+    const Translations translations;
+
+    SettingsStore settings;
+    WorkingDay day(directory.path(), settings);
+    // Once the day has ended a new start may open a board of its own on the directory,
+    // even while the Save-As window keeps this process alive.
+    QObject::connect(&day, &WorkingDay::ended, &instance, &SingleInstance::release);
+    MainWindow window(day);
+    ControlDispatcher dispatcher(day);
+    instance.server()->serve(
+        [&dispatcher](const ControlRequest& request) { return dispatcher.handle(request); });
+    const ProgramLifetime lifetime(day);
+    const DisplayLoss displayLoss(day);
+    window.startUp();
+    const int exitCode = app.exec();
+    instance.release();
+    return exitCode;
+}

@@ -1,0 +1,144 @@
+"""Commands: one command's wall time from spawn to exit against a running board of ten
+timers with notes, beside /bin/true and a peer command-line time tracker in the same run, and
+200 commands at once."""
+
+import datetime
+import json
+import os
+import statistics
+import subprocess
+import threading
+import time
+
+from common import BenchError, Display, log
+from program import TEN_TITLES, Launched, ProgramDir
+from table import ms, spread
+
+CONCURRENT = 200
+
+# What a script or a status bar runs, in the order of each round.
+TALLYWICK_COMMANDS = [
+    ("tallywick --start TITLE", ["--start", TEN_TITLES[0]]),
+    ("tallywick --stop TITLE", ["--stop", TEN_TITLES[0]]),
+    ("tallywick --start --slot 1", ["--start", "--slot", "1"]),
+    ("tallywick --stop-all", ["--stop-all"]),
+    ("tallywick --list (text), full board", ["--list"]),
+    ("tallywick --list --format csv, full board", ["--list", "--format", "csv"]),
+    ("tallywick --list --format json, full board", ["--list", "--format", "json"]),
+    ("tallywick --save", ["--save"]),
+    ("tallywick --hide", ["--hide"]),
+    ("tallywick --show", ["--show"]),
+]
+PEER_START = "timew start TITLE"
+PEER_COMMANDS = [PEER_START, "timew stop", "timew export (its list, JSON)"]
+
+
+def peer_arguments(round_):
+    """The peer's commands of one round. Each round tracks a minute of its own in the past:
+    a stop in the same second as its start is refused."""
+    start = datetime.datetime(2020, 1, 1, 9) + datetime.timedelta(minutes=2 * round_)
+    stop = start + datetime.timedelta(minutes=1)
+    return [["start", start.isoformat(), "Report"], ["stop", stop.isoformat()], ["export"]]
+FLOOR = "/bin/true"
+
+
+def timed(argv, env):
+    began = time.perf_counter()
+    result = subprocess.run(argv, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True)
+    took = (time.perf_counter() - began) * 1000
+    if result.returncode != 0:
+        raise BenchError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
+    return took
+
+
+def peer_environment(root):
+    """A private database for the peer, made up front so that it asks nothing."""
+    database = os.path.join(root, "timew-db")
+    os.makedirs(os.path.join(database, "data"), exist_ok=True)
+    open(os.path.join(database, "timewarrior.cfg"), "a").close()
+    return dict(os.environ, TIMEWARRIORDB=database)
+
+
+def concurrent_lists(program, env):
+    """CONCURRENT `--list --format json` started at once; each answered with the whole board
+    or lost."""
+    latencies, lost = [], []
+    lock = threading.Lock()
+    gate = threading.Barrier(CONCURRENT)
+
+    def one():
+        gate.wait()
+        began = time.perf_counter()
+        result = subprocess.run([program, "--list", "--format", "json"], env=env,
+                                capture_output=True, text=True)
+        took = (time.perf_counter() - began) * 1000
+        try:
+            answered = result.returncode == 0 and len(json.loads(result.stdout)) == 10
+        except ValueError:
+            answered = False
+        with lock:
+            (latencies if answered else lost).append(took if answered else result.stderr)
+
+    threads = [threading.Thread(target=one) for _ in range(CONCURRENT)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return latencies, lost
+
+
+def measure(tools, root, rounds):
+    if not os.access("/usr/bin/timew", os.X_OK):
+        raise BenchError("timew is not installed (scripts/install-deps.sh bench installs it)")
+    directory = ProgramDir(root, "ten", tools.tallywick)
+    display = Display()
+    board = Launched(tools, display, [directory.executable], directory.path, directory.env())
+    try:
+        env = dict(display.env(directory.env()))
+        peer_env = peer_environment(root)
+        times = {label: [] for label in [l for l, _ in TALLYWICK_COMMANDS] + PEER_COMMANDS +
+                 [FLOOR]}
+        for round_ in range(rounds + 1):
+            programs = ([(label, [directory.executable, *args], env)
+                         for label, args in TALLYWICK_COMMANDS] +
+                        [(label, ["/usr/bin/timew", *args], peer_env)
+                         for label, args in zip(PEER_COMMANDS, peer_arguments(round_))] +
+                        [(FLOOR, [FLOOR], env)])
+            for label, argv, environment in programs:
+                took = timed(argv, environment)
+                if round_ > 0:  # the first round warms the caches
+                    times[label].append(took)
+        log(f"commands: {CONCURRENT} at once")
+        latencies, lost = concurrent_lists(directory.executable, env)
+        if not board.alive():
+            raise BenchError("the board ended during the command runs")
+    finally:
+        board.stop()
+        display.close()
+    return times, latencies, lost
+
+
+def report(table, rounds, figures):
+    times, latencies, lost = figures
+    median = {label: statistics.median(values) for label, values in times.items()}
+    peer = median[PEER_START]
+    table.section(f"Commands: spawn to exit against a running board of ten timers and notes, "
+                  f"median of {rounds} interleaved rounds (p10-p90 ms)")
+    table.row(f"{FLOOR} (floor)", f"{ms(median[FLOOR])} ({spread(times[FLOOR])})")
+    for label in PEER_COMMANDS:
+        table.row(f"{label} (peer)", f"{ms(median[label])} ({spread(times[label])})",
+                  f"{FLOOR} {ms(median[FLOOR])}", f"{median[label] / median[FLOOR]:.2f}x")
+    for label, _ in TALLYWICK_COMMANDS:
+        value = median[label]
+        table.row(label, f"{ms(value)} ({spread(times[label])})", f"{PEER_START} {ms(peer)}",
+                  f"{value / peer:.2f}x", f"< 1.00x {PEER_START}", value < peer)
+    answered = len(latencies)
+    worst = max(latencies) if latencies else 0
+    table.row(f"{CONCURRENT} x --list --format json at once: answered, lost",
+              f"{answered}, {len(lost)}", "", "", "0 lost", not lost and answered == CONCURRENT)
+    if latencies:
+        table.row(f"{CONCURRENT} at once: median, worst latency",
+                  f"{ms(statistics.median(latencies))}, {ms(worst)}")
+    if lost:
+        table.note(f"first lost: {lost[0].strip()[:120]}")

@@ -1,0 +1,630 @@
+#include "app/BoardListing.h"
+#include "app/CommandRules.h"
+#include "app/ControlReply.h"
+#include "app/ControlRequest.h"
+#include "app/PrintableText.h"
+#include "board/TimerBoard.h"
+#include "storage/NoteStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QDateTime Morning(QDate(2026, 3, 14), QTime(9, 0, 0));
+
+// A field-by-field reader of RFC 4180 text, so the test does not trust the writer's
+// own idea of quoting.
+QList<QStringList> parseCsv(const QString& text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+ControlRequest titled(ControlRequest::Command command, const QString& title)
+{
+    ControlRequest request;
+    request.command = command;
+    request.title = title;
+    return request;
+}
+
+ControlRequest inSlot(ControlRequest::Command command, int slot)
+{
+    ControlRequest request;
+    request.command = command;
+    request.slot = slot;
+    return request;
+}
+
+ControlRequest start(const QString& title)
+{
+    return titled(ControlRequest::Command::Start, title);
+}
+
+ControlRequest stop(const QString& title)
+{
+    return titled(ControlRequest::Command::Stop, title);
+}
+
+QString listed(const TimerBoard& board, const NoteStore& notes, ControlRequest::Format format)
+{
+    return BoardListing::list(board, notes, format);
+}
+
+// Whether text holds anything a terminal would act on rather than show.
+bool holdsTerminalControls(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\n') || (u >= 0x7f && u <= 0x9f) || (u >= 0x202a && u <= 0x202e) ||
+            (u >= 0x2066 && u <= 0x2069) || u == 0x2028 || u == 0x2029 || c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The command line's rules on the board, without any window: which timer a command acts on,
+// what it says it did, the three forms of the list, and the lines of the channel.
+class TestCommandRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void startAddsTheTimerOnlyWhenNoSlotHasTheTitle();
+    void startOfAResetRunningTimerEndsRunning();
+    void startOnAFullBoardFails();
+    void timersSharingATitle_data();
+    void timersSharingATitle();
+    void stopAllLeavesStoppedTimersAsTheyAre();
+    void listForms_data();
+    void listForms();
+    void timeFields_data();
+    void timeFields();
+    void textShowsControlCharactersAsEscapes_data();
+    void textShowsControlCharactersAsEscapes();
+    void loneSurrogatesNeverReachTheOutput();
+    void requestLines_data();
+    void requestLines();
+    void requestRoundTrip_data();
+    void requestRoundTrip();
+    void replyBytes_data();
+    void replyBytes();
+
+private:
+    std::unique_ptr<TimerBoard> m_board;
+};
+
+void TestCommandRules::init()
+{
+    m_board = std::make_unique<TimerBoard>();
+    m_board->setClock([] { return Morning; });
+}
+
+void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
+{
+    m_board->addTimer(QStringLiteral("Mail"));
+    const CommandRules::Result added = CommandRules::start(*m_board, start("Report"));
+    QVERIFY(added.done);
+    QCOMPARE(added.text, QStringLiteral("Added \"Report\" in slot 1 and started it."));
+    QCOMPARE(m_board->lastIndex(), 1);
+    QVERIFY(m_board->slot(1).ticking);
+    QVERIFY(!m_board->slot(0).ticking);
+
+    // Again: the same slot, still running, nothing added.
+    const CommandRules::Result again = CommandRules::start(*m_board, start("Report"));
+    QVERIFY(again.done);
+    QCOMPARE(again.text, QStringLiteral("\"Report\" in slot 1 counts already."));
+    QCOMPARE(m_board->lastIndex(), 1);
+    QVERIFY(m_board->slot(1).ticking);
+    // Titles are compared exactly: another case is another timer.
+    QVERIFY(CommandRules::start(*m_board, start("report")).done);
+    QCOMPARE(m_board->lastIndex(), 2);
+}
+
+void TestCommandRules::startOfAResetRunningTimerEndsRunning()
+{
+    const int slot = m_board->addTimer(QStringLiteral("Report"));
+    m_board->toggleRun(slot);
+    m_board->resetTimer(slot);
+    QVERIFY(!m_board->slot(slot).ticking);
+    QVERIFY(CommandRules::start(*m_board, start("Report")).done);
+    QVERIFY(m_board->slot(slot).ticking);
+}
+
+void TestCommandRules::startOnAFullBoardFails()
+{
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        m_board->addTimer(QStringLiteral("T%1").arg(i));
+    QVERIFY(!m_board->canAdd());
+    const CommandRules::Result result = CommandRules::start(*m_board, start("New"));
+    QVERIFY(!result.done);
+    QVERIFY(result.text.contains(QLatin1String("full")));
+    QVERIFY(result.text.contains(QLatin1String("\"New\"")));
+    // An existing title still starts on a full board.
+    QVERIFY(CommandRules::start(*m_board, start("T9")).done);
+    QVERIFY(m_board->slot(9).ticking);
+}
+
+void TestCommandRules::timersSharingATitle_data()
+{
+    // Slots 0 and 2 are titled "Report", slot 1 "Mail" counts throughout.
+    QTest::addColumn<QList<bool>>("countingBefore"); // slots 0 and 2
+    QTest::addColumn<ControlRequest>("request");
+    QTest::addColumn<QList<bool>>("countingAfter");
+    QTest::addColumn<bool>("done");
+    QTest::addColumn<QString>("text");
+
+    using C = ControlRequest::Command;
+    QTest::newRow("stop: the one that counts, the second")
+        << QList<bool>{false, true} << stop("Report") << QList<bool>{false, false} << true
+        << "Stopped \"Report\" in slot 2.";
+    QTest::newRow("stop: both when both count")
+        << QList<bool>{true, true} << stop("Report") << QList<bool>{false, false} << true
+        << "Stopped \"Report\" in slots 0 and 2.";
+    QTest::newRow("stop: neither counts, nothing changes")
+        << QList<bool>{false, false} << stop("Report") << QList<bool>{false, false} << true
+        << "\"Report\" in slots 0 and 2 does not count: nothing to stop.";
+    QTest::newRow("start: the first stopped one when none counts")
+        << QList<bool>{false, false} << start("Report") << QList<bool>{true, false} << true
+        << "Started \"Report\" in slot 0.";
+    QTest::newRow("start: nothing more when the second counts")
+        << QList<bool>{false, true} << start("Report") << QList<bool>{false, true} << true
+        << "\"Report\" in slot 2 counts already.";
+    QTest::newRow("--slot starts the second row")
+        << QList<bool>{false, false} << inSlot(C::Start, 2) << QList<bool>{false, true} << true
+        << "Started \"Report\" in slot 2.";
+    QTest::newRow("--slot stops the first row only")
+        << QList<bool>{true, true} << inSlot(C::Stop, 0) << QList<bool>{false, true} << true
+        << "Stopped \"Report\" in slot 0.";
+    QTest::newRow("--slot of an empty row")
+        << QList<bool>{true, false} << inSlot(C::Start, 5) << QList<bool>{true, false} << false
+        << "Slot 5 holds no timer.";
+    QTest::newRow("stop of an unknown title")
+        << QList<bool>{true, false} << stop("Nope") << QList<bool>{true, false} << false
+        << "No timer is titled \"Nope\".";
+    QTest::newRow("start of a blank title adds nothing")
+        << QList<bool>{false, false} << start(" \t") << QList<bool>{false, false} << false
+        << "A timer needs a title that is not blank.";
+}
+
+void TestCommandRules::timersSharingATitle()
+{
+    QFETCH(QList<bool>, countingBefore);
+    QFETCH(ControlRequest, request);
+    QFETCH(QList<bool>, countingAfter);
+    QFETCH(bool, done);
+    QFETCH(QString, text);
+    const QList<int> reports{m_board->addTimer(QStringLiteral("Report")),
+                             m_board->addTimer(QStringLiteral("Mail")),
+                             m_board->addTimer(QStringLiteral("Report"))};
+    m_board->toggleRun(1);
+    for (int i = 0; i < 2; ++i) {
+        if (countingBefore.at(i))
+            m_board->toggleRun(i * 2);
+    }
+
+    const CommandRules::Result result = request.command == ControlRequest::Command::Start
+                                            ? CommandRules::start(*m_board, request)
+                                            : CommandRules::stop(*m_board, request);
+    QCOMPARE(result.done, done);
+    QCOMPARE(result.text, text);
+    QCOMPARE((QList<bool>{m_board->slot(0).ticking, m_board->slot(2).ticking}), countingAfter);
+    QVERIFY(m_board->slot(1).ticking);
+    QCOMPARE(m_board->lastIndex(), 2);
+}
+
+void TestCommandRules::stopAllLeavesStoppedTimersAsTheyAre()
+{
+    for (const char* title : {"A", "B", "C"})
+        CommandRules::start(*m_board, start(QString::fromLatin1(title)));
+    QVERIFY(CommandRules::stop(*m_board, stop("B")).done);
+    QVERIFY(!m_board->slot(1).ticking);
+    const QString stoppedAt = m_board->slot(1).stopTime;
+    // Stopping a stopped timer changes nothing, not even its stop time.
+    m_board->setClock([] { return Morning.addSecs(60); });
+    QVERIFY(CommandRules::stop(*m_board, stop("B")).done);
+    QCOMPARE(m_board->slot(1).stopTime, stoppedAt);
+
+    CommandRules::stopAll(*m_board);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY2(!m_board->slot(i).ticking, qPrintable(QString::number(i)));
+    QCOMPARE(m_board->slot(1).stopTime, stoppedAt);
+    QVERIFY(m_board->slot(0).stopTime != stoppedAt);
+}
+
+void TestCommandRules::listForms_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("note");
+
+    QTest::newRow("plain") << QStringLiteral("Report") << QStringLiteral("first draft");
+    QTest::newRow("comma and quotes")
+        << QStringLiteral("Call \"Bob\", then Ann") << QStringLiteral("say \"hi\", twice");
+    QTest::newRow("line breaks") << QStringLiteral("two\nlines")
+                                 << QStringLiteral("line one\nline two\n\nline four");
+    QTest::newRow("non-ASCII and control")
+        << QStringLiteral("Café — 東京 \t tab") << QStringLiteral("naïve \\ back\u0001slash");
+    QTest::newRow("no note file") << QStringLiteral("Lonely") << QString();
+}
+
+// The three forms read back, by a reader of their own, to the same fields: counting and
+// the row's status apart, the total in seconds, and no placeholder for "nothing".
+void TestCommandRules::listForms()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, note);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    NoteStore notes(dir.path());
+
+    m_board->addTimer(QStringLiteral("Idle"));
+    m_board->deleteTimer(0); // a free slot is not listed
+    m_board->addTimer(QStringLiteral("Reset while running"));
+    m_board->toggleRun(0);
+    m_board->resetTimer(0);
+    QVERIFY(notes.write(0, NoteStore::emptyNote()));
+    const int slot = m_board->addTimer(title);
+    QCOMPARE(slot, 1);
+    CommandRules::start(*m_board, start(title));
+    m_board->setText(slot, &TimerSlot::minutes, QStringLiteral("2"));
+    m_board->tick(slot);
+    if (!note.isNull())
+        QVERIFY(notes.write(slot, note));
+    const QString time = QStringLiteral("0:02:01");
+    const TimerSlot& s = m_board->slot(slot);
+    const QString expectedNote = note.isNull() ? QString() : note;
+    const QStringList keys{"slot",   "title", "time",  "seconds", "counting",
+                           "status", "date",  "start", "stop",    "note"};
+
+    // JSON: an array of objects with typed fields.
+    QJsonParseError error;
+    const QByteArray jsonBytes = listed(*m_board, notes, ControlRequest::Format::Json).toUtf8();
+    const QJsonDocument json = QJsonDocument::fromJson(jsonBytes, &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    const QJsonArray array = json.array();
+    QCOMPARE(array.size(), 2);
+    const QJsonObject reset = array.at(0).toObject();
+    QCOMPARE(reset.keys().size(), keys.size());
+    QCOMPARE(reset.value(QStringLiteral("slot")), QJsonValue(0));
+    QCOMPARE(reset.value(QStringLiteral("counting")), QJsonValue(false));
+    QCOMPARE(reset.value(QStringLiteral("status")), QJsonValue(QStringLiteral("Enabled")));
+    QCOMPARE(reset.value(QStringLiteral("seconds")), QJsonValue(0));
+    QCOMPARE(reset.value(QStringLiteral("stop")), QJsonValue(QJsonValue::Null));
+    QCOMPARE(reset.value(QStringLiteral("note")), QJsonValue(QString()));
+    const QJsonObject entry = array.at(1).toObject();
+    QCOMPARE(entry.value(QStringLiteral("slot")), QJsonValue(1));
+    QCOMPARE(entry.value(QStringLiteral("title")).toString(), title);
+    QCOMPARE(entry.value(QStringLiteral("time")).toString(), time);
+    QCOMPARE(entry.value(QStringLiteral("seconds")), QJsonValue(121));
+    QCOMPARE(entry.value(QStringLiteral("counting")), QJsonValue(true));
+    QCOMPARE(entry.value(QStringLiteral("status")), QJsonValue(QStringLiteral("Enabled")));
+    QCOMPARE(entry.value(QStringLiteral("date")).toString(), s.date);
+    QCOMPARE(entry.value(QStringLiteral("start")).toString(), s.startTime);
+    QCOMPARE(entry.value(QStringLiteral("stop")), QJsonValue(QJsonValue::Null));
+    QCOMPARE(entry.value(QStringLiteral("note")).toString(), expectedNote);
+
+    // CSV: a header of the same names and one row per timer, the same fields.
+    const QList<QStringList> rows = parseCsv(listed(*m_board, notes, ControlRequest::Format::Csv));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0), keys);
+    QCOMPARE(rows.at(1).at(4), QStringLiteral("false"));
+    QCOMPARE(rows.at(1).at(5), QStringLiteral("Enabled"));
+    QCOMPARE(rows.at(2), (QStringList{"1", title, time, "121", "true", "Enabled", s.date,
+                                      s.startTime, QString(), expectedNote}));
+
+    // Text: one line per timer, with the words the window shows.
+    const QStringList lines =
+        listed(*m_board, notes, ControlRequest::Format::Text).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(
+                 QLatin1String("0  Reset while running  0:00:00  not counting  Enabled  ")),
+             qPrintable(lines.at(0)));
+    QVERIFY2(lines.at(0).endsWith(QLatin1String("  0  N/A")), qPrintable(lines.at(0)));
+    QVERIFY(lines.at(1).startsWith(QLatin1String("1  ")));
+    QVERIFY(lines.at(1).contains(QLatin1String("  0:02:01  counting  Enabled  ")));
+    QVERIFY(!holdsTerminalControls(lines.at(1)));
+}
+
+void TestCommandRules::timeFields_data()
+{
+    QTest::addColumn<QString>("hours");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<qint64>("total");
+
+    QTest::newRow("ASCII, padded") << "1"
+                                   << "2"
+                                   << "3"
+                                   << "1:02:03" << qint64(3723);
+    QTest::newRow("Persian, padded with the Persian zero") << "۰"
+                                                           << "۲"
+                                                           << "۱"
+                                                           << "۰:۰۲:۰۱" << qint64(121);
+    QTest::newRow("Arabic-Indic, two digits already")
+        << "١٢"
+        << "٣٤"
+        << "٥٦"
+        << "١٢:٣٤:٥٦" << qint64(12 * 3600 + 34 * 60 + 56);
+    QTest::newRow("an ASCII field among Persian ones keeps ASCII")
+        << "۲"
+        << "5"
+        << "۷"
+        << "۲:05:۰۷" << qint64(2 * 3600 + 5 * 60 + 7);
+    QTest::newRow("a typed word counts as 0, padded as the others") << "x"
+                                                                    << "۳"
+                                                                    << ""
+                                                                    << "x:۰۳:۰۰" << qint64(180);
+    QTest::newRow("huge hours saturate instead of wrapping")
+        << "99999999999999999999"
+        << "0"
+        << "0"
+        << "99999999999999999999:00:00" << std::numeric_limits<qint64>::max();
+}
+
+void TestCommandRules::timeFields()
+{
+    QFETCH(QString, hours);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    QFETCH(QString, time);
+    QFETCH(qint64, total);
+    QCOMPARE(BoardListing::timeText(hours, minutes, seconds), time);
+    QCOMPARE(BoardListing::totalSeconds(hours, minutes, seconds), total);
+}
+
+void TestCommandRules::textShowsControlCharactersAsEscapes_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("clear screen") << QStringLiteral("a\x1b[2Jb") << QStringLiteral("a\\x1B[2Jb");
+    QTest::newRow("bell and backspace")
+        << QStringLiteral("x\a\by") << QStringLiteral("x\\x07\\x08y");
+    QTest::newRow("tab") << QStringLiteral("a\tb") << QStringLiteral("a\\tb");
+    QTest::newRow("C1 control sequence introducer")
+        << QStringLiteral("a\u009b2Jb") << QStringLiteral("a\\x9B2Jb");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("abc\u202Edef") << QStringLiteral("abc\\u202Edef");
+    QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QStringLiteral("a\\u2028b");
+    QTest::newRow("DEL") << QStringLiteral("a\x7f") << QStringLiteral("a\\x7F");
+    QTest::newRow("letters of any script stay")
+        << QStringLiteral("Café 東京 ۱۲") << QStringLiteral("Café 東京 ۱۲");
+}
+
+// A title is shown, never obeyed: not in the list, not in what --start says.
+void TestCommandRules::textShowsControlCharactersAsEscapes()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const CommandRules::Result added = CommandRules::start(*m_board, start(title));
+    QCOMPARE(added.text, QStringLiteral("Added \"%1\" in slot 0 and started it.").arg(shown));
+    const QString text = listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Text);
+    QVERIFY2(text.startsWith(QStringLiteral("0  ") + shown + QStringLiteral("  0:00:00  ")),
+             qPrintable(text));
+    QVERIFY(!holdsTerminalControls(text));
+    // The machine forms keep the title as it is.
+    const QJsonArray array =
+        QJsonDocument::fromJson(
+            listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Json).toUtf8())
+            .array();
+    QCOMPARE(array.at(0).toObject().value(QStringLiteral("title")).toString(), title);
+}
+
+// A lone surrogate (from a "\ud800" in a request, or anywhere else) would make invalid
+// UTF-8 that JSON readers reject: every form replaces it with U+FFFD.
+void TestCommandRules::loneSurrogatesNeverReachTheOutput()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString title = QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b") +
+                          QChar(0xdc00) + QStringLiteral("\U0001F600");
+    const QString repaired = QStringLiteral("a\uFFFDb\uFFFD\U0001F600");
+    QCOMPARE(PrintableText::wellFormed(title), repaired);
+    m_board->addTimer(title);
+    QVERIFY(NoteStore(dir.path()).write(0, QString(QChar(0xdbff))));
+    for (const auto format : {ControlRequest::Format::Text, ControlRequest::Format::Csv,
+                              ControlRequest::Format::Json}) {
+        const QByteArray bytes =
+            ControlReply{true, listed(*m_board, NoteStore(dir.path()), format), {}}.toBytes();
+        QVERIFY2(bytes.isValidUtf8(), bytes.constData());
+        QVERIFY(QString::fromUtf8(bytes).contains(repaired));
+    }
+    const QJsonArray array =
+        QJsonDocument::fromJson(
+            listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Json).toUtf8())
+            .array();
+    QCOMPARE(array.at(0).toObject().value(QStringLiteral("title")).toString(), repaired);
+
+    const std::optional<ControlRequest> request =
+        ControlRequest::fromLine(R"({"command":"start","title":"x\ud800y"})");
+    QVERIFY(request.has_value());
+    QCOMPARE(request->title, QStringLiteral("x\uFFFDy"));
+}
+
+void TestCommandRules::requestLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not JSON") << QByteArray("start Report");
+    QTest::newRow("cut short") << QByteArray(R"({"command":"start","title":"Rep)");
+    QTest::newRow("array") << QByteArray(R"(["start","Report"])");
+    QTest::newRow("unknown command") << QByteArray(R"({"command":"delete","title":"Report"})");
+    QTest::newRow("command not a string") << QByteArray(R"({"command":1})");
+    QTest::newRow("start without title") << QByteArray(R"({"command":"start"})");
+    QTest::newRow("start with an empty title") << QByteArray(R"({"command":"start","title":""})");
+    QTest::newRow("start with a blank title")
+        << QByteArray(R"({"command":"start","title":" \t "})");
+    QTest::newRow("title not a string") << QByteArray(R"({"command":"stop","title":["a"]})");
+    QTest::newRow("title and slot") << QByteArray(R"({"command":"stop","title":"a","slot":1})");
+    QTest::newRow("slot past the board") << QByteArray(R"({"command":"start","slot":10})");
+    QTest::newRow("slot below the board") << QByteArray(R"({"command":"start","slot":-1})");
+    QTest::newRow("slot not whole") << QByteArray(R"({"command":"start","slot":1.5})");
+    QTest::newRow("slot as a string") << QByteArray(R"({"command":"start","slot":"1"})");
+    QTest::newRow("slot on a command without one") << QByteArray(R"({"command":"save","slot":1})");
+    QTest::newRow("deadline not a number") << QByteArray(R"({"command":"save","deadline":"soon"})");
+    QTest::newRow("deadline zero") << QByteArray(R"({"command":"save","deadline":0})");
+    QTest::newRow("extra field") << QByteArray(R"({"command":"save","also":"quit"})");
+    QTest::newRow("title on a command without one")
+        << QByteArray(R"({"command":"quit","title":"x"})");
+    QTest::newRow("unknown format") << QByteArray(R"({"command":"list","format":"xml"})");
+    QTest::newRow("invalid UTF-8") << QByteArray("{\"command\":\"start\",\"title\":\"\xff\xfe\"}");
+    QTest::newRow("NUL inside") << QByteArray("{\"command\":\"save\"}\0x", 20);
+    QTest::newRow("arguments, empty") << QByteArray(R"({"arguments":[]})");
+    QTest::newRow("arguments not strings") << QByteArray(R"({"arguments":["tallywick",1]})");
+    QTest::newRow("arguments beside a command")
+        << QByteArray(R"({"arguments":["tallywick"],"command":"save"})");
+    QTest::newRow("too long") << QByteArray(R"({"command":"start","title":")") +
+                                     QByteArray(ControlRequest::MaxSize, 'a') + "\"}";
+}
+
+void TestCommandRules::requestLines()
+{
+    QFETCH(QByteArray, line);
+    QVERIFY(!ControlRequest::fromLine(line).has_value());
+}
+
+void TestCommandRules::requestRoundTrip_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<qint64>("deadline");
+
+    using C = ControlRequest::Command;
+    using F = ControlRequest::Format;
+    const qint64 soon = ControlRequest::monotonicNowMs() + 4500;
+    QTest::newRow("list csv") << int(C::List) << QString() << -1 << int(F::Csv) << soon;
+    QTest::newRow("list json, no deadline")
+        << int(C::List) << QString() << -1 << int(F::Json) << qint64(0);
+    QTest::newRow("start odd title")
+        << int(C::Start) << QStringLiteral("a\"b\n\\c ü") << -1 << 0 << soon;
+    QTest::newRow("start slot 0") << int(C::Start) << QString() << 0 << 0 << soon;
+    QTest::newRow("stop slot 9") << int(C::Stop) << QString() << 9 << 0 << soon;
+    QTest::newRow("stop") << int(C::Stop) << QStringLiteral("Report") << -1 << 0 << soon;
+    QTest::newRow("stop-all") << int(C::StopAll) << QString() << -1 << 0 << soon;
+    QTest::newRow("save") << int(C::Save) << QString() << -1 << 0 << soon;
+    QTest::newRow("show") << int(C::Show) << QString() << -1 << 0 << soon;
+    QTest::newRow("hide") << int(C::Hide) << QString() << -1 << 0 << soon;
+    QTest::newRow("quit") << int(C::Quit) << QString() << -1 << 0 << soon;
+}
+
+// What the command line sends is one line the board reads back as the same request.
+void TestCommandRules::requestRoundTrip()
+{
+    QFETCH(int, command);
+    QFETCH(QString, title);
+    QFETCH(int, slot);
+    QFETCH(int, format);
+    QFETCH(qint64, deadline);
+    ControlRequest request;
+    request.command = ControlRequest::Command(command);
+    request.title = title;
+    request.slot = slot;
+    request.format = ControlRequest::Format(format);
+    request.deadline = deadline;
+    QByteArray line = request.toLine();
+    QVERIFY(line.endsWith('\n'));
+    line.chop(1);
+    QVERIFY(!line.contains('\n'));
+    const std::optional<ControlRequest> read = ControlRequest::fromLine(line);
+    QVERIFY2(read.has_value(), line.constData());
+    QCOMPARE(int(read->command), command);
+    QCOMPARE(read->title, title);
+    QCOMPARE(read->slot, slot);
+    QCOMPARE(int(read->format), format);
+    QCOMPARE(read->deadline, deadline);
+    QVERIFY(!read->arguments);
+
+    // The front end's form: the command line as typed, read back word for word.
+    ControlRequest typed;
+    typed.arguments = QStringList{"tallywick", "--start", title, "--slot=" + QString::number(slot)};
+    typed.deadline = deadline;
+    QByteArray typedLine = typed.toLine();
+    typedLine.chop(1);
+    const std::optional<ControlRequest> readTyped = ControlRequest::fromLine(typedLine);
+    QVERIFY2(readTyped.has_value(), typedLine.constData());
+    QCOMPARE(readTyped->arguments, typed.arguments);
+    QCOMPARE(readTyped->deadline, deadline);
+}
+
+void TestCommandRules::replyBytes_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("understood");
+
+    QTest::newRow("done with output") << QByteArray(R"({"exit":0,"out":12,"err":0})") << true;
+    QTest::newRow("usage error") << QByteArray(R"({"err":30,"exit":2,"out":0})") << true;
+    QTest::newRow("no exit code") << QByteArray(R"({"out":12,"err":0})") << false;
+    QTest::newRow("exit code past 255") << QByteArray(R"({"exit":256,"out":0,"err":0})") << false;
+    QTest::newRow("negative size") << QByteArray(R"({"exit":0,"out":-1,"err":0})") << false;
+    QTest::newRow("size not whole") << QByteArray(R"({"exit":0,"out":1.5,"err":0})") << false;
+    QTest::newRow("size as a string") << QByteArray(R"({"exit":0,"out":"1","err":0})") << false;
+    QTest::newRow("an extra field") << QByteArray(R"({"exit":0,"out":1,"err":0,"x":1})") << false;
+    QTest::newRow("garbage") << QByteArray("garbage") << false;
+}
+
+void TestCommandRules::replyBytes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, understood);
+    QCOMPARE(ControlReply::headFromLine(line).has_value(), understood);
+
+    // What the board writes: the line, then exactly the two texts' bytes.
+    const auto check = [](const ControlReply& sent, int exitCode) {
+        const QByteArray bytes = sent.toBytes();
+        const qsizetype end = bytes.indexOf('\n');
+        const std::optional<ControlReply::Head> head = ControlReply::headFromLine(bytes.left(end));
+        QVERIFY(head.has_value());
+        QCOMPARE(head->exitCode, exitCode);
+        QCOMPARE(bytes.mid(end + 1, head->outputSize), sent.output.toUtf8());
+        QCOMPARE(bytes.mid(end + 1 + head->outputSize), sent.error.toUtf8());
+        QCOMPARE(head->errorSize, sent.error.toUtf8().size());
+    };
+    check(ControlReply{true, QStringLiteral("line 1\nline \"2\" ü"), {}}, 0);
+    check(ControlReply::failure(QStringLiteral("why, ü")), 1);
+    check(ControlReply{false, {}, QStringLiteral("tallywick: usage\n"), 2}, 2);
+}
+
+QTEST_GUILESS_MAIN(TestCommandRules)
+#include "test_command_rules.moc"
