@@ -3,12 +3,14 @@
 #include "DayQuestions.h"
 #include "storage/ProgramNames.h"
 
+#include <QScopeGuard>
 #include <QtGlobal>
 
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
       m_settings(settings)
 {
+    connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::announceSlotChange);
 }
 
 WorkingDay::~WorkingDay() = default;
@@ -31,6 +33,7 @@ void WorkingDay::setAskToResetNote(bool on)
 
 void WorkingDay::startUp()
 {
+    const auto announceFromNowOn = qScopeGuard([this] { m_announcing = true; });
     if (!m_timersFile.load(m_board))
         return;
     const SettingsStore::Options options = m_settings.load();
@@ -54,6 +57,13 @@ bool WorkingDay::saveFiles()
 }
 
 bool WorkingDay::save(Asker asker)
+{
+    const bool saved = saveAndTell(asker);
+    emit announcement(savedText(saved));
+    return saved;
+}
+
+bool WorkingDay::saveAndTell(Asker asker)
 {
     const bool saved = saveFiles();
     if (!saved && person(asker))
@@ -103,7 +113,10 @@ void WorkingDay::tellSettingsFailure(Asker asker)
 
 bool WorkingDay::hide(Asker asker)
 {
-    const bool saved = save(asker);
+    const bool saved = saveAndTell(asker);
+    // One announcement for both, while the window is still there to say it.
+    //: What Hide did, for a screen reader: "Timers saved, hidden to the tray".
+    emit announcement(tr("%1, hidden to the tray").arg(savedText(saved)));
     emit hideRequested();
     return saved;
 }
@@ -154,4 +167,43 @@ void WorkingDay::end()
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
     emit ended();
+}
+
+int WorkingDay::addTimer(const QString& title)
+{
+    const int slot = m_board.addTimer(title);
+    if (slot < 0)
+        emit announcement(tr("The board is full"));
+    return slot;
+}
+
+QString WorkingDay::savedText(bool saved) const
+{
+    return saved ? tr("Timers saved") : tr("The timers could not be saved");
+}
+
+// A timer as a screen reader hears it: the start of its title on one line, or its row.
+QString WorkingDay::spokenTimer(int slot, const QString& title) const
+{
+    constexpr int SpokenLength = 60;
+    const QString spoken = title.left(SpokenLength).simplified();
+    return spoken.isEmpty() ? tr("Row %1").arg(slot + 1) : spoken;
+}
+
+void WorkingDay::announceSlotChange(int slot)
+{
+    const TimerSlot& now = m_board.slot(slot);
+    SeenSlot& seen = m_seenSlots[size_t(slot)];
+    const SeenSlot before = seen;
+    seen = {now.inUse, now.ticking, now.title};
+    if (!m_announcing)
+        return;
+    if (!before.inUse && now.inUse)
+        emit announcement(tr("%1 added").arg(spokenTimer(slot, now.title)));
+    else if (before.inUse && !now.inUse)
+        emit announcement(tr("%1 deleted").arg(spokenTimer(slot, before.title)));
+    else if (!before.ticking && now.ticking)
+        emit announcement(tr("%1 started").arg(spokenTimer(slot, now.title)));
+    else if (before.ticking && !now.ticking)
+        emit announcement(tr("%1 stopped").arg(spokenTimer(slot, now.title)));
 }

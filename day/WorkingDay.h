@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 class DayQuestions;
 
 // The day being tracked on one data directory: the board, its timers file, its notes and
@@ -75,6 +77,10 @@ public:
     void end();
     bool hasEnded() const { return m_ended; }
 
+    // Add Timer: a timer of this title in the first free slot, or, on a full board, none
+    // (-1) and the announcement that the board is full.
+    int addTimer(const QString& title);
+
 signals:
     void optionsChanged();
     void hideRequested();
@@ -83,6 +89,10 @@ signals:
     void ending();
     // The day is over: nothing more is written to the data directory.
     void ended();
+    // What just happened, in a few words for a screen reader: "Report started", "Timers
+    // saved". Said once for each outcome of the day's commands and of the board's changes
+    // after start-up.
+    void announcement(const QString& text);
 
 private:
     bool saveFiles();
@@ -91,6 +101,10 @@ private:
     // else on stderr as the day ends.
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
+    bool saveAndTell(Asker asker);
+    QString savedText(bool saved) const;
+    void announceSlotChange(int slot);
+    QString spokenTimer(int slot, const QString& title) const;
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -104,4 +118,14 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+    // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
+    // announced until start-up has loaded the board.
+    struct SeenSlot
+    {
+        bool inUse = false;
+        bool ticking = false;
+        QString title;
+    };
+    std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
+    bool m_announcing = false;
 };

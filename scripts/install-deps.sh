@@ -12,11 +12,13 @@ build_packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev xvfb xauth x11
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
 # The install tests validate what cmake --install puts in place; the Wayland test runs the
 # program under a headless weston and presses its buttons through the accessibility bus; the
-# a11y test reads the program over AT-SPI.
+# a11y test reads the program over AT-SPI; the orca test has Orca read it, its speech sent to
+# a null ALSA device.
 test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-driver-cups-pdf clang libclang-rt-14-dev python3 util-linux
     desktop-file-utils appstream man-db groff-base librsvg2-bin
     dbus-daemon python3-gi gir1.2-glib-2.0
-    weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus)
+    weston qt6-wayland at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+    orca speech-dispatcher speech-dispatcher-audio-plugins espeak-ng)
 package_packages=(dpkg-dev debhelper lintian python3 desktop-file-utils appstream man-db groff-base librsvg2-bin)
 bench_packages=(trayer xdotool libxcb1-dev valgrind python3 timewarrior)
 peer_packages=(ktimetracker dbus-daemon)

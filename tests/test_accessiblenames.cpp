@@ -137,7 +137,9 @@ void TestAccessibleNames::windowsAreWindows()
     QVERIFY(notes);
     QAccessibleInterface* notesFace = QAccessible::queryAccessibleInterface(notes);
     QCOMPARE(notesFace->role(), QAccessible::Dialog);
-    QCOMPARE(notesFace->text(QAccessible::Name), QStringLiteral("Timer Notes"));
+    // Named after its timer; the caption stays as it is.
+    QCOMPARE(notesFace->text(QAccessible::Name), QStringLiteral("Timer Notes: Email, row 2"));
+    QCOMPARE(notes->windowTitle(), QStringLiteral("Timer Notes"));
     QCOMPARE(unclearNames(notes), QStringList());
 
     QTemporaryDir dir;

@@ -141,6 +141,8 @@ private slots:
     void escapeClosesSaveAs();
     void fileListKeys_data();
     void fileListKeys();
+    void rowKeys_data();
+    void rowKeys();
 };
 
 void TestKeyboard::tabOrder_data()
@@ -479,6 +481,56 @@ void TestKeyboard::fileListKeys()
     for (int key : keys)
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
     QCOMPARE(name->text(), s.proposed(fileName));
+}
+
+// Ctrl+Up and Ctrl+Down move to the same control of the previous or next timer in use, so
+// any control of any row is a few keys away; from outside the rows they go to a Start Timer.
+void TestKeyboard::rowKeys_data()
+{
+    QTest::addColumn<int>("timers");
+    QTest::addColumn<QList<int>>("deletedRows");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("steps");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("row 5's Start from the title entry in five keys")
+        << 10 << QList<int>{} << "titleBox" << QList<int>{1, 1, 1, 1, 1} << "startStopButton_4";
+    QTest::newRow("the next row's seconds box")
+        << 3 << QList<int>{} << "secondsBox_1" << QList<int>{1} << "secondsBox_2";
+    QTest::newRow("from a title box, where Ctrl+Down is no text key")
+        << 3 << QList<int>{} << "rowTitleBox_0" << QList<int>{1} << "rowTitleBox_1";
+    QTest::newRow("back up, past a deleted row")
+        << 3 << QList<int>{1} << "noteButton_2" << QList<int>{-1} << "noteButton_0";
+    QTest::newRow("the first row stays where it is going up")
+        << 3 << QList<int>{} << "hoursBox_0" << QList<int>{-1} << "hoursBox_0";
+    QTest::newRow("the last row stays where it is going down")
+        << 3 << QList<int>{} << "resetButton_2" << QList<int>{1, 1} << "resetButton_2";
+    QTest::newRow("up from the command bar to the last timer")
+        << 3 << QList<int>{} << "saveButton" << QList<int>{-1} << "startStopButton_2";
+}
+
+void TestKeyboard::rowKeys()
+{
+    QFETCH(int, timers);
+    QFETCH(QList<int>, deletedRows);
+    QFETCH(QString, from);
+    QFETCH(QList<int>, steps);
+    QFETCH(QString, to);
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QStringList titles;
+    for (int i = 0; i < timers; ++i)
+        titles << QStringLiteral("Timer %1").arg(i + 1);
+    QVERIFY(w.startWith(titles));
+    for (const int row : deletedRows)
+        w.window().board().deleteTimer(row);
+    auto* start = w.window().findChild<QWidget*>(from);
+    QVERIFY(start);
+    start->setFocus();
+    QTRY_COMPARE(focusName(), from);
+    for (const int step : steps)
+        QTest::keyClick(QApplication::focusWidget(), step < 0 ? Qt::Key_Up : Qt::Key_Down,
+                        Qt::ControlModifier);
+    QCOMPARE(focusName(), to);
 }
 
 QTEST_MAIN(TestKeyboard)

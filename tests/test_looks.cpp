@@ -21,6 +21,8 @@ private slots:
     void cleanup();
     void readableRows_data();
     void readableRows();
+    void focusShows_data();
+    void focusShows();
 };
 
 namespace {
@@ -187,6 +189,82 @@ void TestLooks::readableRows()
                                                    QColor(colours.background).name())
                                               .arg(ratio)));
     }
+}
+
+void TestLooks::focusShows_data()
+{
+    QTest::addColumn<QPalette>("palette");
+    QTest::newRow("the standard light palette") << QApplication::style()->standardPalette();
+    QTest::newRow("a dark palette") << darkPalette();
+    QTest::newRow("dark buttons") << darkButtonsPalette();
+}
+
+// Every control that takes focus shows it: on each side of the control, a pixel from just
+// outside its edge to two pixels in changes, with a contrast of at least 3:1 to what was there.
+void TestLooks::focusShows()
+{
+    QFETCH(QPalette, palette);
+    QApplication::setPalette(palette);
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& main = w.start();
+    main.board().addTimer(QStringLiteral("Report"));
+    main.board().addTimer(QStringLiteral("Review"));
+
+    // The controls of the window that show no focus.
+    const auto faintIn = [](QWidget* window) {
+        QApplication::setActiveWindow(window);
+        if (!QTest::qWaitForWindowActive(window))
+            return QStringList{QStringLiteral("(the window did not become active)")};
+        QStringList faint;
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            if (!(control->focusPolicy() & Qt::TabFocus) || !control->isVisible() ||
+                !control->isEnabled())
+                continue;
+            if (QWidget* focused = QApplication::focusWidget())
+                focused->clearFocus();
+            const QPixmap unfocused = window->grab();
+            control->setFocus();
+            const QImage before = unfocused.toImage();
+            const QImage after = window->grab().toImage();
+            const qreal scale = unfocused.devicePixelRatio();
+            const QRect place(control->mapTo(window, QPoint()), control->size());
+            const auto changed = [&](QPoint p) {
+                p = (QPointF(p) * scale).toPoint();
+                return before.valid(p) && contrast(before.pixel(p), after.pixel(p)) >= 3.0;
+            };
+            // Per side, from just outside the edge to two pixels in: the focus is seen there.
+            const QPoint middle = place.center();
+            const std::pair<QPoint, QPoint> sides[] = {
+                {{place.left(), middle.y()}, {1, 0}},
+                {{place.right(), middle.y()}, {-1, 0}},
+                {{middle.x(), place.top()}, {0, 1}},
+                {{middle.x(), place.bottom()}, {0, -1}},
+            };
+            for (const auto& [edge, inwards] : sides) {
+                if (!changed(edge - inwards) && !changed(edge) && !changed(edge + inwards)) {
+                    faint << window->objectName() + u'/' + control->objectName();
+                    break;
+                }
+            }
+        }
+        return faint;
+    };
+
+    QStringList faint = faintIn(&main);
+    QTest::mouseClick(w.row(0).note, Qt::LeftButton);
+    QTest::mouseClick(w.find<QPushButton>(QStringLiteral("saveAsButton")), Qt::LeftButton);
+    for (const char* name : {"notesWindow", "saveAsWindow"}) {
+        QWidget* side = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String(name) && top->isVisible())
+                side = top;
+        }
+        QVERIFY2(side, name);
+        faint << faintIn(side);
+        side->close();
+    }
+    QVERIFY2(faint.isEmpty(), qPrintable(faint.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TestLooks)

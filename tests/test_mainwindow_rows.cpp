@@ -108,8 +108,8 @@ private slots:
     void editsReachBoardAndFile_data();
     void editsReachBoardAndFile();
     void tickCountsFromEditedText();
-    void boardChangeKeepsCursor_data();
-    void boardChangeKeepsCursor();
+    void tickLeavesFocusedBoxAlone_data();
+    void tickLeavesFocusedBoxAlone();
     void reset_data();
     void reset();
     void deleteRunningThenAdd();
@@ -419,26 +419,27 @@ void TestMainWindowRows::tickCountsFromEditedText()
     QCOMPARE(row.seconds->text(), QStringLiteral("0"));
 }
 
-void TestMainWindowRows::boardChangeKeepsCursor_data()
+// The box the user is in keeps its text, caret and selection while its timer ticks (a screen
+// reader would read every second, and a new text drops the selection); the slot counts on,
+// an edit reaches it at once, and the box shows the count again when the focus leaves.
+void TestMainWindowRows::tickLeavesFocusedBoxAlone_data()
 {
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<int>("cursor");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<int>("cursorAfter");
-    QTest::newRow("cursor inside the text") << "12" << 1 << "13" << 1;
-    QTest::newRow("cursor at the start") << "12" << 0 << "13" << 0;
-    QTest::newRow("cursor at the end") << "12" << 2 << "13" << 2;
-    QTest::newRow("text grows at the front: the cursor stays after the same digit")
-        << "9" << 1 << "10" << 2;
-    QTest::newRow("text shrinks under the cursor") << "59" << 2 << "0" << 1;
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<QString>("counted");
+    QTest::newRow("cursor inside the text") << "12" << 1 << 0 << "13";
+    QTest::newRow("cursor at the start") << "12" << 0 << 0 << "13";
+    QTest::newRow("all of it selected") << "12" << 0 << 2 << "13";
+    QTest::newRow("a tick that carries a minute") << "59" << 2 << 0 << "0";
 }
 
-void TestMainWindowRows::boardChangeKeepsCursor()
+void TestMainWindowRows::tickLeavesFocusedBoxAlone()
 {
     QFETCH(QString, seconds);
     QFETCH(int, cursor);
-    QFETCH(QString, shown);
-    QFETCH(int, cursorAfter);
+    QFETCH(int, selected);
+    QFETCH(QString, counted);
     MainWindowFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(
@@ -454,17 +455,34 @@ void TestMainWindowRows::boardChangeKeepsCursor()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     row.seconds->setFocus();
     QTRY_VERIFY(row.seconds->hasFocus());
-    row.seconds->setCursorPosition(cursor);
+    if (selected > 0)
+        row.seconds->setSelection(cursor, selected);
+    else
+        row.seconds->setCursorPosition(cursor);
+    const int cursorBefore = row.seconds->cursorPosition();
     QVERIFY2(emitTick(w.tickTimer(0)), NoTickTimer);
-    QCOMPARE(row.seconds->text(), shown);
-    QCOMPARE(row.seconds->cursorPosition(), cursorAfter);
 
-    // Typing goes on at the cursor.
-    QTest::keyClicks(row.seconds, QStringLiteral("7"));
-    QString expected = shown;
-    expected.insert(cursorAfter, u'7');
-    QCOMPARE(row.seconds->text(), expected);
-    QCOMPARE(form.board().slot(0).seconds, expected);
+    QCOMPARE(form.board().slot(0).seconds, counted);
+    QCOMPARE(row.seconds->text(), seconds);
+    QCOMPARE(row.seconds->cursorPosition(), cursorBefore);
+    QCOMPARE(row.seconds->selectionLength(), selected);
+
+    // Leaving the box shows the count.
+    row.title->setFocus();
+    QTRY_VERIFY(!row.seconds->hasFocus());
+    QCOMPARE(row.seconds->text(), counted);
+
+    // Back in it, what the user types goes into the slot at once, and the tick counts on
+    // from there.
+    row.seconds->setFocus();
+    QTRY_VERIFY(row.seconds->hasFocus());
+    row.seconds->setCursorPosition(0);
+    QTest::keyClicks(row.seconds, QStringLiteral("1"));
+    const QString typed = QStringLiteral("1") + counted;
+    QCOMPARE(form.board().slot(0).seconds, typed);
+    QVERIFY2(emitTick(w.tickTimer(0)), NoTickTimer);
+    QCOMPARE(row.seconds->text(), typed);
+    QVERIFY(form.board().slot(0).seconds != typed);
 }
 
 void TestMainWindowRows::reset_data()

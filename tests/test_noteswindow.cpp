@@ -6,6 +6,7 @@
 #include "windows/MainWindow.h"
 #include "windows/NotesWindow.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -99,6 +100,8 @@ private slots:
     void frameCloseBoxDoesNotSave();
     void failedWriteKeepsWindowOpen();
     void mainWindowClosesNotesUnsaved_data();
+    void windowNamesItsTimer_data();
+    void windowNamesItsTimer();
     void mainWindowClosesNotesUnsaved();
 };
 
@@ -135,7 +138,7 @@ void TestNotesWindow::notesWindow()
     auto* close = notes->findChild<QPushButton*>(QStringLiteral("closeButton"));
     QVERIFY(close);
     QCOMPARE(close->text(), QStringLiteral("Close"));
-    QCOMPARE(close->geometry(), QRect(168, 80, 41, 17));
+    QCOMPARE(close->geometry(), QRect(144, 80, 65, 17));
     QCOMPARE(notes->slot(), 3);
 
     // The main window goes on working while the note is open.
@@ -442,6 +445,44 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     QCOMPARE(answerer.boxes().size(), 0);
     QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Saved\r\n"));
     QVERIFY(!QFile::exists(w.notePath(3)));
+}
+
+// A screen reader hears whose note it is, also after a switch to another row; the caption
+// stays "Timer Notes".
+void TestNotesWindow::windowNamesItsTimer_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a titled timer") << 0 << "Report"
+                                    << "Timer Notes: Report, row 1";
+    QTest::newRow("a timer without a title") << 4 << ""
+                                             << "Timer Notes: row 5";
+    QTest::newRow("a title of several lines, as one") << 9 << "Weekly\nreport"
+                                                      << "Timer Notes: Weekly report, row 10";
+}
+
+void TestNotesWindow::windowNamesItsTimer()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, title);
+    QFETCH(QString, name);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    QVERIFY(w.pressNote(slot == 0 ? 1 : 0));
+    w.window().board().setText(slot, &TimerSlot::title, title);
+    QVERIFY(w.pressNote(slot));
+    NotesWindow* notes = w.notes();
+    QVERIFY(notes);
+    QCOMPARE(notes->windowTitle(), QStringLiteral("Timer Notes"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(notes);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Dialog);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QVERIFY2(
+        accessible->text(QAccessible::Description).endsWith(QStringLiteral("row %1").arg(slot + 1)),
+        qPrintable(accessible->text(QAccessible::Description)));
 }
 
 QTEST_MAIN(TestNotesWindow)

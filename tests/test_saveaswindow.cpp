@@ -4,9 +4,11 @@
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
 #include "windows/AppIcons.h"
+#include "windows/FileListFilter.h"
 #include "windows/SaveAsWindow.h"
 
 #include <QAbstractProxyModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileSystemModel>
@@ -54,6 +56,30 @@ QFileSystemModel* sourceModelOf(const QAbstractItemView* view)
     if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
         return qobject_cast<QFileSystemModel*>(proxy->sourceModel());
     return modelOf(view);
+}
+
+// The view's index of a path, and the path of a view's index, through what stands between
+// the view and its file system model.
+QModelIndex viewIndex(const QAbstractItemView* view, const QString& path)
+{
+    const QModelIndex index = sourceModelOf(view)->index(path);
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
+        return proxy->mapFromSource(index);
+    return index;
+}
+
+QString viewPath(const QAbstractItemView* view, const QModelIndex& index)
+{
+    if (const auto* proxy = qobject_cast<const QAbstractProxyModel*>(view->model()))
+        return sourceModelOf(view)->filePath(proxy->mapToSource(index));
+    return sourceModelOf(view)->filePath(index);
+}
+
+// The directory fileList lists.
+QString listedDirectory(const QListView* files)
+{
+    const auto* list = qobject_cast<const FileListFilter*>(files->model());
+    return list ? list->directory() : QStringLiteral("(not a file list)");
 }
 
 // The names fileList lists, once its model has loaded them.
@@ -127,6 +153,10 @@ private slots:
     void failedSaveShowsErrorAndStaysOpen_data();
     void failedSaveShowsErrorAndStaysOpen();
     void fileListKeepsDirectoryWhileDiskChanges();
+    void fileListShowsOneItemPerFile_data();
+    void fileListShowsOneItemPerFile();
+    void fileListFocusFollowsCurrentFile();
+    void choosersSayWhatIsChosen();
 
 private:
     QPointer<SaveAsWindow> open(const QString& programDir);
@@ -234,8 +264,8 @@ void TestSaveAsWindow::windowOpensOnProgramDirWithDatedName()
     QVERIFY(name && drives && dirs && files);
     QCOMPARE(name->text(), QStringLiteral("Monday_Tallywick.txt"));
     QCOMPARE(drives->currentText(), QStorageInfo(programDir).rootPath());
-    QCOMPARE(modelOf(dirs)->filePath(dirs->currentIndex()), programDir);
-    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), programDir);
+    QCOMPARE(viewPath(dirs, dirs->currentIndex()), programDir);
+    QCOMPARE(listedDirectory(files), programDir);
     QCOMPARE(form->directory(), programDir);
 
     auto* close = form->findChild<QPushButton*>(QStringLiteral("closeButton"));
@@ -257,7 +287,7 @@ void TestSaveAsWindow::controlsSitWhereDesigned_data()
     QTest::newRow("fileNameLabel at 120,1800") << "fileNameLabel" << QRect(8, 120, 0, 0);
     QTest::newRow("fileNameBox at 960,1800, 2772 x 288")
         << "fileNameBox" << QRect(64, 120, 185, 19);
-    QTest::newRow("saveButton at 2160,2160, 732 x 372") << "saveButton" << QRect(144, 144, 49, 25);
+    QTest::newRow("saveButton at 1920,2160, 912 x 372") << "saveButton" << QRect(128, 144, 61, 25);
     QTest::newRow("closeButton at 2880,2160, 852 x 372")
         << "closeButton" << QRect(192, 144, 57, 25);
 }
@@ -317,7 +347,7 @@ void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
     // Open the program directory's branch, scroll to its subdirectory and click its row
     // at its left end, where the row takes the click however deep its name is indented.
     dirs->expand(dirs->currentIndex());
-    const QModelIndex archive = modelOf(dirs)->index(sub);
+    const QModelIndex archive = viewIndex(dirs, sub);
     QTRY_VERIFY(dirs->visualRect(archive).height() > 0);
     dirs->scrollTo(archive);
     const auto rowPoint = [dirs, &archive] {
@@ -328,7 +358,7 @@ void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
     QTest::mouseClick(dirs->viewport(), Qt::LeftButton, {}, rowPoint());
 
     QCOMPARE(form->directory(), sub);
-    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), sub);
+    QCOMPARE(listedDirectory(files), sub);
     QTRY_COMPARE(listedNames(files), QStringList{"march.txt"});
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
@@ -352,7 +382,7 @@ void TestSaveAsWindow::choosingDirectoryByKeys()
     QCOMPARE(form->directory(), programDir);
 
     dirs->expand(dirs->currentIndex());
-    const QModelIndex archive = modelOf(dirs)->index(sub);
+    const QModelIndex archive = viewIndex(dirs, sub);
     QTRY_VERIFY(dirs->visualRect(archive).height() > 0);
     QTest::keyClick(dirs, Qt::Key_Down);
     QCOMPARE(dirs->currentIndex(), archive);
@@ -386,9 +416,9 @@ void TestSaveAsWindow::choosingDriveMovesDirectoryChooser()
     while (drives->currentIndex() < target)
         QTest::keyClick(drives, Qt::Key_Down);
 
-    QCOMPARE(modelOf(dirs)->filePath(dirs->rootIndex()), mountPoint.path());
+    QCOMPARE(viewPath(dirs, dirs->rootIndex()), mountPoint.path());
     QCOMPARE(form->directory(), mountPoint.path());
-    QCOMPARE(files->rootIndex().data(QFileSystemModel::FilePathRole).toString(), mountPoint.path());
+    QCOMPARE(listedDirectory(files), mountPoint.path());
     QTRY_COMPARE(listedNames(files), QStringList{"on-drive.txt"});
     delete form;
 }
@@ -397,16 +427,20 @@ void TestSaveAsWindow::saveWritesCopyAndCloses_data()
 {
     QTest::addColumn<QString>("where");
     QTest::addColumn<QByteArray>("existing");
-    QTest::newRow("beside the timers file") << "program" << QByteArray();
-    QTest::newRow("into another directory") << "other" << QByteArray();
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("beside the timers file") << "program" << QByteArray() << false;
+    QTest::newRow("into another directory") << "other" << QByteArray() << false;
     QTest::newRow("over an existing file of that name, longer than the copy")
-        << "other" << QByteArray(4096, 'o');
+        << "other" << QByteArray(4096, 'o') << false;
+    QTest::newRow("by Return in File Name, as the Save button does")
+        << "other" << QByteArray() << true;
 }
 
 void TestSaveAsWindow::saveWritesCopyAndCloses()
 {
     QFETCH(QString, where);
     QFETCH(QByteArray, existing);
+    QFETCH(bool, byReturn);
     TimerBoard board;
     board.setClock(monday);
     board.addTimer(QStringLiteral("Report"));
@@ -424,7 +458,13 @@ void TestSaveAsWindow::saveWritesCopyAndCloses()
     QPointer<SaveAsWindow> form = open(m_programDir->path());
     form->setDirectory(target);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    clickSave(form);
+    if (byReturn) {
+        auto* name = form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
+        QVERIFY(name);
+        QTest::keyClick(name, Qt::Key_Return);
+    } else {
+        clickSave(form);
+    }
 
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
@@ -547,7 +587,7 @@ void TestSaveAsWindow::fileListKeepsDirectoryWhileDiskChanges()
         form->show();
         QTRY_VERIFY_WITH_TIMEOUT(loaded.contains({programDir.path()}), 5000);
         QTest::qWait(200); // updates for the directories above arrive after the listing
-        const QString shown = files->rootIndex().data(QFileSystemModel::FilePathRole).toString();
+        const QString shown = listedDirectory(files);
         if (shown != programDir.path())
             lost << QStringLiteral("attempt %1 shows \"%2\"").arg(attempt).arg(shown);
         delete form;
@@ -557,6 +597,121 @@ void TestSaveAsWindow::fileListKeepsDirectoryWhileDiskChanges()
     QDir().rmdir(busyEntry);
 
     QCOMPARE(lost, QStringList());
+}
+
+// A screen reader sees the list's children: one per file, named by it, its details as the
+// description; none in an empty folder, and no warning from Qt's table interface.
+void TestSaveAsWindow::fileListShowsOneItemPerFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("two files beside a folder")
+        << QStringList{"0.txt", "Tallywick.txt"} << QStringList{"archive"};
+    QTest::newRow("an empty folder") << QStringList() << QStringList();
+    QTest::newRow("folders only") << QStringList() << QStringList{"archive", "old"};
+}
+
+void TestSaveAsWindow::fileListShowsOneItemPerFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Invalid index")));
+    const QDir dir(m_programDir->path());
+    for (const QString& file : files)
+        QVERIFY(TestFiles::write(dir.filePath(file), QByteArray(19, 'x')));
+    for (const QString& folder : folders)
+        QVERIFY(dir.mkdir(folder));
+    auto* form = new SaveAsWindow(*m_timersFile, dir.path(), monday());
+    auto* list = form->findChild<QListView*>(QStringLiteral("fileList"));
+    QVERIFY(list);
+    QSignalSpy loaded(sourceModelOf(list), &QFileSystemModel::directoryLoaded);
+    form->show();
+    QTRY_VERIFY(loaded.contains({dir.path()}));
+    QTRY_COMPARE(listedNames(list), files);
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::List);
+    QCOMPARE(accessible->childCount(), int(files.size()));
+    QStringList names;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface* item = accessible->child(i);
+        QVERIFY(item);
+        QCOMPARE(item->role(), QAccessible::ListItem);
+        names << item->text(QAccessible::Name);
+        QVERIFY2(item->text(QAccessible::Description)
+                     .startsWith(QLocale().formattedDataSize(19) + QStringLiteral(", ")),
+                 qPrintable(item->text(QAccessible::Description)));
+    }
+    names.sort();
+    QCOMPARE(names, files);
+    delete form;
+}
+
+// Space on the first file, Down and Up make the file File Name takes the list's focused and
+// selected child.
+void TestSaveAsWindow::fileListFocusFollowsCurrentFile()
+{
+    const QDir dir(m_programDir->path());
+    for (const char* file : {"0.txt", "1.txt", "Tallywick.txt"})
+        QVERIFY(TestFiles::write(dir.filePath(QLatin1String(file)), "x"));
+    QPointer<SaveAsWindow> form = open(dir.path());
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* list = form->findChild<QListView*>(QStringLiteral("fileList"));
+    auto* name = form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
+    QVERIFY(list && name);
+    // Sorted: the model sorts a moment after it has read the directory.
+    QTRY_COMPARE(list->model()->index(0, 0).data().toString(), QStringLiteral("0.txt"));
+    QCOMPARE(listedNames(list), QStringList({"0.txt", "1.txt", "Tallywick.txt"}));
+    list->setFocus();
+
+    QSet<QString> visited;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}) {
+        QTest::keyClick(list, key);
+        const QString current = list->currentIndex().data().toString();
+        visited << current;
+        QCOMPARE(name->text(), QStringLiteral("Monday_") + current);
+        QAccessibleInterface* focused =
+            QAccessible::queryAccessibleInterface(list)->child(list->currentIndex().row());
+        QVERIFY(focused);
+        QCOMPARE(focused->text(QAccessible::Name), current);
+        QVERIFY(focused->state().focused);
+        QVERIFY(focused->state().selected);
+    }
+    QCOMPARE(visited.size(), 3);
+    delete form;
+}
+
+// The drive box and the folder tree say what they are and what is chosen, also after a
+// change of folder.
+void TestSaveAsWindow::choosersSayWhatIsChosen()
+{
+    const QString programDir = m_programDir->path();
+    const QString sub = QDir(programDir).filePath(QStringLiteral("archive"));
+    QVERIFY(QDir(programDir).mkdir(QStringLiteral("archive")));
+    QPointer<SaveAsWindow> form = open(programDir);
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("driveBox"));
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
+    QVERIFY(drives && dirs);
+    QAccessibleInterface* drive = QAccessible::queryAccessibleInterface(drives);
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(dirs);
+    QVERIFY(drive && tree);
+
+    const QString root = QStorageInfo(programDir).rootPath();
+    QCOMPARE(drive->role(), QAccessible::ComboBox);
+    QCOMPARE(drive->text(QAccessible::Name), QStringLiteral("Drive: ") + root);
+    QCOMPARE(drive->text(QAccessible::Value), root);
+    QCOMPARE(drive->childCount(), 1);
+    QCOMPARE(drive->child(0)->object(), drives->view());
+    QVERIFY(drive->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::showMenuAction()));
+    QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folder: ") + programDir);
+    // One column of names: Qt's accessible tree counts the model's columns, hidden or not.
+    QCOMPARE(tree->tableInterface()->columnCount(), 1);
+
+    form->setDirectory(sub);
+    QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folder: ") + sub);
+    delete form;
 }
 
 // With --print-date-prefix YYYY-MM-DD the program prints that date's prefix in the

@@ -38,6 +38,9 @@ private slots:
     void followsEnvironment_data();
     void followsEnvironment();
     void germanIsComplete();
+    void oneCaptionOneTranslation();
+    void oneWordForOneThing_data();
+    void oneWordForOneThing();
     void windowsSpeakGerman();
     void boardWordsStayEnglish();
     void filesReadBackInAnotherLanguage_data();
@@ -128,6 +131,38 @@ QMap<QString, QString> everyText()
 QString germanSource()
 {
     return QStringLiteral(TRANSLATIONS_DIR "/tallywick_de.ts");
+}
+
+// Every message of a .ts file: its English source and its translation, by context.
+struct Message
+{
+    QString context;
+    QString source;
+    QString translation;
+};
+
+QList<Message> messagesOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QXmlStreamReader xml(&file);
+    QList<Message> messages;
+    Message message;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            message.context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            message.source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            message.translation = xml.readElementText();
+            messages.append(message);
+        }
+    }
+    return xml.hasError() ? QList<Message>() : messages;
 }
 
 QStringList placeholders(const QString& text)
@@ -277,6 +312,62 @@ void TestTranslations::germanIsComplete()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(messages > 0);
+}
+
+// The same English text says the same in German in every window: a button called Close is
+// not "Schließen" in one window and "Fertig" in another.
+void TestTranslations::oneCaptionOneTranslation()
+{
+    const QList<Message> messages = messagesOf(germanSource());
+    QVERIFY(!messages.isEmpty());
+    QMap<QString, QStringList> translations;
+    for (const Message& message : messages) {
+        QStringList& seen = translations[message.source];
+        if (!seen.contains(message.translation))
+            seen << message.translation;
+    }
+    QStringList differing;
+    for (auto it = translations.cbegin(); it != translations.cend(); ++it) {
+        if (it.value().size() > 1)
+            differing << it.key() + QStringLiteral(" is ") +
+                             it.value().join(QStringLiteral(" or "));
+    }
+    QCOMPARE(differing, QStringList());
+}
+
+// A word of the windows keeps its German word in every text it is part of: Save is
+// "Speichern" in the main window and in the Save-As window alike.
+void TestTranslations::oneWordForOneThing_data()
+{
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("save") << "save"
+                          << "speicher";
+    QTest::newRow("close") << "close"
+                           << "schließen";
+    QTest::newRow("note") << "note"
+                          << "notiz";
+    QTest::newRow("row") << "row"
+                         << "zeile";
+}
+
+void TestTranslations::oneWordForOneThing()
+{
+    QFETCH(QString, english);
+    QFETCH(QString, german);
+    const QRegularExpression word(QStringLiteral("\\b%1\\b").arg(english),
+                                  QRegularExpression::CaseInsensitiveOption);
+    QStringList usedIn;
+    QStringList otherwise;
+    for (const Message& message : messagesOf(germanSource())) {
+        if (!word.match(message.source).hasMatch())
+            continue;
+        usedIn << message.source;
+        if (!message.translation.contains(german, Qt::CaseInsensitive))
+            otherwise << message.source + QStringLiteral(" => ") + message.translation;
+    }
+    QVERIFY2(!usedIn.isEmpty(), qPrintable(english + QStringLiteral(" is in no message")));
+    QCOMPARE(otherwise, QStringList());
 }
 
 // Each caption, title, accessible name and tooltip, and the texts of the tray and of a

@@ -2,6 +2,14 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>FileListFilter</name>
+    <message>
+        <source>%1, %2, modified %3</source>
+        <extracomment>A file&apos;s details for a screen reader: its size, its type and when it last changed.</extracomment>
+        <translation>%1, %2, geändert %3</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Timer Title</source>
@@ -88,6 +96,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>
@@ -101,7 +113,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Close</source>
-        <translation>Fertig</translation>
+        <translation>Schließen</translation>
     </message>
     <message>
         <source>The note could not be saved to %1.
@@ -110,6 +122,23 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Die Notiz konnte nicht in %1 gespeichert werden.
 
 %2</translation>
+    </message>
+    <message>
+        <source>Timer Notes: row %1</source>
+        <extracomment>The Notes window for a screen reader: &quot;Timer Notes: Report, row 1&quot;.</extracomment>
+        <translation>Timer-Notizen: Zeile %1</translation>
+    </message>
+    <message>
+        <source>Timer Notes: %1, row %2</source>
+        <translation>Timer-Notizen: %1, Zeile %2</translation>
+    </message>
+    <message>
+        <source>The note of the timer in row %1</source>
+        <translation>Die Notiz des Timers in Zeile %1</translation>
+    </message>
+    <message>
+        <source>The note of the timer %1 in row %2</source>
+        <translation>Die Notiz des Timers %1 in Zeile %2</translation>
     </message>
     <message>
         <source>This note is too large to edit here (%1). It stays as it is in %2.</source>
@@ -123,14 +152,6 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Speichern unter</translation>
     </message>
     <message>
-        <source>Drive</source>
-        <translation>Laufwerk</translation>
-    </message>
-    <message>
-        <source>Directory</source>
-        <translation>Ordner</translation>
-    </message>
-    <message>
         <source>Files</source>
         <translation>Dateien</translation>
     </message>
@@ -140,7 +161,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Save</source>
-        <translation>Sichern</translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Close</source>
@@ -153,6 +174,16 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>File Saved</source>
         <translation>Datei gespeichert</translation>
+    </message>
+    <message>
+        <source>Drive: %1</source>
+        <extracomment>The drive box for a screen reader, with the drive chosen: &quot;Drive: /&quot;.</extracomment>
+        <translation>Laufwerk: %1</translation>
+    </message>
+    <message>
+        <source>Folder: %1</source>
+        <extracomment>The folder tree for a screen reader, with the folder chosen: &quot;Folder: /home/ann&quot;.</extracomment>
+        <translation>Ordner: %1</translation>
     </message>
 </context>
 <context>
@@ -258,6 +289,43 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Die Optionen konnten nicht in %1 gespeichert werden.
 
 %2</translation>
+    </message>
+    <message>
+        <source>%1, hidden to the tray</source>
+        <extracomment>What Hide did, for a screen reader: &quot;Timers saved, hidden to the tray&quot;.</extracomment>
+        <translation>%1, im Infobereich verborgen</translation>
+    </message>
+    <message>
+        <source>The board is full</source>
+        <translation>Alle zehn Timer sind belegt</translation>
+    </message>
+    <message>
+        <source>Timers saved</source>
+        <translation>Timer gespeichert</translation>
+    </message>
+    <message>
+        <source>The timers could not be saved</source>
+        <translation>Die Timer konnten nicht gespeichert werden</translation>
+    </message>
+    <message>
+        <source>Row %1</source>
+        <translation>Zeile %1</translation>
+    </message>
+    <message>
+        <source>%1 added</source>
+        <translation>%1 hinzugefügt</translation>
+    </message>
+    <message>
+        <source>%1 deleted</source>
+        <translation>%1 gelöscht</translation>
+    </message>
+    <message>
+        <source>%1 started</source>
+        <translation>%1 gestartet</translation>
+    </message>
+    <message>
+        <source>%1 stopped</source>
+        <translation>%1 angehalten</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,8 @@
 #include "Controls.h"
 
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QPushButton>
@@ -8,16 +10,76 @@
 namespace {
 
 const char* const WindowRoleProperty = "tallywickWindowRole";
+const char* const NamedComboBoxProperty = "tallywickNamedComboBox";
 
-QAccessibleInterface* windowInterface(const QString&, QObject* object)
+// A combo box as Qt's own interface shows it (its list as its one child, the action that
+// opens the list, its text as its value), but named by its accessible name.
+class NamedComboBox : public QAccessibleWidget
 {
-    auto* window = qobject_cast<QWidget*>(object);
-    if (!window || !window->isWindow())
+public:
+    explicit NamedComboBox(QComboBox* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    int childCount() const override { return 1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->currentText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.expandable = true;
+        s.expanded = box()->view()->isVisible();
+        s.collapsed = !s.expanded;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction())
+            box()->showPopup();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+};
+
+QAccessibleInterface* ownInterface(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
         return nullptr;
-    const QVariant role = window->property(WindowRoleProperty);
+    if (auto* box = qobject_cast<QComboBox*>(widget);
+        box && box->property(NamedComboBoxProperty).toBool() && !box->isEditable())
+        return new NamedComboBox(box);
+    if (!widget->isWindow())
+        return nullptr;
+    const QVariant role = widget->property(WindowRoleProperty);
     if (!role.isValid())
         return nullptr;
-    return new QAccessibleWidget(window, QAccessible::Role(role.toInt()));
+    return new QAccessibleWidget(widget, QAccessible::Role(role.toInt()));
+}
+
+void installOwnInterfaces()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ownInterface);
+        return true;
+    }();
+    Q_UNUSED(installed);
 }
 
 } // namespace
@@ -48,22 +110,33 @@ QLabel* label(QWidget* parent, const Layout::Control& control, const QString& ca
     return label;
 }
 
+QString spokenTitle(const QString& title)
+{
+    constexpr int SpokenLength = 60;
+    QString name = title.left(SpokenLength).simplified();
+    if (title.size() > SpokenLength)
+        name += u'\u2026';
+    return name;
+}
+
 void useDesignFont(QWidget* window)
 {
     QFont font = window->font();
     font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
-    font.setPixelSize(11);
+    font.setPixelSize(qMax(6, qRound(11 * Twips::scale())));
     window->setFont(font);
 }
 
 void setWindowRole(QWidget* window, QAccessible::Role role)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(windowInterface);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installOwnInterfaces();
     window->setProperty(WindowRoleProperty, int(role));
+}
+
+void nameComboBoxByItsName(QComboBox* box)
+{
+    installOwnInterfaces();
+    box->setProperty(NamedComboBoxProperty, true);
 }
 
 } // namespace Controls

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
 class QLabel;
 class QPushButton;
 
@@ -40,8 +41,16 @@ QLabel* label(QWidget* parent, const Layout::Control& control, const QString& ca
 // is a fifth wider. Without it the desktop's sans serif stands in.
 void useDesignFont(QWidget* window);
 
+// A timer's title as a screen reader says it: only its start, as one line.
+QString spokenTitle(const QString& title);
+
 // A plain QWidget window tells screen readers it is a client area (a "filler" over AT-SPI):
 // this one reports the role given (Window, Dialog), named by its caption.
 void setWindowRole(QWidget* window, QAccessible::Role role);
+
+// Qt names a combo box that cannot be edited by its current text over AT-SPI, whatever its
+// accessible name ("/ combo box"): this one is named by its accessible name, with the current
+// text as its value. Call it before a screen reader has seen the box.
+void nameComboBoxByItsName(QComboBox* box);
 
 } // namespace Controls

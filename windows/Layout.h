@@ -3,6 +3,9 @@
 #include "Twips.h"
 
 #include <QRect>
+#include <QSize>
+
+#include <algorithm>
 
 #include <array>
 
@@ -33,6 +36,25 @@ struct Control
 namespace Main {
 
 inline constexpr Rect window{0, 0, 10020, 6660};
+
+// What a window manager adds around a window at most (title bar, borders), in the screen's own
+// pixels.
+inline constexpr QSize FrameAllowance{16, 48};
+
+// The layout scale at which the main window with its frame fits an available area of this
+// size (in Qt's scaled pixels, devicePixelRatio device pixels each): 1 where the design fits,
+// less where it does not, so that nothing is ever off the screen.
+inline double scaleToFit(const QSize& available, double devicePixelRatio)
+{
+    const double frameWidth = FrameAllowance.width() / devicePixelRatio;
+    const double frameHeight = FrameAllowance.height() / devicePixelRatio;
+    const double width = window.width / double(Twips::PerPixel);
+    const double height = window.height / double(Twips::PerPixel);
+    const double fit = std::min((available.width() - frameWidth) / width,
+                                (available.height() - frameHeight) / height);
+    // In hundredths, down, so rounding each control up cannot push the window over.
+    return std::clamp(int(fit * 100) / 100.0, 0.25, 1.0);
+}
 
 inline constexpr Control titleLabel{"titleLabel", {240, 120}};
 inline constexpr Control titleBox{"titleBox", {1080, 120, 2172, 288}};
@@ -105,7 +127,8 @@ namespace Notes {
 
 inline constexpr Rect window{0, 0, 3360, 1500};
 inline constexpr Control noteBox{"noteBox", {120, 120, 3132, 972}};
-inline constexpr Control closeButton{"closeButton", {2520, 1200, 612, 252}};
+// Wider than first designed, from the same right edge: "Schließen" did not fit.
+inline constexpr Control closeButton{"closeButton", {2160, 1200, 972, 252}};
 
 inline constexpr std::array all{noteBox, closeButton};
 
@@ -119,7 +142,8 @@ inline constexpr Control directoryTree{"directoryTree", {120, 480, 1692, 1152}};
 inline constexpr Control fileList{"fileList", {1920, 0, 1812, 1800}};
 inline constexpr Control fileNameLabel{"fileNameLabel", {120, 1800}};
 inline constexpr Control fileNameBox{"fileNameBox", {960, 1800, 2772, 288}};
-inline constexpr Control saveButton{"saveButton", {2160, 2160, 732, 372}};
+// Wider than first designed, from further left: "Speichern" did not fit.
+inline constexpr Control saveButton{"saveButton", {1920, 2160, 912, 372}};
 inline constexpr Control closeButton{"closeButton", {2880, 2160, 852, 372}};
 
 inline constexpr std::array all{

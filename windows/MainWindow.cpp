@@ -1,8 +1,10 @@
 #include "MainWindow.h"
 
+#include "Announcer.h"
 #include "AppIcons.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
+#include "FocusRing.h"
 #include "Layout.h"
 #include "NotesWindow.h"
 #include "SaveAsWindow.h"
@@ -23,6 +25,7 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QWindow>
 
 namespace {
@@ -44,12 +47,19 @@ bool onWayland()
 
 MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_day(day), m_tray(this)
 {
+    // Sized for the screen it opens on: the design, or smaller where that does not fit.
+    const QScreen* opensOn = QGuiApplication::primaryScreen();
+    Twips::setScale(
+        Layout::Main::scaleToFit(opensOn->availableGeometry().size(), opensOn->devicePixelRatio()));
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(ProgramNames::programName());
     setWindowIcon(AppIcons::application());
     setFixedSize(Layout::Main::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Window);
+    m_announcer = new Announcer(this);
+    new FocusRing(this);
+    connect(&m_day, &WorkingDay::announcement, m_announcer, &Announcer::say);
 
     // Created in tab order, top to bottom.
     addTitleBar();
@@ -75,6 +85,7 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent) : QWidget(parent), m_da
     });
     addOptions();
     addCommandBar();
+    addRowKeys();
 
     connect(&board, &TimerBoard::countChanged, this,
             [this] { m_addButton->setEnabled(m_day.board().canAdd()); });
@@ -103,10 +114,8 @@ void MainWindow::addTitleBar()
     m_titleBox->setAccessibleName(tr("Timer Title"));
     m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
-    connect(m_titleBox, &QLineEdit::returnPressed, this, [this] {
-        if (m_addButton->isEnabled())
-            addTimerFromTitleBox();
-    });
+    // On a full board Return adds nothing and the day says why.
+    connect(m_titleBox, &QLineEdit::returnPressed, this, &MainWindow::addTimerFromTitleBox);
 }
 
 void MainWindow::addHeadings()
@@ -133,6 +142,12 @@ void MainWindow::addOptions()
     m_autoReset->setText(tr("Auto Reset"));
     m_askFirst = Controls::create<QCheckBox>(this, Layout::Main::askToResetNoteBox);
     m_askFirst->setText(tr("Ask To Reset Note"));
+    // A check box's mark keeps its size in a layout shrunk to fit a small screen: there the
+    // captions take the room they need, one box after the other.
+    const int designedWidth = m_autoReset->width();
+    for (QCheckBox* box : {m_autoReset, m_askFirst})
+        box->resize(qMax(box->width(), box->sizeHint().width()), box->height());
+    m_askFirst->move(m_askFirst->x() + m_autoReset->width() - designedWidth, m_askFirst->y());
     // Each option excludes the other, also when start-up assigns the stored values.
     connect(m_autoReset, &QCheckBox::toggled, m_askFirst, &QWidget::setDisabled);
     connect(m_askFirst, &QCheckBox::toggled, m_autoReset, &QWidget::setDisabled);
@@ -197,15 +212,17 @@ void MainWindow::startUp()
     m_tray.showAtStartUp();
     m_day.startUp();
 
-    const QRect screen = this->screen()->availableGeometry();
-    move(screen.center() - rect().center());
+    // Centred, but never off the area's top or left edge, where the title bar is.
+    const QRect area = screen()->availableGeometry();
+    move(area.x() + qMax(0, (area.width() - width()) / 2),
+         area.y() + qMax(0, (area.height() - height()) / 2));
     show();
 }
 
 void MainWindow::addTimerFromTitleBox()
 {
-    m_day.board().addTimer(m_titleBox->text());
-    m_titleBox->clear();
+    if (m_day.addTimer(m_titleBox->text()) >= 0)
+        m_titleBox->clear();
 }
 
 void MainWindow::tell(const QString& failure)
@@ -228,11 +245,50 @@ bool MainWindow::closeDespiteFailedSave(const QString& failure)
                                 QMessageBox::No) == QMessageBox::Yes;
 }
 
+void MainWindow::addRowKeys()
+{
+    const std::pair<QKeySequence, int> keys[] = {{Qt::CTRL | Qt::Key_Up, -1},
+                                                 {Qt::CTRL | Qt::Key_Down, 1}};
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { moveToRow(step); });
+    }
+}
+
+// From a control of a row the focus goes to the control of the same name ("hoursBox_3" to
+// "hoursBox_4") in the next row in use that way; from outside the rows to the first (or last)
+// row's Start Timer button, where most trips go.
+void MainWindow::moveToRow(int step)
+{
+    QWidget* focused = focusWidget();
+    int slot = -1;
+    QString control = QLatin1String(Layout::Row::startStopButton.name);
+    for (QWidget* w = focused; w && w != this; w = w->parentWidget()) {
+        const auto found = std::find(m_rows.cbegin(), m_rows.cend(), w->parentWidget());
+        if (found != m_rows.cend()) {
+            slot = int(found - m_rows.cbegin());
+            control = w->objectName().section(u'_', 0, -2);
+            break;
+        }
+    }
+    const int start = slot >= 0 ? slot + step : (step > 0 ? 0 : TimerBoard::SlotCount - 1);
+    for (int i = start; i >= 0 && i < TimerBoard::SlotCount; i += step) {
+        if (!m_rows[i]->isVisible())
+            continue;
+        auto* target = m_rows[i]->findChild<QWidget*>(control + u'_' + QString::number(i));
+        if (target && target->isEnabled()) {
+            target->setFocus(Qt::ShortcutFocusReason);
+            return;
+        }
+    }
+}
+
 void MainWindow::openNote(int slot)
 {
     if (!m_notesWindow)
         m_notesWindow = new NotesWindow(m_day.notes(), this);
     m_notesWindow->setSlot(slot);
+    m_notesWindow->setTimerTitle(m_day.board().slot(slot).title);
     m_notesWindow->showCentred();
 }
 
@@ -313,7 +369,9 @@ void MainWindow::printCommand()
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    if (!printWindow(printer))
+    if (printWindow(printer))
+        m_announcer->say(tr("Printed"));
+    else
         QMessageBox::warning(this, ProgramNames::programName(),
                              tr("The window could not be printed."));
 }

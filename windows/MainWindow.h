@@ -10,6 +10,7 @@
 
 #include <array>
 
+class Announcer;
 class NotesWindow;
 class SaveAsWindow;
 class TimerRow;
@@ -63,6 +64,9 @@ private:
     void addLine(const Layout::Control& control);
     void addTimerFromTitleBox();
     void openNote(int slot);
+    // Ctrl+Up and Ctrl+Down: the same control of the previous or next timer.
+    void addRowKeys();
+    void moveToRow(int step);
     void saveAsCommand();
     void printCommand();
     void showOptions();
@@ -84,4 +88,6 @@ private:
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
+    // Says the day's outcomes to a screen reader.
+    Announcer* m_announcer;
 };

@@ -2,6 +2,7 @@
 
 #include "AppIcons.h"
 #include "Controls.h"
+#include "FocusRing.h"
 #include "WrappingTextBox.h"
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
@@ -25,6 +26,7 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     setFixedSize(Layout::Notes::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Dialog);
+    new FocusRing(this);
 
     m_note = Controls::create<WrappingTextBox>(this, Layout::Notes::noteBox);
     m_note->showText(NoteStore::emptyNote());
@@ -43,6 +45,18 @@ void NotesWindow::setSlot(int slot)
         return;
     m_slot = slot;
     loadNote();
+}
+
+void NotesWindow::setTimerTitle(const QString& title)
+{
+    const QString timer = Controls::spokenTitle(title);
+    const int row = m_slot + 1;
+    //: The Notes window for a screen reader: "Timer Notes: Report, row 1".
+    setAccessibleName(timer.isEmpty() ? tr("Timer Notes: row %1").arg(row)
+                                      : tr("Timer Notes: %1, row %2").arg(timer).arg(row));
+    setAccessibleDescription(timer.isEmpty()
+                                 ? tr("The note of the timer in row %1").arg(row)
+                                 : tr("The note of the timer %1 in row %2").arg(timer).arg(row));
 }
 
 void NotesWindow::showCentred()

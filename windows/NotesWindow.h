@@ -16,6 +16,9 @@ public:
     // The window's slot; a change loads that slot's note.
     int slot() const { return m_slot; }
     void setSlot(int slot);
+    // Names the window for a screen reader after the slot's timer and its row; the caption
+    // stays "Timer Notes".
+    void setTimerTitle(const QString& title);
     // Shows the window without blocking its owner, centred on it the first time.
     void showCentred();
     // False while the window shows a note too large to edit here: it then only says so,

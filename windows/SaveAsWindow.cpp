@@ -3,6 +3,8 @@
 #include "AppIcons.h"
 #include "Controls.h"
 #include "FileListFilter.h"
+#include "FocusRing.h"
+#include "NameColumnModel.h"
 #include "board/LocaleTexts.h"
 #include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
@@ -45,6 +47,7 @@ SaveAsWindow::SaveAsWindow(const TimersFile& timersFile, const QString& programD
     setFixedSize(Layout::SaveAs::window.pixels().size());
     Controls::useDesignFont(this);
     Controls::setWindowRole(this, QAccessible::Dialog);
+    new FocusRing(this);
 
     createControls();
     createModels();
@@ -66,10 +69,11 @@ void SaveAsWindow::createControls()
         control->setAccessibleName(tr(accessibleName));
         return control;
     };
-    m_drives =
-        named(Controls::create<QComboBox>(this, Layout::SaveAs::driveBox), QT_TR_NOOP("Drive"));
-    m_dirs = named(Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree),
-                   QT_TR_NOOP("Directory"));
+    // The drive box and the folder tree are named by what they are and what is chosen in
+    // them ("Drive: /"), as they change (showChoices).
+    m_drives = Controls::create<QComboBox>(this, Layout::SaveAs::driveBox);
+    Controls::nameComboBoxByItsName(m_drives);
+    m_dirs = Controls::create<QTreeView>(this, Layout::SaveAs::directoryTree);
     m_files =
         named(Controls::create<QListView>(this, Layout::SaveAs::fileList), QT_TR_NOOP("Files"));
     Controls::label(this, Layout::SaveAs::fileNameLabel, tr("File Name"));
@@ -92,14 +96,14 @@ void SaveAsWindow::createModels()
 {
     m_dirModel = new QFileSystemModel(this);
     m_dirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    m_dirs->setModel(m_dirModel);
-    for (int column = 1; column < m_dirModel->columnCount(); ++column)
-        m_dirs->hideColumn(column);
+    m_dirNames = new NameColumnModel(m_dirModel, this);
+    m_dirs->setModel(m_dirNames);
 
     m_fileModel = new QFileSystemModel(this);
     m_fileModel->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_fileFilter = new FileListFilter(m_fileModel, this);
     m_files->setModel(m_fileFilter);
+    m_files->setModelColumn(0);
 }
 
 void SaveAsWindow::connectControls()
@@ -116,18 +120,22 @@ void SaveAsWindow::connectControls()
     connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& index) {
                 if (index.isValid())
-                    setDirectory(m_dirModel->filePath(index));
+                    setDirectory(m_dirModel->filePath(m_dirNames->mapToSource(index)));
             });
     connect(m_files, &QListView::clicked, this, &SaveAsWindow::fileClicked);
     // A file chosen with the keys (arrows, Home, a typed letter) fills File Name as a
     // click does. Tabbing into the list makes its first file current without selecting
-    // it, and that chooses nothing.
-    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (m_files->hasFocus() && m_files->selectionModel()->isSelected(current))
-                    fileClicked(current);
-            });
+    // it, and that chooses nothing; Space then selects it without moving.
+    const auto chooseCurrent = [this] {
+        const QModelIndex current = m_files->currentIndex();
+        if (m_files->hasFocus() && m_files->selectionModel()->isSelected(current))
+            fileClicked(current);
+    };
+    connect(m_files->selectionModel(), &QItemSelectionModel::currentChanged, this, chooseCurrent);
+    connect(m_files->selectionModel(), &QItemSelectionModel::selectionChanged, this, chooseCurrent);
     connect(m_saveButton, &QPushButton::clicked, this, &SaveAsWindow::save);
+    // Return in File Name saves, as in every file dialog.
+    connect(m_name, &QLineEdit::returnPressed, this, &SaveAsWindow::save);
     connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
@@ -139,7 +147,7 @@ QString SaveAsWindow::directory() const
 void SaveAsWindow::setDrive(const QString& root)
 {
     m_dirModel->setRootPath(root);
-    m_dirs->setRootIndex(m_dirModel->index(root));
+    m_dirs->setRootIndex(m_dirNames->mapFromSource(m_dirModel->index(root)));
     setDirectory(root);
 }
 
@@ -148,12 +156,25 @@ void SaveAsWindow::setDirectory(const QString& path)
     m_directory = QDir(path).absolutePath();
     revealDirectory();
     m_fileModel->setRootPath(m_directory);
-    m_files->setRootIndex(m_fileFilter->mapFromSource(m_fileModel->index(m_directory)));
+    m_fileFilter->setDirectory(m_directory);
+    showChoices();
+}
+
+void SaveAsWindow::showChoices()
+{
+    const auto name = [](QWidget* control, const QString& text) {
+        if (control->accessibleName() != text)
+            control->setAccessibleName(text);
+    };
+    //: The drive box for a screen reader, with the drive chosen: "Drive: /".
+    name(m_drives, tr("Drive: %1").arg(m_drives->currentText()));
+    //: The folder tree for a screen reader, with the folder chosen: "Folder: /home/ann".
+    name(m_dirs, tr("Folder: %1").arg(QDir::toNativeSeparators(m_directory)));
 }
 
 void SaveAsWindow::revealDirectory()
 {
-    const QModelIndex index = m_dirModel->index(m_directory);
+    const QModelIndex index = m_dirNames->mapFromSource(m_dirModel->index(m_directory));
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         m_dirs->expand(parent);
     m_dirs->setCurrentIndex(index);
@@ -162,7 +183,7 @@ void SaveAsWindow::revealDirectory()
 
 void SaveAsWindow::fileClicked(const QModelIndex& index)
 {
-    m_name->setText(m_prefix + u'_' + m_fileModel->fileName(m_fileFilter->mapToSource(index)));
+    m_name->setText(m_prefix + u'_' + index.data(QFileSystemModel::FileNameRole).toString());
 }
 
 void SaveAsWindow::save()

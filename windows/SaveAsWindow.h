@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class FileListFilter;
+class NameColumnModel;
 class QComboBox;
 class QFileSystemModel;
 class QLineEdit;
@@ -32,6 +33,7 @@ private:
     void connectControls();
     void setDrive(const QString& root);
     void revealDirectory();
+    void showChoices();
     void fileClicked(const QModelIndex& index);
     void save();
 
@@ -45,6 +47,7 @@ private:
     QPushButton* m_saveButton;
     QPushButton* m_closeButton;
     QFileSystemModel* m_dirModel;
+    NameColumnModel* m_dirNames;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;
 };

@@ -121,3 +121,9 @@ void TimeBox::paintEvent(QPaintEvent* event)
     painter.setPen(colours.color(QPalette::Text));
     painter.drawStaticText(lineRect.x(), top, laidOut(text(), font()));
 }
+
+void TimeBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    emit focusLeft();
+}

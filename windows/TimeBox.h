@@ -14,6 +14,11 @@ class TimeBox : public QLineEdit
 public:
     explicit TimeBox(QWidget* parent);
 
+signals:
+    // The focus went elsewhere (another control, another window).
+    void focusLeft();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 };

@@ -59,17 +59,6 @@ QString shownRunCaption(bool stops)
     return QCoreApplication::translate("TimerRow", TimerSlot::runCaptionWord(stops));
 }
 
-// A screen reader reads only the start of a long title, as one line.
-constexpr int NameTitleLength = 60;
-
-QString nameTitle(const QString& title)
-{
-    QString name = title.left(NameTitleLength).simplified();
-    if (title.size() > NameTitleLength)
-        name += u'\u2026';
-    return name;
-}
-
 // Longer titles never fit the box; measuring them would cost more than it tells.
 constexpr int FittingTitleLength = 300;
 // A tooltip is no place to read a book: beyond this it ends in an ellipsis.
@@ -177,6 +166,10 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
+    connect(box, &TimeBox::focusLeft, this, [this] {
+        if (isVisible())
+            showFields();
+    });
     m_timeBoxes.push_back({box, field, accessibleName});
 }
 
@@ -233,9 +226,17 @@ void TimerRow::showFields()
         const QString& text = s.*field;
         if (box->text() == text)
             continue;
-        // The tick may change a box the user is in: keep the cursor as far from the end as
-        // it was, so typing goes on after the same digit when "5" turns into "05". Other
-        // boxes show the start of their text, where a long time of day begins.
+        // The box the user is in keeps its text while the timer runs, and with it the
+        // selection and the caret: a new text every second would drop the selection, and a
+        // screen reader reads each one out. The slot goes on counting from its own fields,
+        // which the user's edits reach at once; the box shows the count again when the
+        // focus leaves it.
+        if (s.ticking && box->hasFocus())
+            continue;
+        // Another change (a load, a reset) may reach a box the user is in: keep the cursor as
+        // far from the end as it was, so typing goes on after the same digit when "5" turns
+        // into "05". Other boxes show the start of their text, where a long time of day
+        // begins.
         const int fromEnd = int(box->text().size()) - box->cursorPosition();
         const int cursor = box->hasFocus() ? qMax(0, int(text.size()) - fromEnd) : 0;
         box->setText(text);
@@ -290,12 +291,12 @@ void TimerRow::showNames()
 // row added when another timer shows the same title.
 QString TimerRow::timerName() const
 {
-    const QString title = nameTitle(m_board.slot(m_slot).title);
+    const QString title = Controls::spokenTitle(m_board.slot(m_slot).title);
     if (title.isEmpty())
         return tr("Row %1").arg(m_slot + 1);
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
         const TimerSlot& other = m_board.slot(i);
-        if (i != m_slot && other.inUse && nameTitle(other.title) == title)
+        if (i != m_slot && other.inUse && Controls::spokenTitle(other.title) == title)
             return tr("%1, row %2").arg(title).arg(m_slot + 1);
     }
     return title;

@@ -15,6 +15,10 @@ Cases:
                                     has a name no other control of its window has; a row's
                                     status is readable as text; the commands announce their
                                     shortcuts
+  the save-as choosers say what     the Save-As file list has one item per file, named by
+  they hold                         the file with its details as the description, and none
+                                    in an empty folder (without Qt's "Invalid index"); the
+                                    drive box and the folder tree say what is chosen
   start a timer by its action       pressing a row's Start Timer through AT-SPI runs the
                                     timer (its seconds count, --list says counting); a title
                                     changed through AT-SPI renames the row's controls
@@ -95,15 +99,16 @@ def describe(accessible):
 class Program:
     """A copy of the program in a directory of its own, and its accessible application."""
 
-    def __init__(self, executable, root, titles):
+    def __init__(self, executable, root, titles, data_dir=None):
         self.root = root
         self.dir = root / "program"
         self.logs = root / "logs"
         harness.make_case_dirs(root, "program", "home", "logs")
         self.executable = harness.copy_program(executable, self.dir)
+        self.data_args = ["--data-dir", str(data_dir)] if data_dir else []
         harness.write_timers(self.dir / "Tallywick.txt", [t + EMPTY_LINE for t in titles])
         self.process = subprocess.Popen(
-            [str(self.executable)], cwd=self.dir, env=self.environment(),
+            [str(self.executable), *self.data_args], cwd=self.dir, env=self.environment(),
             stdout=open(self.logs / "tallywick.log", "w"), stderr=subprocess.STDOUT)
         self.app = wait_until("the program did not appear on the accessibility bus",
                               self.find_application)
@@ -122,7 +127,7 @@ class Program:
         return None
 
     def command(self, *arguments):
-        done = harness.run([str(self.executable), *arguments], cwd=self.dir,
+        done = harness.run([str(self.executable), *self.data_args, *arguments], cwd=self.dir,
                            env=self.environment())
         check(done.returncode == 0,
               f"tallywick {' '.join(arguments)} failed ({done.returncode}): {done.stderr}")
@@ -232,7 +237,8 @@ def every_window_names_its_controls(program):
               f"the button {caption!r} announces the key binding {binding!r}, not {keys}")
 
     # 4. The Notes window, opened by a row's Note button, and the Save-As window.
-    for button, caption, what, at_least in (("Note: Report", "Timer Notes", "the Notes window", 2),
+    for button, caption, what, at_least in (("Note: Report", "Timer Notes: Report, row 1",
+                                             "the Notes window", 2),
                                             ("Save Timers As...", "Save As", "the Save-As window", 6)):
         press(main, button)
         window = program.window(pyatspi.ROLE_DIALOG, caption)
@@ -240,6 +246,64 @@ def every_window_names_its_controls(program):
         press(window, "Close")
         wait_until(f"{what}'s Close did not close it",
                    lambda: not any(w.name == caption for w in children(program.app)))
+
+
+def mount_point(path):
+    path = Path(path).resolve()
+    while not os.path.ismount(path):
+        path = path.parent
+    return str(path)
+
+
+def save_as_list(program):
+    """The Save-As window, opened by its button, and its file list once it has filled in."""
+    press(program.main_window(), "Save Timers As...")
+    window = program.window(pyatspi.ROLE_DIALOG, "Save As")
+    return window, control(window, pyatspi.ROLE_LIST, "Files")
+
+
+def the_save_as_choosers_say_what_they_hold(program):
+    # 1. One item per file of the program's directory (not its folders), in any order,
+    # each named by its file and described by its details.
+    (program.dir / "0.txt").write_text("N/A\r\n")
+    (program.dir / "archive").mkdir()
+    window, files = save_as_list(program)
+    expected = sorted(p.name for p in program.dir.iterdir()
+                      if p.is_file() and not p.name.startswith("."))
+    wait_until(f"the file list does not name {expected}",
+               lambda: sorted(c.name for c in children(files)) == expected)
+    check(fresh(files).childCount == len(expected),
+          f"the file list has {files.childCount} children for {len(expected)} files")
+    for item in children(files):
+        check(item.getRole() == pyatspi.ROLE_LIST_ITEM, f"{describe(item)} is no list item")
+        check(re.match(r"\d", item.description or ""),
+              f"{describe(item)} is described as {item.description!r}, not by its size")
+
+    # 2. The drive box and the folder tree say what they are and what is chosen. Both are
+    # children of the window; the tree's own entries are not walked (they fill in meanwhile).
+    def named(name):
+        return walk(lambda: [(c.getRole(), c.name) for c in children(window) if c.name == name],
+                    f"the Save-As window's controls")
+    drive = f"Drive: {mount_point(program.dir)}"
+    check(named(drive) == [(pyatspi.ROLE_COMBO_BOX, drive)], f"no combo box is named {drive!r}: "
+          f"{walk(lambda: [describe(c) for c in children(window)], 'the controls')}")
+    folder = f"Folder: {program.dir}"
+    check(len(named(folder)) == 1, f"no control is named {folder!r}: "
+          f"{walk(lambda: [describe(c) for c in children(window)], 'the controls')}")
+
+    # 3. An empty folder lists nothing, and Qt does not complain of an invalid index.
+    empty = program.root / "empty"
+    empty.mkdir()
+    other = Program(program.executable, program.root / "empty-folder", [], data_dir=empty)
+    try:
+        _, files = save_as_list(other)
+        time.sleep(1)  # the directory is read in the background; nothing is to arrive
+        check(fresh(files).childCount == 0,
+              f"the empty folder's list has {files.childCount} children")
+    finally:
+        other.stop()
+    log = (other.logs / "tallywick.log").read_text(errors="replace")
+    check("Invalid index" not in log, f"Qt complained about the file list:\n{log}")
 
 
 def start_a_timer_by_its_action(program):
@@ -276,6 +340,7 @@ def start_a_timer_by_its_action(program):
 
 CASES = [
     ("every window names its controls", every_window_names_its_controls),
+    ("the save-as choosers say what they hold", the_save_as_choosers_say_what_they_hold),
     ("start a timer by its action", start_a_timer_by_its_action),
 ]
 

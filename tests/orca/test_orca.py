@@ -1,0 +1,265 @@
+#!/usr/bin/env python3
+"""What a blind user hears: Orca, the real screen reader, reading the real Tallywick.
+
+Everything runs on a session bus, an accessibility bus and an X display of the test's own:
+the script starts itself under dbus-run-session, starts Xvfb and at-spi-bus-launcher, then
+the built program (--data-dir of a temporary directory) and Orca with speech-dispatcher,
+whose sound goes to a null ALSA device. The keys are pressed with xdotool on the private
+display; what Orca says is read from its debug output, one "SPEECH OUTPUT: '...'" line per
+utterance.
+
+Steps, in one run of the program:
+  the names on Tab          each Tab stop of the top of the window is spoken by its name
+  start a timer             space on "Start Timer: Report" is heard as "Report started"
+  a running seconds box     with focus in it, no second is read out
+  save                      Ctrl+S is heard as "Timers saved"
+  the Notes window          Note of the Report row is heard with its timer and row
+  the Save-As list          Down and Up in the file list speak the file names
+
+Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
+Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, dbus and
+util-linux's script; run it with the system /usr/bin/python3.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "support"))
+import harness  # noqa: E402  what the scripts around the program share
+from harness import BUS_LAUNCHER, EMPTY_LINE, StepFailed, check, stop  # noqa: E402
+
+PRIVATE_BUS_MARK = "TALLYWICK_ORCA_PRIVATE_BUS"
+TOOLS = ["dbus-run-session", "Xvfb", "xdotool", "script", "orca", "speech-dispatcher"]
+SKIPPED = 77
+# Orca 43 writes "SPEECH OUTPUT: 'text' {'established': False}" (the voice after the text).
+SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{'established'")
+
+
+def skip_or_fail(reason):
+    """Where Orca cannot run the test is skipped, but not in CI, which must run it."""
+    if os.environ.get("CI") == "true":
+        sys.exit(f"Orca cannot run here, and CI must run this test: {reason}")
+    print(f"SKIPPED: {reason}", flush=True)
+    sys.exit(SKIPPED)
+
+
+class Speech:
+    """What Orca said, read as its debug output grows."""
+
+    def __init__(self, path):
+        self.path = path
+        self.said = []
+        self.offset = 0
+        self.rest = b""
+
+    def read(self):
+        if not self.path.exists():
+            return self.said
+        with open(self.path, "rb") as output:
+            output.seek(self.offset)
+            chunk = output.read()
+        self.offset += len(chunk)
+        lines = (self.rest + chunk).split(b"\n")
+        self.rest = lines.pop()
+        for line in lines:
+            match = SPEECH.search(line.decode(errors="replace").replace("\r", ""))
+            if match:
+                self.said.append(match.group(1))
+        return self.said
+
+    def mark(self):
+        return len(self.read())
+
+    def since(self, mark):
+        return self.read()[mark:]
+
+    def wait_for(self, what, since, timeout=10.0):
+        """The first utterance after since that holds what (a string or a pattern)."""
+        found = harness.wait_until(
+            f"Orca did not say {what!r}; it said {self.since(since)}",
+            lambda: [u for u in self.since(since) if re.search(what, u)],
+            timeout=timeout, interval=0.1)
+        return found[0]
+
+
+class Session:
+    """The program and Orca on the private display and buses."""
+
+    def __init__(self, program, root, display):
+        self.root = root
+        self.display = display
+        harness.make_case_dirs(root, "data", "home", "logs")
+        self.data = root / "data"
+        self.logs = root / "logs"
+        home = root / "home"
+        self.write_speech_settings(home)
+        harness.write_timers(self.data / "Tallywick.txt",
+                             ["Report" + EMPTY_LINE, "Email" + EMPTY_LINE])
+        self.env = harness.program_environment(
+            home, root / "runtime", root / "tmp", DISPLAY=display, QT_QPA_PLATFORM="xcb",
+            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+        self.program = subprocess.Popen(
+            [program, "--data-dir", str(self.data)], env=self.env,
+            stdout=open(self.logs / "tallywick.log", "w"), stderr=subprocess.STDOUT)
+        self.window = harness.wait_until(
+            "the main window did not appear", lambda: self.find_window("^Tallywick$"),
+            timeout=10)
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.speech = Speech(root / "orca.out")
+        self.orca = subprocess.Popen(
+            ["script", "-q", "-f", "-c", "orca --replace --debug-file=/dev/tty",
+             str(self.speech.path)],
+            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            stderr=open(self.logs / "orca.err", "w"), start_new_session=True)
+
+    @staticmethod
+    def write_speech_settings(home):
+        # speech-dispatcher hangs Orca on its first utterance when it tries PulseAudio.
+        speechd = home / ".config" / "speech-dispatcher"
+        speechd.mkdir(parents=True)
+        (speechd / "speechd.conf").write_text('AudioOutputMethod "alsa"\n')
+        (home / ".asoundrc").write_text("pcm.!default { type null }\n")
+
+    def xdotool(self, *arguments):
+        done = harness.run(["xdotool", *arguments], env=self.env)
+        check(done.returncode == 0, f"xdotool {' '.join(arguments)}: {done.stderr}")
+        return done.stdout.strip()
+
+    def find_window(self, name):
+        done = harness.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env)
+        return done.stdout.split()[0] if done.returncode == 0 and done.stdout.split() else None
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", "150", *keys)
+
+    def press_until_said(self, key, name, most=60):
+        """Presses key until Orca speaks name; what it said."""
+        for _ in range(most):
+            mark = self.speech.mark()
+            self.key(key)
+            try:
+                return self.speech.wait_for(re.escape(name), mark, timeout=3)
+            except StepFailed:
+                continue
+        raise StepFailed(f"{most} presses of {key} never reached {name!r}")
+
+    def stop(self):
+        if self.orca.poll() is None:
+            os.killpg(self.orca.pid, signal.SIGTERM)
+            try:
+                self.orca.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.orca.pid, signal.SIGKILL)
+                self.orca.wait()
+        stop(self.program)
+
+
+def hears_the_board(s):
+    # 1. Orca reads the window it starts on.
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+
+    # 2. The names on Tab.
+    for name in ("Add Timer", "Row 1: Timer Title", "Report: hours", "Report: minutes",
+                 "Report: seconds"):
+        mark = s.speech.mark()
+        s.key("Tab")
+        s.speech.wait_for(re.escape(name), mark, timeout=5)
+
+    # 3. Space on Start Timer says what happened.
+    s.press_until_said("Tab", "Start Timer: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport started\b", mark, timeout=5)
+
+    # 4. Back in the running seconds box, the seconds count without being read out.
+    for name in ("Report: stop time", "Report: start time", "Report: seconds"):
+        mark = s.speech.mark()
+        s.key("shift+Tab")
+        s.speech.wait_for(re.escape(name), mark, timeout=5)
+    mark = s.speech.mark()
+    time.sleep(4.5)
+    heard = [u for u in s.speech.since(mark) if re.fullmatch(r"\s*\d+\s*", u) or "unselected" in u]
+    check(not heard, f"Orca read the running seconds: {s.speech.since(mark)}")
+
+    # 5. Ctrl+S is heard.
+    mark = s.speech.mark()
+    s.key("ctrl+s")
+    s.speech.wait_for(r"\bTimers saved\b", mark, timeout=5)
+
+    # 6. The Notes window says whose note it is; Escape closes it with its save.
+    s.press_until_said("Tab", "Note: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(re.escape("Timer Notes: Report, row 1"), mark, timeout=5)
+    s.key("Escape")
+    harness.wait_until("the Notes window did not save its note",
+                       lambda: (s.data / "0.txt").exists(), timeout=5)
+    # With no window manager nobody gives the focus back to the board.
+    s.xdotool("windowfocus", "--sync", s.window)
+
+    # 7. The Save-As list speaks the files' names.
+    mark = s.speech.mark()
+    s.key("ctrl+shift+s")
+    s.speech.wait_for("Save As", mark, timeout=5)
+    s.xdotool("windowfocus", "--sync", s.find_window("^Save As$"))
+    s.press_until_said("Tab", "Files", most=8)
+    mark = s.speech.mark()
+    s.key("Down")
+    s.speech.wait_for(re.escape("Tallywick.txt"), mark, timeout=5)
+    mark = s.speech.mark()
+    s.key("Up")
+    s.speech.wait_for(re.escape("0.txt"), mark, timeout=5)
+
+
+CASES = [("hears the board", hears_the_board)]
+
+
+def orca_can_start():
+    """Why Orca cannot run here, or nothing."""
+    missing = harness.missing_tools(TOOLS)
+    if not os.access(BUS_LAUNCHER, os.X_OK):
+        missing.append(BUS_LAUNCHER)
+    if missing:
+        return f"missing {' '.join(missing)} (scripts/install-deps.sh test installs them)"
+    done = harness.run(["orca", "--version"])
+    if done.returncode != 0:
+        return f"orca --version failed: {done.stderr.strip()}"
+    return None
+
+
+def main():
+    args = harness.argument_parser(__doc__).parse_args()
+    harness.exit_without_program(args.program)
+    reason = orca_can_start()
+    if reason:
+        skip_or_fail(reason)
+    harness.run_on_private_bus(PRIVATE_BUS_MARK)
+
+    root = Path(tempfile.mkdtemp(prefix="tallywick-orca-"))
+    xvfb, display = harness.start_display(open(root / "xvfb.log", "w"))
+    os.environ["DISPLAY"] = display
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
+    launcher = None
+    failed = []
+    try:
+        launcher = harness.start_accessibility_bus(open(root / "at-spi.log", "w"))
+        time.sleep(1)
+        failed = harness.run_cases(
+            CASES, lambda _, case_root: Session(args.program, case_root, display), root)
+    finally:
+        if launcher:
+            stop(launcher)
+        stop(xvfb)
+        harness.clean_up(root, failed, args.keep, "the program's and Orca's files and logs")
+    harness.exit_with_cases(failed, CASES)
+
+
+if __name__ == "__main__":
+    main()
