@@ -1,6 +1,6 @@
 #include "BoardListing.h"
 
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 
 #include "board/TickNumbers.h"
 #include "board/TimerBoard.h"
@@ -89,16 +89,6 @@ QString boolName(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// RFC 4180: a field with a comma, a quote or a line break goes in quotes, its quotes doubled.
-QString csvField(QString field)
-{
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
-        !field.contains(u'\r'))
-        return field;
-    field.replace(QLatin1String("\""), QLatin1String("\"\""));
-    return u'"' + field + u'"';
-}
-
 QString csv(const QList<Entry>& list)
 {
     QString text = FieldNames.join(u',') + QLatin1String("\r\n");
@@ -115,7 +105,7 @@ QString csv(const QList<Entry>& list)
                                  machineNote(e.note)};
         QStringList quoted;
         for (const QString& field : fields)
-            quoted << csvField(field);
+            quoted << PrintableText::csvField(field);
         text += quoted.join(u',') + QLatin1String("\r\n");
     }
     return text;
@@ -201,17 +191,7 @@ QString timeText(const QString& hours, const QString& minutes, const QString& se
 
 qint64 totalSeconds(const QString& hours, const QString& minutes, const QString& seconds)
 {
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    qint64 total = 0;
-    for (const auto& [field, unit] : {std::pair<const QString&, qint64>{hours, 3600},
-                                      std::pair<const QString&, qint64>{minutes, 60},
-                                      std::pair<const QString&, qint64>{seconds, 1}}) {
-        const qint64 value = TickNumbers::leadingNumber(field);
-        if (value > (max - total) / unit)
-            return max;
-        total += value * unit;
-    }
-    return total;
+    return TimerBoard::totalSeconds(hours, minutes, seconds);
 }
 
 QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Format format)
@@ -223,6 +203,7 @@ QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Fo
     case ControlRequest::Format::Json:
         return json(list);
     case ControlRequest::Format::Text:
+    case ControlRequest::Format::Svg: // --list has no chart: the command line refuses it
         break;
     }
     return text(list);

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "CommandNames.h"
+#include "ReportCommand.h"
 
 #include <QList>
 
@@ -16,6 +17,9 @@ const QLatin1String VersionName("version");
 const QLatin1String DataDirName("data-dir");
 const QLatin1String FormatName("format");
 const QLatin1String SlotName("slot");
+// The period and grouping of --report.
+const QList<QLatin1String> ReportOptionNames{QLatin1String("from"), QLatin1String("to"),
+                                             QLatin1String("by")};
 
 // Qt's own options, which QApplication takes later from the same arguments: a session
 // manager restores the program with -session (and -name, since the window program's file
@@ -66,7 +70,16 @@ QList<HelpLine> helpLines()
                                              "title.")};
     }
     lines << HelpLine{QStringLiteral("--format <form>"),
-                      QStringLiteral("The form of --list: %1.").arg(CommandNames::formatChoices())};
+                      QStringLiteral("The form of --list: %1; of --report: %2.")
+                          .arg(CommandNames::formatChoices(Command::List),
+                               CommandNames::formatChoices(Command::Report))};
+    lines << HelpLine{QStringLiteral("--from <date>, --to <date>"),
+                      QStringLiteral("With --report: the first and the last day, as 2026-12-21. "
+                                     "Without them, this week (this month by month); --from "
+                                     "alone runs to today, --to alone starts with its week.")};
+    lines << HelpLine{QStringLiteral("--by <group>"),
+                      QStringLiteral("With --report: totals per title per day (the default), "
+                                     "week, month, or per title only.")};
     return lines;
 }
 
@@ -111,7 +124,7 @@ void CommandLine::parse(const QStringList& arguments)
 
         const std::optional<Command> command = CommandNames::commandNamed(name);
         const bool takesValue = name == DataDirName || name == FormatName || name == SlotName ||
-                                QtOptionNames.contains(name);
+                                QtOptionNames.contains(name) || ReportOptionNames.contains(name);
         const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
         if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
             return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
@@ -214,16 +227,54 @@ void CommandLine::parse(const QStringList& arguments)
 
     if (times(FormatName) > 1)
         return usageError(QStringLiteral("--format is given more than once."));
+    const bool reports = hasCommand && m_request.command == Command::Report;
     if (times(FormatName) == 1) {
-        if (!hasCommand || m_request.command != Command::List)
-            return usageError(
-                QStringLiteral("--format goes with %1.").arg(CommandNames::option(Command::List)));
+        if (!hasCommand || (m_request.command != Command::List && !reports))
+            return usageError(QStringLiteral("--format goes with %1 or %2.")
+                                  .arg(CommandNames::option(Command::List),
+                                       CommandNames::option(Command::Report)));
         const QString formatText = *value(FormatName);
         const std::optional<ControlRequest::Format> named = CommandNames::formatNamed(formatText);
-        if (!named)
-            return usageError(QStringLiteral("Unknown --format '%1': use %2.")
-                                  .arg(formatText, CommandNames::formatChoices()));
+        if (!named || !CommandNames::takesFormat(m_request.command, *named))
+            return usageError(
+                QStringLiteral("Unknown %1 --format '%2': use %3.")
+                    .arg(option, formatText, CommandNames::formatChoices(m_request.command)));
         m_request.format = *named;
+    }
+
+    // 4. The period of a report.
+    for (const QLatin1String name : ReportOptionNames) {
+        if (times(name) == 0)
+            continue;
+        if (times(name) > 1)
+            return usageError(QStringLiteral("--%1 is given more than once.").arg(name));
+        if (!reports)
+            return usageError(QStringLiteral("--%1 goes with %2.")
+                                  .arg(name, CommandNames::option(Command::Report)));
+    }
+    if (reports) {
+        for (const auto& [name, date] : {std::pair{ReportOptionNames[0], &m_request.from},
+                                         std::pair{ReportOptionNames[1], &m_request.to}}) {
+            if (times(name) == 0)
+                continue;
+            const QString text = *value(name);
+            *date = ReportCommand::dateFrom(text);
+            if (!*date)
+                return usageError(
+                    QStringLiteral("--%1 takes a date as 2026-12-21, not '%2'.").arg(name, text));
+        }
+        if (m_request.from && m_request.to && *m_request.to < *m_request.from)
+            return usageError(QStringLiteral("The period ends (%1) before it starts (%2).")
+                                  .arg(m_request.to->toString(Qt::ISODate),
+                                       m_request.from->toString(Qt::ISODate)));
+        if (times(ReportOptionNames[2]) == 1) {
+            const QString text = *value(ReportOptionNames[2]);
+            const std::optional<HistoryReport::Grouping> by = HistoryReport::groupingNamed(text);
+            if (!by)
+                return usageError(
+                    QStringLiteral("Unknown --by '%1': use day, week, month or title.").arg(text));
+            m_request.by = *by;
+        }
     }
     m_action = hasCommand ? Action::Control : Action::RunBoard;
 }

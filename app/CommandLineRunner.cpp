@@ -4,7 +4,8 @@
 #include "CommandLine.h"
 #include "ControlClient.h"
 #include "DataDirectory.h"
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
+#include "ReportCommand.h"
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -73,6 +74,8 @@ int run(const CommandLine& line, const DataDirectory& directory)
             if (request.needsRunningBoard())
                 return ControlReply::failure(
                     QStringLiteral("Tallywick is not running on %1.").arg(dataDir));
+            if (request.command == ControlRequest::Command::Report)
+                return ReportCommand::answer(request, dataDir, nullptr);
             return ControlReply{true, savedList(dataDir, request.format), {}};
         case ControlClient::Status::Failed:
             return ControlReply::failure(outcome.error);

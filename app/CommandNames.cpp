@@ -25,6 +25,9 @@ const QList<CommandName>& commands()
         {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
         {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
         {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
+        {Command::Report, QLatin1String("report"), Target::None,
+         "Prints the time per title per day of this week, from the history and the runs in "
+         "progress; no board is needed."},
     };
     return table;
 }
@@ -32,9 +35,10 @@ const QList<CommandName>& commands()
 const QList<FormatName>& formats()
 {
     static const QList<FormatName> table{
-        {Format::Text, QLatin1String("text")},
-        {Format::Csv, QLatin1String("csv")},
-        {Format::Json, QLatin1String("json")},
+        {Format::Text, QLatin1String("text"), true},
+        {Format::Csv, QLatin1String("csv"), true},
+        {Format::Json, QLatin1String("json"), true},
+        {Format::Svg, QLatin1String("svg"), false},
     };
     return table;
 }
@@ -89,11 +93,22 @@ std::optional<Format> formatNamed(QStringView text)
     return std::nullopt;
 }
 
-QString formatChoices()
+bool takesFormat(Command command, Format format)
+{
+    for (const FormatName& entry : formats()) {
+        if (entry.format == format)
+            return command == Command::Report || (command == Command::List && entry.listed);
+    }
+    return false;
+}
+
+QString formatChoices(Command command)
 {
     QStringList names;
-    for (const FormatName& entry : formats())
-        names << entry.name;
+    for (const FormatName& entry : formats()) {
+        if (takesFormat(command, entry.format))
+            names << entry.name;
+    }
     const QString last = names.takeLast();
     return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
 }

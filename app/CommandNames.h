@@ -24,6 +24,8 @@ struct FormatName
 {
     ControlRequest::Format format;
     QLatin1String name;
+    // Whether --list takes it too; --report takes every form.
+    bool listed;
 };
 
 const QList<CommandName>& commands();
@@ -37,7 +39,9 @@ ControlRequest::Target target(ControlRequest::Command command);
 
 std::optional<ControlRequest::Command> commandNamed(QStringView name);
 std::optional<ControlRequest::Format> formatNamed(QStringView name);
-// "text, csv or json", for messages and help.
-QString formatChoices();
+// Whether the command prints in that form.
+bool takesFormat(ControlRequest::Command command, ControlRequest::Format format);
+// The forms the command prints in, "text, csv or json", for messages and help.
+QString formatChoices(ControlRequest::Command command);
 
 } // namespace CommandNames

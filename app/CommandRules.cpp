@@ -1,6 +1,6 @@
 #include "CommandRules.h"
 
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 
 #include "board/TimerBoard.h"
 

@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "CommandLineRunner.h"
 #include "CommandRules.h"
+#include "ReportCommand.h"
 
 #include "day/WorkingDay.h"
 
@@ -73,6 +74,8 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
     case Command::Hide:
         // As the Hide button: the window goes to the tray even when the save failed.
         return saved(m_day.hide(WorkingDay::Asker::Nobody));
+    case Command::Report:
+        return ReportCommand::answer(request, m_day.dataDir(), &board);
     case Command::Quit: {
         // As Close: a failed save keeps the board open, and no one is there to say
         // "close anyway". The day ends after the answer has gone out.

@@ -1,6 +1,6 @@
 #include "ControlReply.h"
 
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

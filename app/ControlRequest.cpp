@@ -1,7 +1,8 @@
 #include "ControlRequest.h"
 
 #include "CommandNames.h"
-#include "PrintableText.h"
+#include "storage/PrintableText.h"
+#include "ReportCommand.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,6 +19,9 @@ const QString SlotKey = QStringLiteral("slot");
 const QString FormatKey = QStringLiteral("format");
 const QString DeadlineKey = QStringLiteral("deadline");
 const QString ArgumentsKey = QStringLiteral("arguments");
+const QString FromKey = QStringLiteral("from");
+const QString ToKey = QStringLiteral("to");
+const QString ByKey = QStringLiteral("by");
 
 using Command = ControlRequest::Command;
 
@@ -51,8 +55,15 @@ QByteArray ControlRequest::toLine() const
         else
             object.insert(TitleKey, title);
     }
-    if (command == Command::List)
+    if (command == Command::List || command == Command::Report)
         object.insert(FormatKey, CommandNames::name(format));
+    if (command == Command::Report) {
+        if (from)
+            object.insert(FromKey, from->toString(Qt::ISODate));
+        if (to)
+            object.insert(ToKey, to->toString(Qt::ISODate));
+        object.insert(ByKey, HistoryReport::groupingName(by));
+    }
     if (deadline > 0)
         object.insert(DeadlineKey, double(deadline));
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
@@ -117,14 +128,36 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
         }
         ++expectedKeys;
     }
-    if (request.command == Command::List && object.contains(FormatKey)) {
+    if ((request.command == Command::List || request.command == Command::Report) &&
+        object.contains(FormatKey)) {
         const QJsonValue format = object.value(FormatKey);
         const std::optional<Format> form =
             format.isString() ? CommandNames::formatNamed(format.toString()) : std::nullopt;
-        if (!form)
+        if (!form || !CommandNames::takesFormat(request.command, *form))
             return std::nullopt;
         request.format = *form;
         ++expectedKeys;
+    }
+    if (request.command == Command::Report) {
+        for (const auto& [key, date] :
+             {std::pair{FromKey, &request.from}, std::pair{ToKey, &request.to}}) {
+            if (!object.contains(key))
+                continue;
+            const QJsonValue value = object.value(key);
+            *date = value.isString() ? ReportCommand::dateFrom(value.toString()) : std::nullopt;
+            if (!*date)
+                return std::nullopt;
+            ++expectedKeys;
+        }
+        if (object.contains(ByKey)) {
+            const QJsonValue value = object.value(ByKey);
+            const std::optional<HistoryReport::Grouping> by =
+                value.isString() ? HistoryReport::groupingNamed(value.toString()) : std::nullopt;
+            if (!by)
+                return std::nullopt;
+            request.by = *by;
+            ++expectedKeys;
+        }
     }
     if (object.size() != expectedKeys)
         return std::nullopt;

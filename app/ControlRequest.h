@@ -1,6 +1,9 @@
 #pragma once
 
+#include "history/HistoryReport.h"
+
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -23,12 +26,15 @@ struct ControlRequest
         Show,
         Hide,
         Quit,
+        Report,
     };
     enum class Format
     {
         Text,
         Csv,
         Json,
+        // A chart: only for --report.
+        Svg,
     };
     // What a command acts on besides the board as a whole.
     enum class Target
@@ -47,6 +53,10 @@ struct ControlRequest
     // The row, 0 to 9 as --list numbers them; -1 when the title names the timer.
     int slot = -1;
     Format format = Format::Text;
+    // The period and grouping of --report; a date not given is nothing.
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    HistoryReport::Grouping by = HistoryReport::Grouping::Day;
     // The moment, in ms of CLOCK_MONOTONIC, after which the client no longer waits for the
     // answer: the board must not act on the request from then on. 0 for none.
     qint64 deadline = 0;
@@ -54,8 +64,11 @@ struct ControlRequest
     // above are unused.
     std::optional<QStringList> arguments;
 
-    // Whether the command acts on a running board; --list also reads the files.
-    bool needsRunningBoard() const { return command != Command::List; }
+    // Whether the command acts on a running board; --list and --report also read the files.
+    bool needsRunningBoard() const
+    {
+        return command != Command::List && command != Command::Report;
+    }
 
     QByteArray toLine() const;
     // The request in a line (its end already removed); nothing when the line is not a

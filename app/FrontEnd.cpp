@@ -73,8 +73,9 @@ std::string environment(const char* name)
 
 bool takesValue(const std::string& name)
 {
-    for (const char* option : {"data-dir", "format", "slot", "start", "stop", "session", "name",
-                               "platform", "display", "style", "qwindowgeometry"}) {
+    for (const char* option :
+         {"data-dir", "format", "slot", "start", "stop", "from", "to", "by", "session", "name",
+          "platform", "display", "style", "qwindowgeometry"}) {
         if (name == option)
             return true;
     }

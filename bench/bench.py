@@ -24,6 +24,7 @@ import time
 import commands
 import compare
 import hidden_cost
+import history
 import hostile_sizes
 import layout
 import memory
@@ -199,6 +200,7 @@ def main():
         storage.report(table, args.storage_runs, storage_figures)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
+        history.section(tools, root, table)
         if before:
             compare.report(table, args.against_name, startup_times, memory_samples, watched,
                            cost, cost_before, hidden, ticks, storage_figures, storage_before)

@@ -4,6 +4,7 @@
 #include "TickNumbers.h"
 
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -107,6 +108,7 @@ void TimerBoard::toggleRun(int i)
 
 void TimerBoard::resetTimer(int i)
 {
+    m_editBase.at(i).reset();
     // The run state and button stay: a reset running timer still reads "Enabled" and
     // "Stop Timer", and the next press of its button stops it.
     TimerSlot& s = m_slots.at(i);
@@ -123,6 +125,7 @@ void TimerBoard::resetTimer(int i)
 
 void TimerBoard::deleteTimer(int i)
 {
+    m_editBase.at(i).reset();
     // date and the run button stay; the slot's note file is left alone.
     TimerSlot& s = m_slots.at(i);
     setTicking(i, false, now());
@@ -155,6 +158,7 @@ void TimerBoard::tick(int i)
     TimerSlot& s = m_slots.at(i);
     if (s.ticking)
         ++m_runs[i].seconds;
+    const qint64 before = m_editBase[i] ? totalSeconds(s) : 0;
     // A time field is whatever the user typed. Read it the way a person would: its leading
     // digits, in any script, else 0; write back in the digits it was typed in.
     const char32_t zero = zeroDigitOf({s.seconds, s.minutes, s.hours});
@@ -172,11 +176,15 @@ void TimerBoard::tick(int i)
         s.hours = text(saturatingAdd(h, m / 60), zero, 2);
         s.minutes = text(0, zero);
     }
+    // The tick's change is not the user's.
+    if (m_editBase[i])
+        *m_editBase[i] += totalSeconds(s) - before;
     emit slotChanged(i);
 }
 
 void TimerBoard::loadSlot(int i, const TimerSlot& fields)
 {
+    m_editBase.at(i).reset();
     TimerSlot& s = m_slots.at(i);
     s.inUse = true;
     s.title = fields.title;
@@ -202,8 +210,48 @@ void TimerBoard::setText(int i, QString TimerSlot::*field, const QString& text)
     QString& target = m_slots.at(i).*field;
     if (target == text)
         return;
+    const bool isTime =
+        field == &TimerSlot::hours || field == &TimerSlot::minutes || field == &TimerSlot::seconds;
+    if (isTime && !m_editBase[i])
+        m_editBase[i] = totalSeconds(m_slots[i]);
     target = text;
     emit slotChanged(i);
+}
+
+void TimerBoard::finishTimeEdit(int i)
+{
+    const std::optional<qint64> base = m_editBase.at(i);
+    if (!base)
+        return;
+    m_editBase[i].reset();
+    const qint64 change = totalSeconds(m_slots[i]) - *base;
+    if (change != 0)
+        emit timeCorrected(i, change);
+}
+
+qint64 TimerBoard::totalSeconds(const QString& hours, const QString& minutes,
+                                const QString& seconds)
+{
+    using TickNumbers::leadingNumber;
+    qint64 total = 0;
+    for (const auto& [part, unit] :
+         {std::pair<const QString&, qint64>{hours, 3600}, {minutes, 60}, {seconds, 1}}) {
+        const qint64 n = leadingNumber(part);
+        if (n > (std::numeric_limits<qint64>::max() - total) / unit)
+            return std::numeric_limits<qint64>::max();
+        total += n * unit;
+    }
+    return total;
+}
+
+std::optional<TimerBoard::Run> TimerBoard::runInProgress(int i) const
+{
+    if (!m_slots.at(i).ticking)
+        return std::nullopt;
+    Run run = m_runs[i];
+    run.stopped = now();
+    run.title = m_slots[i].title;
+    return run;
 }
 
 const QTimer& TimerBoard::tickTimer(int i) const

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 // The ten timer slots, the bookkeeping that decides where a new timer goes, and the clock
 // that counts their time. The board owns all timer state; windows show it and write user
@@ -72,10 +73,26 @@ public:
     // A direct edit of one text field, e.g. setText(i, &TimerSlot::hours, "2").
     void setText(int i, QString TimerSlot::*field, const QString& text);
 
+    // The user has left the hours, minutes or seconds of slot i: what their edits changed
+    // since the first of them (the tick's own seconds not counted) is announced by
+    // timeCorrected. Reset, Delete and loading drop an edit in progress.
+    void finishTimeEdit(int i);
+    // A time in seconds, its fields read as the tick reads them; the largest number when
+    // it would not fit.
+    static qint64 totalSeconds(const QString& hours, const QString& minutes,
+                               const QString& seconds);
+    static qint64 totalSeconds(const TimerSlot& slot)
+    {
+        return totalSeconds(slot.hours, slot.minutes, slot.seconds);
+    }
+    // The run slot i is counting now, up to now; nothing when it is not ticking.
+    std::optional<Run> runInProgress(int i) const;
+
 signals:
     void countChanged(int lastIndex);
     void slotChanged(int slot);
     void runFinished(int slot, const TimerBoard::Run& run);
+    void timeCorrected(int slot, qint64 seconds);
 
 private:
     void setLastIndex(int lastIndex);
@@ -87,4 +104,6 @@ private:
     std::array<Run, SlotCount> m_runs;
     int m_lastIndex = -1;
     Clock m_clock;
+    // Per slot, while the user edits its time: the seconds it would show without the edits.
+    std::array<std::optional<qint64>, SlotCount> m_editBase;
 };

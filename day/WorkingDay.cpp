@@ -8,9 +8,32 @@
 
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings)
+      m_settings(settings), m_history(dataDir)
 {
+    connect(&m_board, &TimerBoard::runFinished, this, [this](int slot, const TimerBoard::Run& run) {
+        appendToHistory(HistoryRecord::run(slot, run.title, run.started, run.stopped, run.seconds));
+    });
+    connect(&m_board, &TimerBoard::timeCorrected, this, &WorkingDay::recordCorrection);
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::announceSlotChange);
+}
+
+void WorkingDay::recordCorrection(int slot, qint64 seconds)
+{
+    appendToHistory(
+        HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
+}
+
+void WorkingDay::appendToHistory(const HistoryRecord& record)
+{
+    QString failure;
+    if (m_history.append({record}, &failure)) {
+        m_historyFailure.clear();
+        return;
+    }
+    // Said each time: every line that is not written is time the reports will miss.
+    m_historyFailure =
+        QStringLiteral("A line of the history could not be written: %1").arg(failure);
+    qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
 }
 
 WorkingDay::~WorkingDay() = default;
@@ -161,6 +184,9 @@ void WorkingDay::end()
     if (m_ended)
         return;
     m_ended = true;
+    // An edit of a time still open counts as left.
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        m_board.finishTimeEdit(i);
     m_board.endRuns();
     saveOptions();
     emit ending();

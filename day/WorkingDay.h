@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/TimerBoard.h"
+#include "history/HistoryFile.h"
 #include "storage/NoteStore.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
@@ -77,6 +78,13 @@ public:
     void end();
     bool hasEnded() const { return m_ended; }
 
+    // Every finished run and every correction of a time is appended to the history; why
+    // the last append failed, or nothing.
+    const HistoryFile& history() const { return m_history; }
+    QString historyFailure() const { return m_historyFailure; }
+    // Time added to (or taken from, when negative) the slot's timer by other than its tick,
+    // recorded now: an edit of its time, time the user says was not worked.
+    void recordCorrection(int slot, qint64 seconds);
     // Add Timer: a timer of this title in the first free slot, or, on a full board, none
     // (-1) and the announcement that the board is full.
     int addTimer(const QString& title);
@@ -101,6 +109,7 @@ private:
     // else on stderr as the day ends.
     void tellSettingsFailure(Asker asker);
     DayQuestions* person(Asker asker) const;
+    void appendToHistory(const HistoryRecord& record);
     bool saveAndTell(Asker asker);
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
@@ -118,6 +127,8 @@ private:
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
+    HistoryFile m_history;
+    QString m_historyFailure;
     // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
     // announced until start-up has loaded the board.
     struct SeenSlot

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets of tests/fuzz with clang and runs all three at once, each for the
+# Builds the fuzz targets of tests/fuzz with clang and runs them all at once, each for the
 # given number of seconds (default 30), starting from a copy of its committed corpus.
 # Exits non-zero on any crash, leak, undefined behaviour, hang or running out of memory;
 # the input that did it is copied into the committed corpus as a regression case.
@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
-targets=(timersfile notestore settingsstore)
+targets=(timersfile notestore settingsstore historyfile)
 build=build-fuzz
 
 if ! command -v clang++ >/dev/null; then

@@ -17,6 +17,19 @@ inline QString timersFileName()
     return programName() + QStringLiteral(".txt");
 }
 
+// Every finished run and every correction, one line each, only ever appended to.
+inline QString historyFileName()
+{
+    return programName() + QStringLiteral(".history.csv");
+}
+
+// Where each stretch of the history's lines begins and which days it holds, so that a
+// report reads only the stretches of its period. Made again from the history when lost.
+inline QString historyIndexFileName()
+{
+    return programName() + QStringLiteral(".history.index");
+}
+
 // The note of one slot, "0.txt" to "9.txt".
 inline QString noteFileName(int slot)
 {

@@ -166,6 +166,7 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
             [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
+    connect(box, &QLineEdit::editingFinished, this, [this] { m_board.finishTimeEdit(m_slot); });
     connect(box, &TimeBox::focusLeft, this, [this] {
         if (isVisible())
             showFields();

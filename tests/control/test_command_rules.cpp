@@ -2,7 +2,7 @@
 #include "app/CommandRules.h"
 #include "app/ControlReply.h"
 #include "app/ControlRequest.h"
-#include "app/PrintableText.h"
+#include "storage/PrintableText.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 

@@ -142,16 +142,8 @@ void TestControlProgram::cleanup()
 
 QProcess* TestControlProgram::startBoard()
 {
-    auto* process = new QProcess;
-    m_processes << process;
-    process->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
-    process->start(m_program, {});
-    if (!process->waitForStarted(5000))
-        return nullptr;
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && mainWindow(process->processId()) == 0)
-        QTest::qWait(20);
-    return mainWindow(process->processId()) != 0 ? process : nullptr;
+    return CommandRun::startBoard(m_program, CommandRun::environment(m_home->path(), true),
+                                  m_processes);
 }
 
 CommandRun::Result TestControlProgram::command(const QStringList& arguments)

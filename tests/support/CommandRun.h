@@ -4,11 +4,13 @@
 
 #include "ProgramProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 namespace CommandRun {
 
@@ -50,6 +52,23 @@ inline Result run(const QString& program, const QStringList& arguments,
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
+}
+
+// Starts the program with no command, as a user does, and waits for its main window: the
+// process (kept in processes, for ProgramProcess::killAll), or nullptr when no window came.
+inline QProcess* startBoard(const QString& program, const QProcessEnvironment& environment,
+                            QList<QProcess*>& processes)
+{
+    auto* process = new QProcess;
+    processes << process;
+    process->setProcessEnvironment(environment);
+    process->start(program, {});
+    if (!process->waitForStarted(5000))
+        return nullptr;
+    QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && ProgramProcess::mainWindow(process->processId()) == 0)
+        QTest::qWait(20);
+    return ProgramProcess::mainWindow(process->processId()) != 0 ? process : nullptr;
 }
 
 } // namespace CommandRun

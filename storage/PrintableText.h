@@ -14,4 +14,8 @@ QString wellFormed(const QString& text);
 // surrogates become U+FFFD.
 QString forTerminal(const QString& text);
 
+// A CSV field as RFC 4180 writes it: in quotes, its quotes doubled, when it holds a comma,
+// a quote or a line break; else as it is.
+QString csvField(const QString& field);
+
 } // namespace PrintableText

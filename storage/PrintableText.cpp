@@ -57,4 +57,12 @@ QString forTerminal(const QString& text)
     return result;
 }
 
+QString csvField(const QString& field)
+{
+    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') &&
+        !field.contains(u'\r'))
+        return field;
+    return u'"' + QString(field).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+}
+
 } // namespace PrintableText

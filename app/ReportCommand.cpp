@@ -1,0 +1,113 @@
+#include "ReportCommand.h"
+
+#include "history/HistoryFile.h"
+#include "history/ReportChart.h"
+#include "history/ReportOutput.h"
+#include "history/RunsInProgress.h"
+
+#include <QLocale>
+
+namespace {
+
+using Grouping = HistoryReport::Grouping;
+
+QDate firstOfGroup(const HistoryReport::Period& shape, QDate date)
+{
+    if (shape.by == Grouping::Month)
+        return shape.groupStart(date);
+    HistoryReport::Period week = shape;
+    week.by = Grouping::Week;
+    return week.groupStart(date);
+}
+
+} // namespace
+
+namespace ReportCommand {
+
+std::optional<QDate> dateFrom(const QString& text)
+{
+    // Only the calendar date of ISO 8601, all ten characters of it.
+    if (text.size() != 10)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::optional<HistoryReport::Period> period(const ControlRequest& request, QDate today,
+                                            Qt::DayOfWeek firstDayOfWeek, QString* error)
+{
+    HistoryReport::Period p;
+    p.by = request.by;
+    p.firstDayOfWeek = firstDayOfWeek;
+    if (request.from && request.to) {
+        p.from = *request.from;
+        p.to = *request.to;
+    } else if (request.from) {
+        p.from = *request.from;
+        p.to = std::max(today, p.from);
+    } else {
+        const QDate end = request.to.value_or(today);
+        p.from = firstOfGroup(p, end);
+        if (request.to)
+            p.to = end;
+        else
+            p.to = p.by == Grouping::Month ? p.from.addMonths(1).addDays(-1) : p.from.addDays(6);
+    }
+    if (p.to < p.from) {
+        *error = QStringLiteral("The period ends (%1) before it starts (%2).")
+                     .arg(p.to.toString(Qt::ISODate), p.from.toString(Qt::ISODate));
+        return std::nullopt;
+    }
+    return p;
+}
+
+bool write(const HistoryReport::Period& period, ControlRequest::Format format,
+           const QString& dataDir, const QList<HistoryRecord>& inProgress, QString* output,
+           QString* error)
+{
+    HistoryReport report(period);
+    QString reason;
+    const bool read = HistoryFile(dataDir).read(
+        period.from, period.to, [&report](const HistoryRecord& record) { report.add(record); },
+        &reason);
+    if (!read) {
+        *error = QStringLiteral("The history cannot be read: %1").arg(reason);
+        return false;
+    }
+    for (const HistoryRecord& record : inProgress)
+        report.add(record);
+    switch (format) {
+    case ControlRequest::Format::Text:
+        *output = ReportOutput::text(report);
+        break;
+    case ControlRequest::Format::Csv:
+        *output = ReportOutput::csv(report);
+        break;
+    case ControlRequest::Format::Json:
+        *output = ReportOutput::json(report);
+        break;
+    case ControlRequest::Format::Svg:
+        *output = ReportChart::svg(report);
+        break;
+    }
+    return true;
+}
+
+ControlReply answer(const ControlRequest& request, const QString& dataDir, const TimerBoard* board)
+{
+    QString error;
+    const std::optional<HistoryReport::Period> covered =
+        period(request, QDate::currentDate(), QLocale::system().firstDayOfWeek(), &error);
+    if (!covered)
+        return ControlReply::failure(error);
+    const QList<HistoryRecord> inProgress =
+        board ? RunsInProgress::records(*board) : QList<HistoryRecord>();
+    QString output;
+    if (!write(*covered, request.format, dataDir, inProgress, &output, &error))
+        return ControlReply::failure(error);
+    return {true, output, {}};
+}
+
+} // namespace ReportCommand

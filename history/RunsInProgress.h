@@ -1,0 +1,15 @@
+#pragma once
+
+#include "HistoryRecord.h"
+
+#include <QList>
+
+class TimerBoard;
+
+// The runs a board is counting now, each as the record it would write if it ended now, so
+// that a report counts them as it counts the history's lines.
+namespace RunsInProgress {
+
+QList<HistoryRecord> records(const TimerBoard& board);
+
+} // namespace RunsInProgress

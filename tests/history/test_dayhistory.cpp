@@ -1,0 +1,205 @@
+#include "HistoryRecords.h"
+#include "IsolatedSettings.h"
+#include "TestFiles.h"
+#include "day/WorkingDay.h"
+#include "history/HistoryFile.h"
+#include "history/RunsInProgress.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// What the working day writes to the history as its board is used, step by step, with a
+// clock that moves only when the script says.
+class TestDayHistory : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void eachRunLandsOnce_data();
+    void eachRunLandsOnce();
+    void aRunKeepsItsTimes();
+    void aFailedAppendIsSaid();
+    void runsInProgressCountUpToNow();
+
+private:
+    QStringList historyLines();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IsolatedSettings> m_settings;
+    std::unique_ptr<WorkingDay> m_day;
+    QDateTime m_now;
+};
+
+void TestDayHistory::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_settings = std::make_unique<IsolatedSettings>();
+    m_day = std::make_unique<WorkingDay>(m_dir->path(), m_settings->store());
+    m_now = QDateTime(QDate(2026, 12, 21), QTime(9, 0, 0), Qt::OffsetFromUTC, 3600);
+    m_day->board().setClock([this] { return m_now; });
+}
+
+QStringList TestDayHistory::historyLines()
+{
+    return HistoryRecords::describedHistory(m_day->history());
+}
+
+void TestDayHistory::eachRunLandsOnce_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("history");
+
+    QTest::newRow("start, five ticks, stop")
+        << "add A; press 0; tick 0 5; press 0" << QStringList{QStringLiteral("run 0 A 5")};
+    QTest::newRow("two runs of one timer are two lines")
+        << "add A; press 0; tick 0 3; press 0; press 0; tick 0 4; press 0"
+        << QStringList{QStringLiteral("run 0 A 3"), QStringLiteral("run 0 A 4")};
+    QTest::newRow("a save ends no run") << "add A; press 0; tick 0 2; save; tick 0 3; press 0"
+                                        << QStringList{QStringLiteral("run 0 A 5")};
+    QTest::newRow("reset of a running timer ends its run; its time stays in the history")
+        << "add A; press 0; tick 0 7; reset 0; tick 0 1; press 0"
+        << QStringList{QStringLiteral("run 0 A 7")};
+    QTest::newRow("delete of a running timer ends its run")
+        << "add A; add B; press 1; tick 1 9; delete 1" << QStringList{QStringLiteral("run 1 B 9")};
+    QTest::newRow("the end of the day ends every run, once")
+        << "add A; add B; press 0; press 1; tick 0 2; tick 1 3; end; end"
+        << QStringList{QStringLiteral("run 0 A 2"), QStringLiteral("run 1 B 3")};
+    QTest::newRow("close with a timer running")
+        << "add A; press 0; tick 0 4; close" << QStringList{QStringLiteral("run 0 A 4")};
+    QTest::newRow("an untitled timer keeps its time")
+        << "add ; press 0; tick 0 6; press 0" << QStringList{QStringLiteral("run 0  6")};
+    QTest::newRow("a stopped timer ends nothing") << "add A; tick 0 5; end" << QStringList();
+    QTest::newRow("an edit of the minutes, left: a correction")
+        << "add A; minutes 0 30; leave 0" << QStringList{QStringLiteral("correction 0 A 1800")};
+    QTest::newRow("several edits of one stay, counted once, when left")
+        << "add A; hours 0 2; minutes 0 5; seconds 0 9; leave 0; leave 0"
+        << QStringList{QStringLiteral("correction 0 A 7509")};
+    QTest::newRow("an edit down while running: the ticks are the run's, not the edit's")
+        << "add A; press 0; tick 0 100; minutes 0 0; tick 0 10; leave 0; tick 0 5; press 0"
+        << QStringList{QStringLiteral("correction 0 A -60"), QStringLiteral("run 0 A 115")};
+    QTest::newRow("an edit back to what it was is no correction")
+        << "add A; minutes 0 7; minutes 0 0; leave 0" << QStringList();
+    QTest::newRow("an edit still open when the day ends counts")
+        << "add A; seconds 0 45; end" << QStringList{QStringLiteral("correction 0 A 45")};
+    QTest::newRow("reset drops an edit in progress")
+        << "add A; minutes 0 3; reset 0; leave 0" << QStringList();
+}
+
+void TestDayHistory::eachRunLandsOnce()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, history);
+    TimerBoard& board = m_day->board();
+    for (const QString& step : script.split(u';')) {
+        const QStringList w = step.trimmed().split(u' ');
+        const QString& verb = w[0];
+        const int slot = w.value(1).toInt();
+        if (verb == QLatin1String("add")) {
+            board.addTimer(w.value(1));
+        } else if (verb == QLatin1String("press")) {
+            board.toggleRun(slot);
+        } else if (verb == QLatin1String("tick")) {
+            for (int i = 0; i < w[2].toInt(); ++i) {
+                m_now = m_now.addSecs(1);
+                board.tick(slot);
+            }
+        } else if (verb == QLatin1String("reset")) {
+            m_day->resetTimer(slot);
+        } else if (verb == QLatin1String("delete")) {
+            board.deleteTimer(slot);
+        } else if (verb == QLatin1String("save")) {
+            m_day->save();
+        } else if (verb == QLatin1String("end")) {
+            m_day->end();
+        } else if (verb == QLatin1String("close")) {
+            QVERIFY(m_day->close(WorkingDay::Asker::Nobody));
+        } else if (verb == QLatin1String("hours")) {
+            board.setText(slot, &TimerSlot::hours, w[2]);
+        } else if (verb == QLatin1String("minutes")) {
+            board.setText(slot, &TimerSlot::minutes, w[2]);
+        } else if (verb == QLatin1String("seconds")) {
+            board.setText(slot, &TimerSlot::seconds, w[2]);
+        } else if (verb == QLatin1String("leave")) {
+            board.finishTimeEdit(slot);
+        } else {
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+        }
+    }
+    QCOMPARE(historyLines(), history);
+    QVERIFY(m_day->historyFailure().isEmpty());
+}
+
+void TestDayHistory::aRunKeepsItsTimes()
+{
+    TimerBoard& board = m_day->board();
+    board.addTimer(QStringLiteral("Late"));
+    m_now = QDateTime(QDate(2026, 12, 21), QTime(23, 59, 0), Qt::OffsetFromUTC, 3600);
+    board.toggleRun(0);
+    for (int i = 0; i < 120; ++i) {
+        m_now = m_now.addSecs(1);
+        board.tick(0);
+    }
+    board.toggleRun(0);
+    QList<HistoryRecord> records;
+    QString error;
+    QVERIFY(m_day->history().read(
+        QDate(2026, 12, 1), QDate(2026, 12, 31),
+        [&records](const HistoryRecord& r) { records << r; }, &error));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].date, QDate(2026, 12, 21));
+    QCOMPARE(records[0].start,
+             QDateTime(QDate(2026, 12, 21), QTime(23, 59, 0), Qt::OffsetFromUTC, 3600));
+    QCOMPARE(records[0].stop,
+             QDateTime(QDate(2026, 12, 22), QTime(0, 1, 0), Qt::OffsetFromUTC, 3600));
+    QCOMPARE(records[0].seconds, 120);
+    QVERIFY(TestFiles::read(m_day->history().path())
+                .contains("2026-12-21,run,2026-12-21T23:59:00+01:00,2026-12-22T00:01:00+01:00,120,"
+                          "Late,0\n"));
+}
+
+void TestDayHistory::aFailedAppendIsSaid()
+{
+    // A directory where the history file should be.
+    QVERIFY(QDir(m_dir->path()).mkdir(QFileInfo(m_day->history().path()).fileName()));
+    TimerBoard& board = m_day->board();
+    board.addTimer(QStringLiteral("A"));
+    board.toggleRun(0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("history could not be written")));
+    board.toggleRun(0);
+    QVERIFY(m_day->historyFailure().contains(m_day->history().path()));
+}
+
+void TestDayHistory::runsInProgressCountUpToNow()
+{
+    TimerBoard& board = m_day->board();
+    const QString hostile = QStringLiteral("Line\nbreak, \"quoted\"");
+    board.addTimer(QStringLiteral("Stopped"));
+    board.addTimer(hostile);
+    board.addTimer(QStringLiteral("Running"));
+    board.toggleRun(1);
+    board.toggleRun(2);
+    const QDateTime started = m_now;
+    for (int i = 0; i < 30; ++i) {
+        m_now = m_now.addSecs(1);
+        board.tick(1);
+        board.tick(2);
+    }
+    board.toggleRun(2); // finished: in the history, no longer in progress
+    m_now = m_now.addSecs(5);
+    board.tick(1);
+
+    const QList<HistoryRecord> inProgress = RunsInProgress::records(board);
+    QCOMPARE(inProgress.size(), 1);
+    QCOMPARE(inProgress[0], HistoryRecord::run(1, hostile, started, m_now, 31));
+    QCOMPARE(historyLines(), QStringList{QStringLiteral("run 2 Running 30")});
+    // Asking writes nothing and ends no run.
+    QVERIFY(board.slot(1).ticking);
+    QCOMPARE(RunsInProgress::records(board).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestDayHistory)
+#include "test_dayhistory.moc"
