@@ -59,9 +59,11 @@ QList<HelpLine> helpLines()
          QStringLiteral("Keeps the timers, the notes, the backups and the lock in <dir>.")},
     };
     for (const CommandNames::CommandName& command : CommandNames::commands()) {
-        const QString names =
-            CommandNames::option(command.command) +
-            (command.target == Target::TitleOrSlot ? QStringLiteral(" <title>") : QString());
+        QString names = CommandNames::option(command.command);
+        if (command.target == Target::TitleOrSlot)
+            names += QStringLiteral(" <title>");
+        else if (command.target == Target::AwayAnswer)
+            names += QStringLiteral(" <answer>");
         lines << HelpLine{names, QString::fromLatin1(command.help)};
         if (command.command == Command::Stop)
             lines << HelpLine{QStringLiteral("--slot <n>"),
@@ -124,7 +126,8 @@ void CommandLine::parse(const QStringList& arguments)
 
         const std::optional<Command> command = CommandNames::commandNamed(name);
         const bool takesValue = name == DataDirName || name == FormatName || name == SlotName ||
-                                QtOptionNames.contains(name) || ReportOptionNames.contains(name);
+                                QtOptionNames.contains(name) || ReportOptionNames.contains(name) ||
+                                (command && CommandNames::target(*command) == Target::AwayAnswer);
         const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
         if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
             return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
@@ -223,6 +226,15 @@ void CommandLine::parse(const QStringList& arguments)
         if (title && title->trimmed().isEmpty())
             return usageError(QStringLiteral("%1 needs a title that is not blank.").arg(option));
         m_request.title = title.value_or(QString());
+    }
+
+    if (hasCommand && CommandNames::target(m_request.command) == Target::AwayAnswer) {
+        const QString answerText = *value(CommandNames::name(m_request.command));
+        const std::optional<AwayTracker::Answer> answer = CommandNames::answerNamed(answerText);
+        if (!answer)
+            return usageError(QStringLiteral("Unknown %1 answer '%2': use %3.")
+                                  .arg(option, answerText, CommandNames::answerChoices()));
+        m_request.answer = *answer;
     }
 
     if (times(FormatName) > 1)

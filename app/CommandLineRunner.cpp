@@ -7,8 +7,10 @@
 #include "storage/PrintableText.h"
 #include "ReportCommand.h"
 
+#include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
+#include "storage/RecoveryState.h"
 #include "storage/TimersFile.h"
 
 #include <cstdio>
@@ -34,11 +36,20 @@ ControlReply printed(int exitCode, const QString& output, const QString& error =
     return {exitCode == 0, output, error, exitCode};
 }
 
-// The board as last saved, for --list with no board running.
+// The board as last saved, for --list with no board running; or, when the last run did not
+// end normally, the board it left, which the next start offers to restore.
 QString savedList(const QString& dataDir, ControlRequest::Format format)
 {
     TimerBoard board;
-    TimersFile(dataDir).load(board);
+    if (const std::optional<RecoveryState> recovered = RecoveryState::load(dataDir)) {
+        recovered->applyTo(board);
+        print(stderr,
+              errorLine(QStringLiteral("Tallywick did not close normally; this is the "
+                                       "board as it was at %1 on %2, not restored yet.")
+                            .arg(timeOfDayText(recovered->when), shortDateText(recovered->when))));
+    } else {
+        TimersFile(dataDir).load(board);
+    }
     return BoardListing::list(board, NoteStore(dataDir), format);
 }
 

@@ -28,6 +28,9 @@ const QList<CommandName>& commands()
         {Command::Report, QLatin1String("report"), Target::None,
          "Prints the time per title per day of this week, from the history and the runs in "
          "progress; no board is needed."},
+        {Command::Idle, QLatin1String("idle"), Target::AwayAnswer,
+         "Answers the question after a time away: keep the time, remove it, or remove it and "
+         "stop the timers (remove-stop). Not done when no question waits."},
     };
     return table;
 }
@@ -39,6 +42,17 @@ const QList<FormatName>& formats()
         {Format::Csv, QLatin1String("csv"), true},
         {Format::Json, QLatin1String("json"), true},
         {Format::Svg, QLatin1String("svg"), false},
+    };
+    return table;
+}
+
+const QList<AnswerName>& answers()
+{
+    using Answer = AwayTracker::Answer;
+    static const QList<AnswerName> table{
+        {Answer::Keep, QLatin1String("keep")},
+        {Answer::Remove, QLatin1String("remove")},
+        {Answer::RemoveAndStop, QLatin1String("remove-stop")},
     };
     return table;
 }
@@ -56,6 +70,15 @@ QLatin1String name(Format format)
 {
     for (const FormatName& entry : formats()) {
         if (entry.format == format)
+            return entry.name;
+    }
+    return {};
+}
+
+QLatin1String name(AwayTracker::Answer answer)
+{
+    for (const AnswerName& entry : answers()) {
+        if (entry.answer == answer)
             return entry.name;
     }
     return {};
@@ -93,6 +116,25 @@ std::optional<Format> formatNamed(QStringView text)
     return std::nullopt;
 }
 
+std::optional<AwayTracker::Answer> answerNamed(QStringView text)
+{
+    for (const AnswerName& entry : answers()) {
+        if (text == entry.name)
+            return entry.answer;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString choices(QStringList names)
+{
+    const QString last = names.takeLast();
+    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+}
+
+} // namespace
+
 bool takesFormat(Command command, Format format)
 {
     for (const FormatName& entry : formats()) {
@@ -109,8 +151,15 @@ QString formatChoices(Command command)
         if (takesFormat(command, entry.format))
             names << entry.name;
     }
-    const QString last = names.takeLast();
-    return names.join(QLatin1String(", ")) + QLatin1String(" or ") + last;
+    return choices(names);
+}
+
+QString answerChoices()
+{
+    QStringList names;
+    for (const AnswerName& entry : answers())
+        names << entry.name;
+    return choices(names);
 }
 
 } // namespace CommandNames

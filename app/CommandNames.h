@@ -28,11 +28,19 @@ struct FormatName
     bool listed;
 };
 
+struct AnswerName
+{
+    AwayTracker::Answer answer;
+    QLatin1String name;
+};
+
 const QList<CommandName>& commands();
 const QList<FormatName>& formats();
+const QList<AnswerName>& answers();
 
 QLatin1String name(ControlRequest::Command command);
 QLatin1String name(ControlRequest::Format format);
+QLatin1String name(AwayTracker::Answer answer);
 // The option as typed: "--start".
 QString option(ControlRequest::Command command);
 ControlRequest::Target target(ControlRequest::Command command);
@@ -43,5 +51,8 @@ std::optional<ControlRequest::Format> formatNamed(QStringView name);
 bool takesFormat(ControlRequest::Command command, ControlRequest::Format format);
 // The forms the command prints in, "text, csv or json", for messages and help.
 QString formatChoices(ControlRequest::Command command);
+std::optional<AwayTracker::Answer> answerNamed(QStringView name);
+// "keep, remove or remove-stop".
+QString answerChoices();
 
 } // namespace CommandNames

@@ -84,6 +84,11 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         QTimer::singleShot(0, &m_day, [this] { m_day.end(); });
         return {};
     }
+    case Command::Idle:
+        if (!m_day.answerAway(request.answer))
+            return ControlReply::failure(
+                QStringLiteral("No question about a time away is waiting."));
+        return {};
     }
     return ControlReply::failure(QStringLiteral("The request is not understood."));
 }

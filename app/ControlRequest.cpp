@@ -1,8 +1,8 @@
 #include "ControlRequest.h"
 
 #include "CommandNames.h"
-#include "storage/PrintableText.h"
 #include "ReportCommand.h"
+#include "storage/PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +17,7 @@ const QString CommandKey = QStringLiteral("command");
 const QString TitleKey = QStringLiteral("title");
 const QString SlotKey = QStringLiteral("slot");
 const QString FormatKey = QStringLiteral("format");
+const QString AnswerKey = QStringLiteral("answer");
 const QString DeadlineKey = QStringLiteral("deadline");
 const QString ArgumentsKey = QStringLiteral("arguments");
 const QString FromKey = QStringLiteral("from");
@@ -57,6 +58,8 @@ QByteArray ControlRequest::toLine() const
     }
     if (command == Command::List || command == Command::Report)
         object.insert(FormatKey, CommandNames::name(format));
+    if (CommandNames::target(command) == Target::AwayAnswer)
+        object.insert(AnswerKey, CommandNames::name(answer));
     if (command == Command::Report) {
         if (from)
             object.insert(FromKey, from->toString(Qt::ISODate));
@@ -126,6 +129,15 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
             // A \ud800 escape gives a lone surrogate, which no file or output can hold.
             request.title = PrintableText::wellFormed(title.toString());
         }
+        ++expectedKeys;
+    }
+    if (CommandNames::target(request.command) == Target::AwayAnswer) {
+        const QJsonValue answer = object.value(AnswerKey);
+        const std::optional<AwayTracker::Answer> answerNamed =
+            answer.isString() ? CommandNames::answerNamed(answer.toString()) : std::nullopt;
+        if (!answerNamed)
+            return std::nullopt;
+        request.answer = *answerNamed;
         ++expectedKeys;
     }
     if ((request.command == Command::List || request.command == Command::Report) &&

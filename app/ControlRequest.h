@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/AwayTracker.h"
 #include "history/HistoryReport.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@ struct ControlRequest
         Show,
         Hide,
         Quit,
+        Idle,
         Report,
     };
     enum class Format
@@ -42,6 +44,8 @@ struct ControlRequest
         None,
         // A timer named by its title, or a row by its slot number.
         TitleOrSlot,
+        // The answer to the question after a time away.
+        AwayAnswer,
     };
 
     // Longest request line accepted, its end included; a title is at most a few hundred
@@ -53,6 +57,7 @@ struct ControlRequest
     // The row, 0 to 9 as --list numbers them; -1 when the title names the timer.
     int slot = -1;
     Format format = Format::Text;
+    AwayTracker::Answer answer = AwayTracker::Answer::Keep;
     // The period and grouping of --report; a date not given is nothing.
     std::optional<QDate> from;
     std::optional<QDate> to;

@@ -21,6 +21,7 @@ import tempfile
 import threading
 import time
 
+import away
 import commands
 import compare
 import hidden_cost
@@ -28,6 +29,7 @@ import history
 import hostile_sizes
 import layout
 import memory
+import recovery
 import startup
 import storage
 import tick_accuracy
@@ -198,9 +200,11 @@ def main():
         tick_cost.report(table, args, watched, cost)
         hidden_cost.report(table, args.hidden_seconds, hidden, watched)
         storage.report(table, args.storage_runs, storage_figures)
+        away.run(tools, root, table)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
         history.section(tools, root, table)
+        recovery.report(table, recovery.measure(tools, root))
         if before:
             compare.report(table, args.against_name, startup_times, memory_samples, watched,
                            cost, cost_before, hidden, ticks, storage_figures, storage_before)

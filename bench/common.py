@@ -177,7 +177,8 @@ def parse_pairs(text):
 
 class Tools:
     """The programs bench/run.sh built. The main build also tells layout where the controls
-    are; a second build measured beside it (an earlier commit) does not."""
+    are; a second build measured beside it (an earlier commit) does not, and needs only its
+    program and drivers."""
 
     def __init__(self, build_dir, main=True):
         self.build_dir = os.path.abspath(build_dir)
@@ -188,13 +189,15 @@ class Tools:
         self.floor_linked = os.path.join(bench, "bench_floor_linked")
         self.burn = os.path.join(bench, "bench_burn")
         self.storage = os.path.join(bench, "bench_storage")
+        self.recovery = os.path.join(bench, "bench_recovery")
         self.tick_accuracy = os.path.join(bench, "bench_tick_accuracy")
         self.tick_cost = os.path.join(bench, "bench_tick_cost")
         self.print_layout = os.path.join(self.build_dir, "tests", "print_layout")
-        needed = [self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
-                  self.storage, self.tick_accuracy, self.tick_cost]
+        # Of an earlier build only its program and its drivers are measured.
+        needed = [self.tallywick, self.storage, self.tick_accuracy, self.tick_cost]
         if main:
-            needed.append(self.print_layout)
+            needed += [self.launch, self.floor, self.floor_linked, self.burn, self.recovery,
+                       self.print_layout]
         for path in needed:
             if not os.access(path, os.X_OK):
                 raise BenchError(f"missing {path}: build with bench/run.sh")

@@ -179,6 +179,7 @@ void TimerBoard::tick(int i)
     // The tick's change is not the user's.
     if (m_editBase[i])
         *m_editBase[i] += totalSeconds(s) - before;
+    emit ticked(i);
     emit slotChanged(i);
 }
 

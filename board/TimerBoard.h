@@ -93,6 +93,8 @@ signals:
     void slotChanged(int slot);
     void runFinished(int slot, const TimerBoard::Run& run);
     void timeCorrected(int slot, qint64 seconds);
+    // One second was counted for the slot; emitted before its slotChanged.
+    void ticked(int slot);
 
 private:
     void setLastIndex(int lastIndex);

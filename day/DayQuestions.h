@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 // What the working day asks or tells a person. The main window answers in message boxes;
@@ -17,4 +18,17 @@ public:
     virtual bool closeDespiteFailedSave(const QString& failure) = 0;
     // Reset with Ask To Reset Note: whether the slot's note is reset too.
     virtual bool resetNoteToo(int slot) = 0;
+
+    // The last run did not end normally: whether to restore the board kept at when.
+    virtual bool restoreRecovered(const QDateTime& when) = 0;
+    enum class CloseAnswer
+    {
+        Save,
+        DontSave,
+        Cancel,
+    };
+    // The window is closed with something unsaved: save it, leave it, or stay.
+    virtual CloseAnswer saveBeforeClosing() = 0;
+    // The day ends while a question is open: it is answered the safe way and goes.
+    virtual void withdrawQuestions() = 0;
 };

@@ -1,15 +1,52 @@
 #include "WorkingDay.h"
 
 #include "DayQuestions.h"
+#include "board/LocaleTexts.h"
 #include "storage/ProgramNames.h"
+#include "storage/RecoveryState.h"
 
 #include <QScopeGuard>
 #include <QtGlobal>
 
+#include <cstdio>
+
+namespace {
+
+// Counts a question while it is open: its event loop may run a command that ends the day.
+class OpenQuestion
+{
+public:
+    explicit OpenQuestion(int& open) : m_open(open) { ++m_open; }
+    ~OpenQuestion() { --m_open; }
+    OpenQuestion(const OpenQuestion&) = delete;
+    OpenQuestion& operator=(const OpenQuestion&) = delete;
+
+private:
+    int& m_open;
+};
+
+// Standard error speaks English, as the command line does.
+void warn(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+} // namespace
+
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_history(dataDir)
+      m_settings(settings), m_history(dataDir), m_recovery(dataDir, [this] {
+          const bool typed = m_typedNoteSlot >= 0 && m_typedNote;
+          return RecoveryState::fromBoard(m_board, typed ? m_typedNoteSlot : -1,
+                                          typed ? m_typedNote() : QString());
+      })
 {
+    connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
+    connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
+    connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
+        warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
+                 .arg(m_recovery.file().path(), reason));
+    });
     connect(&m_board, &TimerBoard::runFinished, this, [this](int slot, const TimerBoard::Run& run) {
         appendToHistory(HistoryRecord::run(slot, run.title, run.started, run.stopped, run.seconds));
     });
@@ -56,10 +93,51 @@ void WorkingDay::setAskToResetNote(bool on)
 
 void WorkingDay::startUp()
 {
+    m_startingUp = true;
+    offerRecovery();
+    m_startingUp = false;
+    // A restored board is saved at once; the file it replaces is kept as a backup.
+    if (m_timersUnsaved)
+        save(Asker::Person);
+    if (m_endRequested)
+        closeWithoutAsking();
+    else if (m_saveRequested && m_timersUnsaved)
+        save();
+}
+
+void WorkingDay::offerRecovery()
+{
     const auto announceFromNowOn = qScopeGuard([this] { m_announcing = true; });
-    if (!m_timersFile.load(m_board))
+    QString reason;
+    const std::optional<RecoveryState> recovered = RecoveryState::load(m_dataDir, &reason);
+    bool restore = false;
+    if (recovered && m_questions && !m_endRequested) {
+        const OpenQuestion open(m_questionsOpen);
+        restore = m_questions->restoreRecovered(recovered->when) && !m_endRequested;
+    }
+    if (restore) {
+        recovered->applyTo(m_board);
+        if (recovered->noteSlot >= 0 && !m_notes.write(recovered->noteSlot, recovered->noteText))
+            warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
+                     .arg(recovered->noteSlot + 1)
+                     .arg(m_notes.errorString()));
+        m_timersFile.keepBackupAtNextSave();
+        m_timersUnsaved = true;
+    } else if (m_recovery.file().exists()) {
+        // Nothing is thrown away unasked: a later run's recovery file must not replace it.
+        const QString kept = m_recovery.file().keepAside();
+        if (!recovered)
+            warn(QStringLiteral(
+                     "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
+                     .arg(reason, kept));
+        else if (kept.isEmpty())
+            warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
+                     .arg(m_recovery.file().errorString()));
+    }
+    if (!restore && !m_timersFile.load(m_board))
         return;
     const SettingsStore::Options options = m_settings.load();
+    setIdleMinutes(options.idleMinutes);
     if (!options.autoReset)
         return;
     setAutoReset(*options.autoReset);
@@ -75,6 +153,10 @@ DayQuestions* WorkingDay::person(Asker asker) const
 bool WorkingDay::saveFiles()
 {
     const bool saved = m_timersFile.save(m_board);
+    if (saved) {
+        m_timersUnsaved = false;
+        updateRecovery();
+    }
     saveOptions();
     return saved;
 }
@@ -88,6 +170,13 @@ bool WorkingDay::save(Asker asker)
 
 bool WorkingDay::saveAndTell(Asker asker)
 {
+    // Until the start-up has loaded the board, a save would write an empty one: it waits for
+    // the start-up's question, which is answered for nobody.
+    if (m_startingUp) {
+        deferredForQuestion();
+        m_saveRequested = true;
+        return true;
+    }
     const bool saved = saveFiles();
     if (!saved && person(asker))
         person(asker)->tell(saveFailure());
@@ -103,7 +192,7 @@ QString WorkingDay::saveFailure() const
 
 void WorkingDay::saveOptions()
 {
-    m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote);
+    m_optionsSaved = m_settings.save(m_autoReset, m_askToResetNote, m_idleMinutes);
     if (!m_optionsSaved && m_settingsFailure.isEmpty())
         m_settingsFailure = optionsSaveFailure();
 }
@@ -154,16 +243,34 @@ void WorkingDay::resetTimer(int slot)
     m_board.resetTimer(slot);
     if (m_autoReset)
         m_notes.eraseNote(slot);
-    else if (m_askToResetNote && m_questions && m_questions->resetNoteToo(slot))
-        m_notes.eraseNote(slot);
+    else if (m_askToResetNote && m_questions) {
+        bool resetNote = false;
+        {
+            const OpenQuestion open(m_questionsOpen);
+            resetNote = m_questions->resetNoteToo(slot);
+        }
+        // Answered after the day ended, the note may belong to the next board already.
+        if (resetNote && !m_ended)
+            m_notes.eraseNote(slot);
+    }
 }
 
 bool WorkingDay::close(Asker asker)
 {
-    if (m_ended)
+    if (m_ended || deferredForQuestion())
         return true;
-    if (!saveFiles() && !(person(asker) && person(asker)->closeDespiteFailedSave(saveFailure())))
-        return false;
+    if (!saveFiles()) {
+        bool closeAnyway = false;
+        if (person(asker)) {
+            const OpenQuestion open(m_questionsOpen);
+            closeAnyway = person(asker)->closeDespiteFailedSave(saveFailure());
+        }
+        if (m_ended)
+            return true;
+        // Closed anyway: the recovery file keeps what the timers file could not take.
+        if (!closeAnyway)
+            return false;
+    }
     tellSettingsFailure(asker);
     end();
     return true;
@@ -171,7 +278,7 @@ bool WorkingDay::close(Asker asker)
 
 QString WorkingDay::closeWithoutAsking()
 {
-    if (m_ended)
+    if (m_ended || deferredForQuestion())
         return {};
     const QString failure = saveFiles() ? QString() : saveFailure();
     end();
@@ -181,18 +288,106 @@ QString WorkingDay::closeWithoutAsking()
 // Every step runs whatever the others did.
 void WorkingDay::end()
 {
-    if (m_ended)
+    if (m_ended || deferredForQuestion())
         return;
     m_ended = true;
     // An edit of a time still open counts as left.
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_board.finishTimeEdit(i);
     m_board.endRuns();
+    const bool noteKept = writeTypedNote();
     saveOptions();
     emit ending();
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
+    // What could not be saved stays in the recovery file for the next start.
+    if ((m_timersUnsaved && !m_unsavedDropped) || !noteKept)
+        m_recovery.finish();
+    else
+        m_recovery.markSaved();
     emit ended();
+}
+
+bool WorkingDay::closeFromCloseBox()
+{
+    if (m_ended)
+        return true;
+    if (!m_timersUnsaved || !m_questions) {
+        if (m_timersUnsaved)
+            return close(Asker::Nobody);
+        end();
+        return true;
+    }
+    DayQuestions::CloseAnswer answer = DayQuestions::CloseAnswer::Cancel;
+    {
+        const OpenQuestion open(m_questionsOpen);
+        answer = m_questions->saveBeforeClosing();
+    }
+    if (m_ended)
+        return true;
+    switch (answer) {
+    case DayQuestions::CloseAnswer::Save:
+        return close(Asker::Person);
+    case DayQuestions::CloseAnswer::DontSave:
+        m_unsavedDropped = true;
+        end();
+        return true;
+    case DayQuestions::CloseAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void WorkingDay::setTypedNote(int slot, std::function<QString()> text)
+{
+    m_typedNoteSlot = text ? slot : -1;
+    m_typedNote = m_typedNoteSlot >= 0 ? std::move(text) : nullptr;
+    if (!m_ended && !m_startingUp)
+        updateRecovery();
+}
+
+void WorkingDay::boardChanged()
+{
+    if (m_ended || m_startingUp)
+        return;
+    m_timersUnsaved = true;
+    m_recovery.markChanged();
+}
+
+void WorkingDay::updateRecovery()
+{
+    if (m_timersUnsaved || m_typedNoteSlot >= 0)
+        m_recovery.markChanged();
+    else
+        m_recovery.markSaved();
+}
+
+// Written as the Notes window's Close writes it. Returns false when the note could not be.
+bool WorkingDay::writeTypedNote()
+{
+    if (m_typedNoteSlot < 0)
+        return true;
+    QString text = m_typedNote();
+    if (text.isEmpty())
+        text = NoteStore::emptyNote();
+    if (!m_notes.write(m_typedNoteSlot, text)) {
+        warn(QStringLiteral("Tallywick could not save the note being typed to %1: %2")
+                 .arg(m_notes.path(m_typedNoteSlot), m_notes.errorString()));
+        return false;
+    }
+    m_typedNoteSlot = -1;
+    m_typedNote = nullptr;
+    return true;
+}
+
+bool WorkingDay::deferredForQuestion()
+{
+    if (m_questionsOpen > 0 && m_questions)
+        m_questions->withdrawQuestions();
+    if (!m_startingUp)
+        return false;
+    m_endRequested = true;
+    return true;
 }
 
 int WorkingDay::addTimer(const QString& title)
@@ -220,6 +415,9 @@ void WorkingDay::announceSlotChange(int slot)
 {
     const TimerSlot& now = m_board.slot(slot);
     SeenSlot& seen = m_seenSlots[size_t(slot)];
+    // Most changes are ticks, which change none of what is announced.
+    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title)
+        return;
     const SeenSlot before = seen;
     seen = {now.inUse, now.ticking, now.title};
     if (!m_announcing)
@@ -232,4 +430,22 @@ void WorkingDay::announceSlotChange(int slot)
         emit announcement(tr("%1 started").arg(spokenTimer(slot, now.title)));
     else if (before.ticking && !now.ticking)
         emit announcement(tr("%1 stopped").arg(spokenTimer(slot, now.title)));
+}
+
+void WorkingDay::setIdleMinutes(int minutes)
+{
+    minutes = qBound(0, minutes, SettingsStore::MaxIdleMinutes);
+    if (m_idleMinutes == minutes)
+        return;
+    m_idleMinutes = minutes;
+    m_away.setMinutes(minutes);
+    emit optionsChanged();
+}
+
+bool WorkingDay::answerAway(AwayTracker::Answer answer)
+{
+    if (!m_away.hasQuestion())
+        return false;
+    m_away.answer(answer);
+    return true;
 }

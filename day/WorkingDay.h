@@ -1,8 +1,10 @@
 #pragma once
 
+#include "board/AwayTracker.h"
 #include "board/TimerBoard.h"
 #include "history/HistoryFile.h"
 #include "storage/NoteStore.h"
+#include "storage/RecoveryWriter.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
 
@@ -10,6 +12,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 
 class DayQuestions;
 
@@ -88,6 +91,25 @@ public:
     // Add Timer: a timer of this title in the first free slot, or, on a full board, none
     // (-1) and the announcement that the board is full.
     int addTimer(const QString& title);
+    // Whether the board differs from the timers file as last saved or loaded.
+    bool hasUnsavedChanges() const { return m_timersUnsaved; }
+    // The window's close box: with nothing unsaved the day ends; otherwise the person says
+    // whether to save first, to end without saving, or to stay. Returns whether the day ended.
+    bool closeFromCloseBox();
+    // A note being typed in a window: its slot and what it holds now. The day keeps it in
+    // the recovery file and writes it to its note file as the day ends. A slot of -1: none.
+    void setTypedNote(int slot, std::function<QString()> text);
+    // Where the recovery file is kept and what it does; for tests.
+    RecoveryWriter& recovery() { return m_recovery; }
+
+    // Ask after this many minutes away (0: never). The desktop's watcher tells away();
+    // answerAway() applies the answer to the board, and the time taken off each timer goes
+    // to the history as its correction.
+    int idleMinutes() const { return m_idleMinutes; }
+    void setIdleMinutes(int minutes);
+    AwayTracker& away() { return m_away; }
+    // False when no question waits.
+    bool answerAway(AwayTracker::Answer answer);
 
 signals:
     void optionsChanged();
@@ -114,6 +136,14 @@ private:
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
     QString spokenTimer(int slot, const QString& title) const;
+    // The recovery file left by a run that did not end normally: restored or kept aside.
+    void offerRecovery();
+    void boardChanged();
+    void updateRecovery();
+    bool writeTypedNote();
+    // A command that ends the day came while a question was open (its event loop runs):
+    // the question is answered the safe way; during the start-up the end waits for it.
+    bool deferredForQuestion();
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -139,4 +169,17 @@ private:
     };
     std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
     bool m_announcing = false;
+
+    int m_idleMinutes = 0;
+    AwayTracker m_away{m_board};
+    RecoveryWriter m_recovery;
+    bool m_timersUnsaved = false;
+    // The person chose to end without saving: the recovery file goes all the same.
+    bool m_unsavedDropped = false;
+    int m_typedNoteSlot = -1;
+    std::function<QString()> m_typedNote;
+    int m_questionsOpen = 0;
+    bool m_startingUp = false;
+    bool m_endRequested = false;
+    bool m_saveRequested = false;
 };

@@ -6,9 +6,11 @@
 #   install-deps.sh package  build, and what scripts/package.sh needs
 set -euo pipefail
 
+# libxcb-sync-dev and libxcb-screensaver0-dev let the program hear from the X server when input
+# stops and comes back (the question after a time away);
 # qt6-tools-dev and its tools build the translations (lupdate, lrelease);
 # qt6-translations-l10n has Qt's own texts (dialog buttons) in the users' languages.
-build_packages=(cmake g++ make qt6-base-dev qt6-svg-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2
+build_packages=(cmake g++ make pkg-config qt6-base-dev libxcb1-dev libxcb-sync-dev libxcb-screensaver0-dev qt6-svg-dev libgl-dev xvfb xauth x11-utils imagemagick fonts-dejavu-core fonts-liberation2
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n)
 # The install tests validate what cmake --install puts in place; the Wayland test runs the
 # program under a headless weston and presses its buttons through the accessibility bus; the

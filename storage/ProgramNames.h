@@ -36,4 +36,11 @@ inline QString noteFileName(int slot)
     return QString::number(slot) + QStringLiteral(".txt");
 }
 
+// The board as it was a moment ago while something was unsaved: what a crash leaves. Hidden
+// like the lock: it is the program's, not a file to open or copy.
+inline QString recoveryFileName()
+{
+    return u'.' + programName() + QStringLiteral(".recovery");
+}
+
 } // namespace ProgramNames

@@ -3,10 +3,13 @@
 #include "AtomicFile.h"
 #include "ProgramNames.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QThread>
 
+#include <algorithm>
 #include <memory>
 
 #include <unistd.h>
@@ -15,6 +18,7 @@ namespace {
 
 const QString AutoResetKey = QStringLiteral("Settings/AutoReset");
 const QString AskFirstKey = QStringLiteral("Settings/AskFirst");
+const QString IdleMinutesKey = QStringLiteral("Settings/IdleMinutes");
 
 // QSettings reads its files as soon as it is made, so a FIFO or a device in their place
 // would hang it or fill the memory before anything could be checked. The file of the
@@ -37,8 +41,16 @@ std::optional<bool> readOption(const QSettings& settings, const QString& key)
     return value == 1;
 }
 
+int readMinutes(const QSettings& settings)
+{
+    bool ok = false;
+    const int value =
+        settings.value(IdleMinutesKey, QStringLiteral("0")).toString().trimmed().toInt(&ok);
+    return ok && value >= 0 && value <= SettingsStore::MaxIdleMinutes ? value : 0;
+}
+
 // QSettings turns a value written as "@Variant(...)" back into the object it names, and a
-// hostile one makes it allocate without bound. This program writes only "0" and "1": a file
+// hostile one makes it allocate without bound. This program writes only small whole numbers: a file
 // that holds such a value is not handed to QSettings at all.
 bool holdsSerialisedVariant(int fd)
 {
@@ -72,6 +84,26 @@ bool isSafeToOpen(const QString& file, QString* reason)
     return !foreign;
 }
 
+// QSettings holds "<file>.lock" while it writes. A run killed between making that lock and
+// writing its owner into it leaves it empty, and QLockFile takes an empty lock for a live one
+// for 30 seconds: the next save, and the start that makes it, would hang that long. No writer
+// holds an empty lock for a second.
+void removeEmptyLeftLock(const QString& file)
+{
+    const QString lock = file + QStringLiteral(".lock");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QFileInfo info(lock);
+        if (!info.exists() || info.size() != 0)
+            return;
+        const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
+        if (age >= 1000) {
+            QFile::remove(lock);
+            return;
+        }
+        QThread::msleep(ulong(1000 - qMax<qint64>(age, 0)));
+    }
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(const QString& settingsFile) : m_settingsFile(settingsFile) {}
@@ -81,7 +113,7 @@ QString SettingsStore::fileName() const
     return m_settingsFile.isEmpty() ? defaultSettingsFile() : m_settingsFile;
 }
 
-bool SettingsStore::save(bool autoReset, bool askFirst)
+bool SettingsStore::save(bool autoReset, bool askFirst, std::optional<int> idleMinutes)
 {
     m_errorString.clear();
     const QString file = fileName();
@@ -90,9 +122,13 @@ bool SettingsStore::save(bool autoReset, bool askFirst)
         m_errorString = QStringLiteral("%1: %2").arg(file, refusal);
         return false;
     }
+    removeEmptyLeftLock(file);
     QSettings settings(file, QSettings::IniFormat);
     settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
     settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
+    if (idleMinutes)
+        settings.setValue(IdleMinutesKey,
+                          QString::number(std::clamp(*idleMinutes, 0, MaxIdleMinutes)));
     settings.sync();
     // A FormatError only says the old file had lines it could not read; the values were
     // still written.
@@ -120,6 +156,7 @@ SettingsStore::Options SettingsStore::load() const
     // Auto Reset already erases the note; asking first as well cannot be meant.
     if (options.autoReset.value_or(false) && options.askFirst.value_or(false))
         options.askFirst = false;
+    options.idleMinutes = readMinutes(settings);
     return options;
 }
 

@@ -28,6 +28,10 @@ public:
     // file is read-only or not a regular file. Fails when the timers file was never written.
     bool copyTo(const QString& destination) const;
 
+    // The next save first keeps the file as it is now as a backup, as after a partly read
+    // file: for a board that replaces the file's content with one from elsewhere.
+    void keepBackupAtNextSave() { m_backupPending = true; }
+
     QString errorString() const;
     // Where the next save will first keep the partly loaded original; empty when none.
     QString pendingBackupPath() const;

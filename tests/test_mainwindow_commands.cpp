@@ -57,8 +57,8 @@ class TestMainWindowCommands : public QObject
     Q_OBJECT
 
 private slots:
-    void frameCloseKeepsTimersFile_data();
-    void frameCloseKeepsTimersFile();
+    void closeBoxAsksWhenUnsaved_data();
+    void closeBoxAsksWhenUnsaved();
     void closeButtonSavesThenCloses();
     void failedSaveTimersIsReported();
     void failedSaveOnClose_data();
@@ -68,44 +68,58 @@ private slots:
     void saveAsOutlivesMainWindow();
 };
 
-void TestMainWindowCommands::frameCloseKeepsTimersFile_data()
+// The close box: with nothing unsaved it closes at once; otherwise Yes is the Close button,
+// No ends without writing the timers file (the options are written), Cancel stays. On Yes
+// and No the recovery file goes: the person chose.
+void TestMainWindowCommands::closeBoxAsksWhenUnsaved_data()
 {
-    QTest::addColumn<bool>("savedBefore");
-    QTest::newRow("no timers file yet") << false;
-    QTest::newRow("timers file saved before") << true;
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("timersSaved");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("nothing unsaved closes without a question")
+        << false << QMessageBox::NoButton << false << true;
+    QTest::newRow("Yes saves and closes") << true << QMessageBox::Yes << true << true;
+    QTest::newRow("No closes without saving the timers")
+        << true << QMessageBox::No << false << true;
+    QTest::newRow("Cancel stays") << true << QMessageBox::Cancel << false << false;
 }
 
-void TestMainWindowCommands::frameCloseKeepsTimersFile()
+void TestMainWindowCommands::closeBoxAsksWhenUnsaved()
 {
-    QFETCH(bool, savedBefore);
+    QFETCH(bool, unsaved);
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, timersSaved);
+    QFETCH(bool, closes);
     MainWindowFixture w;
     QVERIFY(w.isValid());
     const QByteArray saved = withLineEnds(tenLines({timerLine(QStringLiteral("Saved"))}));
-    if (savedBefore)
-        QVERIFY(TestFiles::write(w.timersPath(), saved));
+    QVERIFY(TestFiles::write(w.timersPath(), saved));
     MainWindow& form = w.start();
-    w.addByButton(QStringLiteral("Unsaved"));
     QTest::mouseClick(w.find<QCheckBox>(Layout::Main::askToResetNoteBox), Qt::LeftButton);
-    QVERIFY(form.trayIcon().systemTrayIcon().isVisible());
-
-    QVERIFY(form.close());
-    QVERIFY(form.day().hasEnded());
-    QVERIFY(!form.isVisible());
-    QVERIFY(!form.trayIcon().systemTrayIcon().isVisible());
-    QCOMPARE(QFile::exists(w.timersPath()), savedBefore);
-    if (savedBefore)
-        QCOMPARE(TestFiles::read(w.timersPath()), saved);
-    QCOMPARE(w.settings().value(QStringLiteral("AutoReset")).toString(), QStringLiteral("0"));
-    QCOMPARE(w.settings().value(QStringLiteral("AskFirst")).toString(), QStringLiteral("1"));
-
-    if (savedBefore) {
-        // The next start has the saved timers and the option, not the unsaved timer.
-        MainWindow& next = w.start();
-        QCOMPARE(next.board().lastIndex(), 0);
-        QCOMPARE(next.board().slot(0).title, QStringLiteral("Saved"));
-        QVERIFY(!w.row(1).panel->isVisible());
-        QVERIFY(w.find<QCheckBox>(Layout::Main::askToResetNoteBox)->isChecked());
+    const QString recovery = QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"));
+    if (unsaved) {
+        w.addByButton(QStringLiteral("Unsaved"));
+        QVERIFY(QFile::exists(recovery));
     }
+    QCOMPARE(form.day().hasUnsavedChanges(), unsaved);
+
+    MessageBoxAnswerer answerer(answer);
+    QCOMPARE(form.close(), closes);
+    QCOMPARE(answerer.boxes().size(), unsaved ? 1 : 0);
+    if (unsaved) {
+        const MessageBoxAnswerer::Box& box = answerer.boxes().first();
+        QCOMPARE(box.text, QStringLiteral("Save the timers before closing?"));
+        QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(box.defaultButton, QMessageBox::Yes);
+    }
+    QCOMPARE(form.day().hasEnded(), closes);
+    QCOMPARE(form.isVisible(), !closes);
+    QCOMPARE(form.trayIcon().systemTrayIcon().isVisible(), !closes);
+    QCOMPARE(TestFiles::read(w.timersPath()).contains("Unsaved||"), timersSaved);
+    QCOMPARE(QFile::exists(recovery), unsaved && !closes);
+    const QString askFirst = w.settings().value(QStringLiteral("AskFirst")).toString();
+    QCOMPARE(askFirst, closes ? QStringLiteral("1") : QString());
 }
 
 void TestMainWindowCommands::closeButtonSavesThenCloses()

@@ -99,10 +99,10 @@ private slots:
     void closeDestroysWindow();
     void frameCloseBoxDoesNotSave();
     void failedWriteKeepsWindowOpen();
-    void mainWindowClosesNotesUnsaved_data();
+    void mainWindowEndKeepsTypedNote_data();
+    void mainWindowEndKeepsTypedNote();
     void windowNamesItsTimer_data();
     void windowNamesItsTimer();
-    void mainWindowClosesNotesUnsaved();
 };
 
 void TestNotesWindow::notesWindow()
@@ -408,16 +408,20 @@ void TestNotesWindow::failedWriteKeepsWindowOpen()
     QCOMPARE(TestFiles::read(w.notePath(4)), QByteArray("Important\r\n"));
 }
 
-void TestNotesWindow::mainWindowClosesNotesUnsaved_data()
+void TestNotesWindow::mainWindowEndKeepsTypedNote_data()
 {
-    QTest::addColumn<bool>("closeButton");
-    QTest::newRow("frame close box") << false;
-    QTest::newRow("Close button") << true;
+    // How the day ends: the frame's close box, the Close button, --quit (a close that
+    // nobody asked for) and a signal or the end of the session.
+    QTest::addColumn<QString>("end");
+    QTest::newRow("frame close box") << QStringLiteral("frame");
+    QTest::newRow("Close button") << QStringLiteral("button");
+    QTest::newRow("--quit") << QStringLiteral("quit");
+    QTest::newRow("signal") << QStringLiteral("signal");
 }
 
-void TestNotesWindow::mainWindowClosesNotesUnsaved()
+void TestNotesWindow::mainWindowEndKeepsTypedNote()
 {
-    QFETCH(bool, closeButton);
+    QFETCH(QString, end);
     NotesFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(w.notePath(0), "Saved\r\n"));
@@ -430,13 +434,17 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     QTest::keyClicks(w.noteBox(), QStringLiteral("Unsaved"));
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
-    if (closeButton) {
+    if (end == QLatin1String("button")) {
         auto* close =
             form.findChild<QPushButton*>(QStringLiteral("closeButton"), Qt::FindDirectChildrenOnly);
         QVERIFY(close);
         QTest::mouseClick(close, Qt::LeftButton);
-    } else {
+    } else if (end == QLatin1String("frame")) {
         QVERIFY(form.close());
+    } else if (end == QLatin1String("quit")) {
+        QVERIFY(form.day().close(WorkingDay::Asker::Nobody));
+    } else {
+        QCOMPARE(form.day().closeWithoutAsking(), QString());
     }
     QVERIFY(form.day().hasEnded());
     QVERIFY(!window || !window->isVisible());
@@ -444,7 +452,9 @@ void TestNotesWindow::mainWindowClosesNotesUnsaved()
     QVERIFY(window.isNull());
     QCOMPARE(answerer.boxes().size(), 0);
     QCOMPARE(TestFiles::read(w.notePath(0)), QByteArray("Saved\r\n"));
-    QVERIFY(!QFile::exists(w.notePath(3)));
+    // What was typed is written as the window's own Close writes it.
+    QCOMPARE(TestFiles::read(w.notePath(3)), QByteArray("Unsaved\r\n"));
+    QVERIFY(!QFile::exists(QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"))));
 }
 
 // A screen reader hears whose note it is, also after a switch to another row; the caption

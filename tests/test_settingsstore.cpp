@@ -1,6 +1,8 @@
 #include "TestFiles.h"
 #include "storage/SettingsStore.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -32,11 +34,16 @@ private slots:
     void missingKeyReadsZero();
     void badValuesStopLoading_data();
     void badValuesStopLoading();
+    void idleMinutes_data();
+    void idleMinutes();
+    void saveWithoutIdleMinutesKeepsThem();
     void defaultStoreIsThePerUserSettings();
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
     void saveKeepsAFileWithASerialisedVariant();
     void failedWriteKeepsTheOldFile();
+    void emptyLockOfAKilledSaveIsTakenOver_data();
+    void emptyLockOfAKilledSaveIsTakenOver();
 
 private:
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
@@ -180,6 +187,49 @@ void TestSettingsStore::badValuesStopLoading()
     QVERIFY(read(settingsFile()) == content);
 }
 
+void TestSettingsStore::idleMinutes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("autoReset");
+
+    QTest::newRow("absent: off") << QByteArray("[Settings]\nAutoReset=1\n") << 0 << 1;
+    QTest::newRow("0: off") << QByteArray("[Settings]\nIdleMinutes=0\n") << 0 << 0;
+    QTest::newRow("240, the most") << QByteArray("[Settings]\nIdleMinutes=240\n") << 240 << 0;
+    QTest::newRow("spaces around") << QByteArray("[Settings]\nIdleMinutes= 15 \n") << 15 << 0;
+    QTest::newRow("241: off") << QByteArray("[Settings]\nIdleMinutes=241\n") << 0 << 0;
+    QTest::newRow("negative: off") << QByteArray("[Settings]\nIdleMinutes=-5\n") << 0 << 0;
+    QTest::newRow("not a number: off, the others still read")
+        << QByteArray("[Settings]\nAutoReset=1\nIdleMinutes=soon\n") << 0 << 1;
+    QTest::newRow("read even when AutoReset stopped the loading")
+        << QByteArray("[Settings]\nAutoReset=x\nIdleMinutes=30\n") << 30 << -1;
+}
+
+void TestSettingsStore::idleMinutes()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(write(settingsFile(), content));
+    const SettingsStore::Options options = SettingsStore(settingsFile()).load();
+    QTEST(options.idleMinutes, "minutes");
+    QTEST(orNone(options.autoReset), "autoReset");
+}
+
+void TestSettingsStore::saveWithoutIdleMinutesKeepsThem()
+{
+    SettingsStore store(settingsFile());
+    QVERIFY(store.save(false, true, 45));
+    QCOMPARE(store.load().idleMinutes, 45);
+    QCOMPARE(QSettings(settingsFile(), QSettings::IniFormat)
+                 .value(QStringLiteral("Settings/IdleMinutes"))
+                 .toString(),
+             QStringLiteral("45"));
+    // A save that does not name them leaves them; one that does replaces them.
+    QVERIFY(store.save(true, false));
+    QCOMPARE(store.load().idleMinutes, 45);
+    QVERIFY(store.save(true, false, 0));
+    QCOMPARE(store.load().idleMinutes, 0);
+}
+
 void TestSettingsStore::defaultStoreIsThePerUserSettings()
 {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir->path());
@@ -253,6 +303,33 @@ void TestSettingsStore::failedWriteKeepsTheOldFile()
     QVERIFY(store.save(false, true));
     QVERIFY(store.errorString().isEmpty());
     QCOMPARE(orNone(store.load().askFirst), 1);
+}
+
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver_data()
+{
+    QTest::addColumn<int>("ageMs");
+    QTest::newRow("left a minute ago") << 60000;
+    QTest::newRow("left just now") << 0;
+}
+
+// A save killed after making QSettings' lock and before writing into it leaves the lock
+// empty; QLockFile would wait 30 seconds for such a lock.
+void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver()
+{
+    QFETCH(int, ageMs);
+    const QString lock = settingsFile() + QStringLiteral(".lock");
+    QFile made(lock);
+    QVERIFY(made.open(QIODevice::WriteOnly));
+    QVERIFY(made.setFileTime(QDateTime::currentDateTime().addMSecs(-ageMs),
+                             QFileDevice::FileModificationTime));
+    made.close();
+    SettingsStore store(settingsFile());
+    QElapsedTimer took;
+    took.start();
+    QVERIFY2(store.save(true, false), qPrintable(store.errorString()));
+    QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+    QCOMPARE(store.load().autoReset, std::optional<bool>(true));
+    QVERIFY(!QFile::exists(lock));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

@@ -1,4 +1,5 @@
 #include "MainWindowFixture.h"
+#include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
 #include "XTools.h"
 #include "board/LocaleTexts.h"
@@ -237,11 +238,13 @@ void TestTray::hideWritesTimersFile()
     QCOMPARE(lines.at(2), QByteArray("||0||0||0||0||0||0||0\r"));
     QCOMPARE(m_form->board().slot(0).stopTime, QStringLiteral("0"));
 
-    // A later close from the frame does not save: the file stays as it was at Hide.
+    // A later close from the frame answered No does not save: the file stays as it was at Hide.
     m_form->day().show();
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     m_form->board().addTimer(QStringLiteral("After hiding"));
-    m_form->close();
+    MessageBoxAnswerer answerer(QMessageBox::No);
+    QVERIFY(m_form->close());
+    QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(TestFiles::read(path), atHide);
 }
 
@@ -249,6 +252,7 @@ void TestTray::unloadRemovesIcon()
 {
     QVERIFY(m_form->trayIcon().systemTrayIcon().isVisible());
 
+    MessageBoxAnswerer answerer(QMessageBox::No);
     QVERIFY(m_form->close());
     QVERIFY(m_form->day().hasEnded());
     QVERIFY(!m_form->trayIcon().systemTrayIcon().isVisible());

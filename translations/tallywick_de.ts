@@ -2,11 +2,92 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>AwayOption</name>
+    <message>
+        <source>Ask after %1 minutes away</source>
+        <extracomment>The option in the title row: &quot;Ask after [15] minutes away&quot;. %1 stands for the minutes box; the text before it is the check box&apos;s, the text after it the label&apos;s.</extracomment>
+        <translation>Nach %1 Minuten Abwesenheit fragen</translation>
+    </message>
+    <message>
+        <source>Minutes away before asking</source>
+        <translation>Minuten Abwesenheit bis zur Frage</translation>
+    </message>
+</context>
+<context>
+    <name>AwayQuestionWindow</name>
+    <message>
+        <source>Remove Them</source>
+        <translation>Abziehen</translation>
+    </message>
+    <message>
+        <source>Remove Them and Stop the Timers</source>
+        <translation>Abziehen und Timer anhalten</translation>
+    </message>
+    <message>
+        <source>Keep Them</source>
+        <translation>Behalten</translation>
+    </message>
+    <message>
+        <source>from %1 to %2</source>
+        <extracomment>One time away, as in &quot;from 12:02 to 12:40&quot;.</extracomment>
+        <translation>von %1 bis %2</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>You were away %1 (%2) while %3 was running.</source>
+        <extracomment>%1: when (&quot;from 12:02 to 12:40&quot;), %2: how long (&quot;38 minutes&quot;), %3: the timer&apos;s title.</extracomment>
+        <translation>Sie waren %1 abwesend (%2), während %3 lief.</translation>
+    </message>
+    <message>
+        <source>You were away %1 (%2) while %3 were running.</source>
+        <extracomment>As above, with the timers&apos; titles (&quot;Report and Email&quot;).</extracomment>
+        <translation>Sie waren %1 abwesend (%2), während %3 liefen.</translation>
+    </message>
+    <message>
+        <source>What should happen to that minute?</source>
+        <translation>Was soll mit dieser Minute geschehen?</translation>
+    </message>
+    <message>
+        <source>What should happen to those %1 minutes?</source>
+        <translation>Was soll mit diesen %1 Minuten geschehen?</translation>
+    </message>
+</context>
+<context>
     <name>FileListFilter</name>
     <message>
         <source>%1, %2, modified %3</source>
         <extracomment>A file&apos;s details for a screen reader: its size, its type and when it last changed.</extracomment>
         <translation>%1, %2, geändert %3</translation>
+    </message>
+</context>
+<context>
+    <name>IdleWatchers</name>
+    <message>
+        <source>This X server tells programs nothing about input: it has neither the SYNC nor the MIT-SCREEN-SAVER extension.</source>
+        <translation>Dieser X-Server sagt Programmen nichts über Eingaben: Er hat weder die Erweiterung SYNC noch MIT-SCREEN-SAVER.</translation>
+    </message>
+    <message>
+        <source>On Wayland the desktop tells of input through the session bus, and there is none.</source>
+        <translation>Unter Wayland meldet der Desktop Eingaben über den Sitzungsbus, und es gibt keinen.</translation>
+    </message>
+    <message>
+        <source>This Wayland desktop tells programs nothing about input: it offers neither GNOME&apos;s idle monitor nor a screen saver service.</source>
+        <translation>Dieser Wayland-Desktop sagt Programmen nichts über Eingaben: Er bietet weder GNOMEs Leerlaufmonitor noch einen Bildschirmschonerdienst.</translation>
+    </message>
+    <message>
+        <source>This display tells programs nothing about input.</source>
+        <translation>Diese Anzeige sagt Programmen nichts über Eingaben.</translation>
+    </message>
+    <message>
+        <source>Under XWayland the X server sees only the input of X programs, and this Wayland desktop offers neither GNOME&apos;s idle monitor nor a screen saver service.</source>
+        <translation>Unter XWayland sieht der X-Server nur die Eingaben von X-Programmen, und dieser Wayland-Desktop bietet weder GNOMEs Leerlaufmonitor noch einen Bildschirmschonerdienst.</translation>
     </message>
 </context>
 <context>
@@ -95,6 +176,14 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>%1 (%2)</source>
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Tallywick did not close normally. Restore the timers as they were at %1 on %2?</source>
+        <translation>Tallywick konnte beim letzten Mal nicht normal schließen. Die Timer so wiederherstellen, wie sie am %2 um %1 waren?</translation>
+    </message>
+    <message>
+        <source>Save the timers before closing?</source>
+        <translation>Die Timer vor dem Schließen speichern?</translation>
     </message>
     <message>
         <source>Printed</source>

@@ -60,6 +60,11 @@ inline constexpr Control titleLabel{"titleLabel", {240, 120}};
 inline constexpr Control titleBox{"titleBox", {1080, 120, 2172, 288}};
 inline constexpr Control addTimerButton{"addTimerButton", {3240, 120, 1092, 288}};
 inline constexpr Control existingTimersLabel{"existingTimersLabel", {120, 720}};
+// Right of Add Timer: "Ask after [15] minutes away". The three follow each other as long as
+// the captions of the language are: these are their places in English.
+inline constexpr Control awayBox{"awayBox", {4440, 120, 1080, 288}};
+inline constexpr Control awayMinutesBox{"awayMinutesBox", {5580, 120, 690, 288}};
+inline constexpr Control awayMinutesLabel{"awayMinutesLabel", {6360, 165}};
 
 // The column headings over the rows, between two lines that run past the window's right
 // edge, one pixel high.
@@ -83,10 +88,11 @@ inline constexpr Control hideButton{"hideButton", {8040, 6240, 852, 372}};
 inline constexpr Control closeButton{"closeButton", {9000, 6240, 972, 372}};
 
 inline constexpr std::array all{
-    titleLabel,      titleBox,           addTimerButton, existingTimersLabel, headingsTopLine,
-    titleHeading,    timeUsedHeading,    statusHeading,  dateHeading,         startTimeHeading,
-    stopTimeHeading, headingsBottomLine, optionsLine,    autoResetBox,        askToResetNoteBox,
-    printButton,     saveAsButton,       saveButton,     hideButton,          closeButton,
+    titleLabel,      titleBox,           addTimerButton,   existingTimersLabel, headingsTopLine,
+    titleHeading,    timeUsedHeading,    statusHeading,    dateHeading,         startTimeHeading,
+    stopTimeHeading, headingsBottomLine, optionsLine,      autoResetBox,        askToResetNoteBox,
+    printButton,     saveAsButton,       saveButton,       hideButton,          closeButton,
+    awayBox,         awayMinutesBox,     awayMinutesLabel,
 };
 
 } // namespace Main

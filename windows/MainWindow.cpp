@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "AppIcons.h"
+#include "AwayOption.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
 #include "FocusRing.h"
@@ -9,9 +10,11 @@
 #include "NotesWindow.h"
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
+#include "board/LocaleTexts.h"
 #include "day/WorkingDay.h"
 #include "storage/ProgramNames.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFrame>
@@ -116,6 +119,8 @@ void MainWindow::addTitleBar()
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
     // On a full board Return adds nothing and the day says why.
     connect(m_titleBox, &QLineEdit::returnPressed, this, &MainWindow::addTimerFromTitleBox);
+    m_awayOption =
+        new AwayOption(m_day, IdleWatchers::forPlatform(QGuiApplication::platformName()), this);
 }
 
 void MainWindow::addHeadings()
@@ -211,6 +216,9 @@ void MainWindow::startUp()
     enableMaxButton(this, false);
     m_tray.showAtStartUp();
     m_day.startUp();
+    // A command or a signal may end the day while the start-up asks its question.
+    if (m_day.hasEnded())
+        return;
 
     // Centred, but never off the area's top or left edge, where the title bar is.
     const QRect area = screen()->availableGeometry();
@@ -225,24 +233,72 @@ void MainWindow::addTimerFromTitleBox()
         m_titleBox->clear();
 }
 
+int MainWindow::ask(QMessageBox::Icon icon, const QString& text,
+                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                    QMessageBox::StandardButton safeAnswer)
+{
+    // Before the window is shown (the start-up's question) a box of its own goes to the middle
+    // of the screen instead of where the window will be.
+    QMessageBox box(icon, ProgramNames::programName(), text, buttons, isVisible() ? this : nullptr);
+    box.setDefaultButton(defaultButton);
+    m_openQuestions.append({&box, safeAnswer});
+    const int answer = box.exec();
+    m_openQuestions.removeIf([&box](const auto& open) { return open.first == &box; });
+    return answer;
+}
+
+void MainWindow::withdrawQuestions()
+{
+    for (const auto& [box, safeAnswer] : std::as_const(m_openQuestions)) {
+        if (box)
+            box->done(safeAnswer);
+    }
+}
+
 void MainWindow::tell(const QString& failure)
 {
-    QMessageBox::warning(this, ProgramNames::programName(), failure);
+    ask(QMessageBox::Warning, failure, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool MainWindow::resetNoteToo(int)
 {
-    return QMessageBox::question(this, ProgramNames::programName(), tr("Reset Note Too?"),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    // Nobody there to answer: the note is kept.
+    return ask(QMessageBox::Question, tr("Reset Note Too?"), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
 }
 
 bool MainWindow::closeDespiteFailedSave(const QString& failure)
 {
-    return QMessageBox::warning(this, ProgramNames::programName(),
-                                failure + tr("\n\nClose anyway? The time counted since the "
-                                             "last save will be lost."),
-                                QMessageBox::Yes | QMessageBox::No,
-                                QMessageBox::No) == QMessageBox::Yes;
+    return ask(QMessageBox::Warning,
+               failure + tr("\n\nClose anyway? The time counted since the "
+                            "last save will be lost."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool MainWindow::restoreRecovered(const QDateTime& when)
+{
+    // Nobody there to answer: both files are kept, and the next start asks no more.
+    return ask(QMessageBox::Question,
+               tr("Tallywick did not close normally. Restore the timers as they were at %1 "
+                  "on %2?")
+                   .arg(timeOfDayText(when), longDateText(when)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+               QMessageBox::No) == QMessageBox::Yes;
+}
+
+DayQuestions::CloseAnswer MainWindow::saveBeforeClosing()
+{
+    switch (ask(QMessageBox::Question, tr("Save the timers before closing?"),
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                QMessageBox::Cancel)) {
+    case QMessageBox::Yes:
+        return CloseAnswer::Save;
+    case QMessageBox::No:
+        return CloseAnswer::DontSave;
+    default:
+        return CloseAnswer::Cancel;
+    }
 }
 
 void MainWindow::addRowKeys()
@@ -285,8 +341,20 @@ void MainWindow::moveToRow(int step)
 
 void MainWindow::openNote(int slot)
 {
-    if (!m_notesWindow)
+    if (!m_notesWindow) {
         m_notesWindow = new NotesWindow(m_day.notes(), this);
+        NotesWindow* window = m_notesWindow;
+        connect(window, &NotesWindow::noteTyped, this, [this, window] {
+            m_day.setTypedNote(window->slot(), [notes = QPointer<NotesWindow>(window)] {
+                return notes ? notes->typedText() : QString();
+            });
+        });
+        // Written by its Close, or dropped with the window: no longer being typed.
+        connect(window, &QObject::destroyed, this, [this] { m_day.setTypedNote(-1, nullptr); });
+    }
+    // Another slot's note replaces what was typed.
+    if (m_notesWindow->slot() != slot)
+        m_day.setTypedNote(-1, nullptr);
     m_notesWindow->setSlot(slot);
     m_notesWindow->setTimerTitle(m_day.board().slot(slot).title);
     m_notesWindow->showCentred();
@@ -376,11 +444,19 @@ void MainWindow::printCommand()
                              tr("The window could not be printed."));
 }
 
-// The window's close box: the day ends without a save of the timers.
+// The window's close box: with something unsaved the person is asked first. At the end of
+// a session nobody is: the timers are saved.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    m_day.end();
-    event->accept();
+    if (qApp->isSavingSession()) {
+        m_day.closeWithoutAsking();
+        event->accept();
+        return;
+    }
+    if (m_day.closeFromCloseBox())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // Every step runs whatever the others did.

@@ -5,11 +5,13 @@
 #include "board/TimerBoard.h"
 #include "day/DayQuestions.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
 #include <array>
 
+class AwayOption;
 class Announcer;
 class NotesWindow;
 class SaveAsWindow;
@@ -52,6 +54,9 @@ public:
     void tell(const QString& failure) override;
     bool closeDespiteFailedSave(const QString& failure) override;
     bool resetNoteToo(int slot) override;
+    bool restoreRecovered(const QDateTime& when) override;
+    CloseAnswer saveBeforeClosing() override;
+    void withdrawQuestions() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -77,12 +82,16 @@ private:
     void restoreWindow();
     // The day ends: the tray icon goes and the side windows let go.
     void unload();
+    // Shows a message box until it is answered, or withdrawn with safeAnswer.
+    int ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safeAnswer);
 
     WorkingDay& m_day;
     TrayIcon m_tray;
 
     QLineEdit* m_titleBox;
     QPushButton* m_addButton;
+    AwayOption* m_awayOption;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
@@ -90,4 +99,6 @@ private:
     QPointer<SaveAsWindow> m_saveAsWindow;
     // Says the day's outcomes to a screen reader.
     Announcer* m_announcer;
+    // The message boxes open now, innermost last, each with its answer for nobody.
+    QList<std::pair<QPointer<QMessageBox>, QMessageBox::StandardButton>> m_openQuestions;
 };

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTextCursor>
 
 NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
@@ -37,6 +38,15 @@ NotesWindow::NotesWindow(NoteStore& notes, QWidget* owner)
     // Escape is the Close button, which saves: leaving by the keyboard loses nothing typed.
     closeButton->setShortcut(Qt::Key_Escape);
     connect(closeButton, &QPushButton::clicked, this, &NotesWindow::saveAndClose);
+    connect(m_note, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading)
+            emit noteTyped();
+    });
+}
+
+QString NotesWindow::typedText() const
+{
+    return m_note->toPlainText();
 }
 
 void NotesWindow::setSlot(int slot)
@@ -81,6 +91,7 @@ void NotesWindow::loadNote()
     const bool wasTooLarge = m_tooLarge;
     m_tooLarge = tooLarge;
     m_note->setReadOnly(tooLarge);
+    const QScopedValueRollback<bool> loading(m_loading, true);
     if (tooLarge) {
         const qint64 size = QFileInfo(m_notes.path(m_slot)).size();
         m_note->showText(

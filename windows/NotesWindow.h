@@ -24,6 +24,12 @@ public:
     // False while the window shows a note too large to edit here: it then only says so,
     // and nothing it holds is ever written to the note.
     bool isNoteEditable() const { return !m_tooLarge; }
+    // What the note box holds now.
+    QString typedText() const;
+
+signals:
+    // The person changed the text: it differs from the note file until Close writes it.
+    void noteTyped();
 
 private:
     void loadNote();
@@ -35,4 +41,5 @@ private:
     int m_slot = -1;
     bool m_placed = false;
     bool m_tooLarge = false;
+    bool m_loading = false;
 };

@@ -223,6 +223,8 @@ void TestCommandLine::usageErrorsExitTwo_data()
     QTest::newRow("--slot not a number") << QStringList{"--stop", "--slot", "x"};
     QTest::newRow("--slot twice") << QStringList{"--stop", "--slot", "1", "--slot", "2"};
     QTest::newRow("a value on a command without one") << QStringList{"--save=now"};
+    QTest::newRow("--idle without its answer") << QStringList{"--idle"};
+    QTest::newRow("--idle with an unknown answer") << QStringList{"--idle", "later"};
 }
 
 void TestCommandLine::usageErrorsExitTwo()

@@ -5,6 +5,7 @@
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
+#include "storage/RecoveryFile.h"
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
 #include "windows/MainWindow.h"
@@ -359,7 +360,14 @@ void TestFullDisk::mainWindowReportsFullDisk()
     QCOMPARE(form.board().lastIndex(), 2);
     form.board().addTimer(QString(2000, u'x'));
     QVERIFY2(fillDisk(directory), "could not fill the test filesystem");
-    const std::map<QString, QByteArray> before = snapshot(directory);
+    // The recovery file is rewritten while the board is unsaved; the other files stay.
+    const QString recoveryPath = QDir(directory).filePath(QStringLiteral(".Tallywick.recovery"));
+    const auto savedFiles = [&directory] {
+        std::map<QString, QByteArray> files = snapshot(directory);
+        files.erase(QStringLiteral(".Tallywick.recovery"));
+        return files;
+    };
+    const std::map<QString, QByteArray> before = savedFiles();
     const QString timersPath = QDir(directory).filePath(QStringLiteral("Tallywick.txt"));
     const auto click = [&form](const char* name) {
         auto* button = form.findChild<QPushButton*>(QLatin1String(name));
@@ -377,7 +385,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
         QVERIFY2(box.text.contains(QStringLiteral("No space left on device")),
                  qPrintable(box.text));
     }
-    QCOMPARE(snapshot(directory), before);
+    QCOMPARE(savedFiles(), before);
 
     {
         MessageBoxAnswerer answerer(QMessageBox::No);
@@ -388,7 +396,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     }
     QVERIFY(form.isVisible());
     QVERIFY(!form.day().hasEnded());
-    QCOMPARE(snapshot(directory), before);
+    QCOMPARE(savedFiles(), before);
 
     {
         MessageBoxAnswerer answerer(QMessageBox::Yes);
@@ -396,7 +404,9 @@ void TestFullDisk::mainWindowReportsFullDisk()
         QCOMPARE(answerer.boxes().size(), 1);
     }
     QVERIFY(form.day().hasEnded());
-    QCOMPARE(snapshot(directory), before);
+    QCOMPARE(savedFiles(), before);
+    // Closed anyway, but not lost: the next start offers the board back.
+    QVERIFY(RecoveryFile::read(recoveryPath));
 }
 
 QTEST_MAIN(TestFullDisk)

@@ -114,7 +114,10 @@ void TestWindowHistory::theCloseBoxEndsTheRuns()
     w.addByButton(QStringLiteral("Report"));
     QTest::mouseClick(w.row(0).run, Qt::LeftButton);
     ticks(w, 0, 9);
+    // Something is unsaved, so the close box asks: No ends the day without a save.
+    MessageBoxAnswerer answerer(QMessageBox::No);
     QVERIFY(form.close());
+    QCOMPARE(answerer.boxes().size(), 1);
     QVERIFY(form.day().hasEnded());
     QCOMPARE(historyOf(w.day()), QStringList{QStringLiteral("run 0 Report 9")});
     // Nothing ticks after the end, and nothing more is written.

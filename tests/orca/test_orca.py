@@ -166,7 +166,7 @@ def hears_the_board(s):
     s.speech.wait_for("Timer Title", 0, timeout=30)
 
     # 2. The names on Tab.
-    for name in ("Add Timer", "Row 1: Timer Title", "Report: hours", "Report: minutes",
+    for name in ("Add Timer", "Ask after 15 minutes away", "Row 1: Timer Title", "Report: hours", "Report: minutes",
                  "Report: seconds"):
         mark = s.speech.mark()
         s.key("Tab")

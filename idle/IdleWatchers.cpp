@@ -1,0 +1,64 @@
+#include "IdleWatchers.h"
+
+#include "MutterIdleWatcher.h"
+#include "ScreenSaverIdleWatcher.h"
+#include "X11ScreenSaverIdleWatcher.h"
+#include "X11SyncIdleWatcher.h"
+
+#include <QCoreApplication>
+
+namespace IdleWatchers {
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("IdleWatchers", text);
+}
+
+} // namespace
+
+Choice forPlatform(const QString& platformName)
+{
+    Choice choice;
+    // Under XWayland the X server sees only the input of X programs: typing in any other
+    // window would look like time away. The Wayland desktop's own services tell the truth.
+    const bool xwayland = platformName == u"xcb" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (xwayland) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (MutterIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<MutterIdleWatcher>(bus);
+        else if (ScreenSaverIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<ScreenSaverIdleWatcher>(bus);
+        else
+            choice.whyNone = tr("Under XWayland the X server sees only the input of X "
+                                "programs, and this Wayland desktop offers neither GNOME's "
+                                "idle monitor nor a screen saver service.");
+    } else if (platformName == u"xcb") {
+        if (auto sync = X11SyncIdleWatcher::create({}))
+            choice.watcher = std::move(sync);
+        else if (auto saver = X11ScreenSaverIdleWatcher::create({}))
+            choice.watcher = std::move(saver);
+        else
+            choice.whyNone = tr("This X server tells programs nothing about input: it has "
+                                "neither the SYNC nor the MIT-SCREEN-SAVER extension.");
+    } else if (platformName.startsWith(QLatin1String("wayland"))) {
+        const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!bus.isConnected())
+            choice.whyNone = tr("On Wayland the desktop tells of input through the session "
+                                "bus, and there is none.");
+        else if (MutterIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<MutterIdleWatcher>(bus);
+        else if (ScreenSaverIdleWatcher::isOffered(bus))
+            choice.watcher = std::make_unique<ScreenSaverIdleWatcher>(bus);
+        else
+            choice.whyNone = tr("This Wayland desktop tells programs nothing about input: it "
+                                "offers neither GNOME's idle monitor nor a screen saver "
+                                "service.");
+    } else {
+        choice.whyNone = tr("This display tells programs nothing about input.");
+    }
+    return choice;
+}
+
+} // namespace IdleWatchers

@@ -1,0 +1,258 @@
+// The recovery file's records: what a reader finds after writes cut short, after a power cut
+// that drops what was not flushed, and in files that are not recovery files at all.
+
+#include "TestFiles.h"
+#include "storage/RecoveryFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace TestFiles;
+
+namespace {
+
+QByteArray payload(int n, int size = 40)
+{
+    QByteArray bytes = QByteArray::number(n) + ':';
+    bytes.append(QByteArray(qMax(0, size - int(bytes.size())), char('a' + n % 26)));
+    return bytes;
+}
+
+int payloadNumber(const std::optional<QByteArray>& bytes)
+{
+    return bytes ? bytes->left(bytes->indexOf(':')).toInt() : -1;
+}
+
+} // namespace
+
+class TestRecoveryFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void readsTheNewestRecord_data();
+    void readsTheNewestRecord();
+    void damagedNewestRecordGivesTheOneBefore_data();
+    void damagedNewestRecordGivesTheOneBefore();
+    void powerCutKeepsTheLastFlushedRecord();
+    void largerPayloadMakesLargerRecords();
+    void notARecoveryFile_data();
+    void notARecoveryFile();
+    void removeAndKeepAside();
+    void failedWriteKeepsEarlierRecords();
+
+private:
+    QString dir() const { return m_dir->path(); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestRecoveryFile::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestRecoveryFile::readsTheNewestRecord_data()
+{
+    QTest::addColumn<int>("writes");
+    QTest::addColumn<int>("flushEvery");
+    QTest::newRow("the first write alone") << 1 << 0;
+    QTest::newRow("two writes") << 2 << 0;
+    QTest::newRow("records reused many times, never flushed") << 17 << 0;
+    QTest::newRow("records reused many times, flushed every third") << 17 << 3;
+    QTest::newRow("flushed after every write") << 9 << 1;
+}
+
+void TestRecoveryFile::readsTheNewestRecord()
+{
+    QFETCH(int, writes);
+    QFETCH(int, flushEvery);
+    RecoveryFile file(dir());
+    for (int n = 1; n <= writes; ++n) {
+        QVERIFY2(file.write(payload(n)), qPrintable(file.errorString()));
+        if (flushEvery > 0 && n % flushEvery == 0)
+            QVERIFY(file.flush());
+        QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), n);
+    }
+    QCOMPARE(QFileInfo(file.path()).size(),
+             RecoveryFile::RecordCount * RecoveryFile::MinimumRecordSize);
+    // Nothing but the records: no temporary file left beside it.
+    QCOMPARE(entries(dir()), QStringList{QFileInfo(file.path()).fileName()});
+}
+
+void TestRecoveryFile::damagedNewestRecordGivesTheOneBefore_data()
+{
+    // Where in the newest record the damage is, and what it is.
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("cut short in the payload") << 200 << QByteArray(3000, '\0');
+    QTest::newRow("header never written") << 0 << QByteArray(32, '\0');
+    QTest::newRow("one byte of the payload changed") << 40 << QByteArray("#");
+    QTest::newRow("sequence number changed") << 16 << QByteArray("\x7f");
+    QTest::newRow("length says more than the record holds")
+        << 12 << QByteArray("\xff\xff\x00\x00", 4);
+}
+
+void TestRecoveryFile::damagedNewestRecordGivesTheOneBefore()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, bytes);
+    RecoveryFile file(dir());
+    // The first write goes to record 0, then 1, then 2: the newest is record 2.
+    for (int n = 1; n <= 3; ++n)
+        QVERIFY(file.write(payload(n, 3500)));
+    QByteArray image = read(file.path());
+    image.replace(2 * RecoveryFile::MinimumRecordSize + offset, bytes.size(), bytes);
+    QVERIFY(write(file.path(), image));
+    QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 2);
+}
+
+// A power cut keeps what was flushed; of every write since, the disk may hold all, a part or
+// nothing, in any order. Whatever it holds, the reader finds the last flushed record or a
+// newer whole one.
+void TestRecoveryFile::powerCutKeepsTheLastFlushedRecord()
+{
+    RecoveryFile file(dir());
+    const QString flushedCopy = dir() + QStringLiteral("/flushed");
+    int flushedNumber = 0;
+    int written = 0;
+    file.setFlushedHook([&] {
+        QFile::remove(flushedCopy);
+        QVERIFY(QFile::copy(file.path(), flushedCopy));
+        flushedNumber = written;
+    });
+    QRandomGenerator random(18);
+    const qint64 recordSize = RecoveryFile::MinimumRecordSize;
+    for (int round = 0; round < 400; ++round) {
+        ++written;
+        QVERIFY(file.write(payload(written, int(random.bounded(100, 4000)))));
+        if (random.bounded(10) == 0)
+            QVERIFY(file.flush());
+
+        const QByteArray before = read(flushedCopy);
+        const QByteArray after = read(file.path());
+        QCOMPARE(before.size(), after.size());
+        for (int trial = 0; trial < 8; ++trial) {
+            QByteArray disk = before;
+            for (int r = 0; r < RecoveryFile::RecordCount; ++r) {
+                const qint64 kept = random.bounded(int(recordSize) + 1);
+                disk.replace(r * recordSize, kept, after.mid(r * recordSize, kept));
+            }
+            const QString cut = dir() + QStringLiteral("/cut");
+            QVERIFY(write(cut, disk));
+            const int found = payloadNumber(RecoveryFile::read(cut));
+            QVERIFY2(found >= flushedNumber && found <= written,
+                     qPrintable(QStringLiteral("write %1, flushed %2, found %3")
+                                    .arg(written)
+                                    .arg(flushedNumber)
+                                    .arg(found)));
+        }
+    }
+}
+
+void TestRecoveryFile::largerPayloadMakesLargerRecords()
+{
+    RecoveryFile file(dir());
+    QVERIFY(file.write(payload(1)));
+    QVERIFY(file.write(payload(2, 5000)));
+    QCOMPARE(QFileInfo(file.path()).size(), RecoveryFile::RecordCount * 8192);
+    QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 2);
+    QCOMPARE(RecoveryFile::read(file.path())->size(), 5000);
+    QVERIFY(file.write(payload(3)));
+    QVERIFY(file.write(payload(4, 8000)));
+    QCOMPARE(RecoveryFile::read(file.path()), payload(4, 8000));
+}
+
+void TestRecoveryFile::notARecoveryFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("a timers file") << QByteArray("Report||01||05||30||0||d||s||e\r\n");
+    QTest::newRow("three records of zeros") << QByteArray(3 * 4096, '\0');
+    QTest::newRow("a size that is not three records") << QByteArray(3 * 4096 + 1, '\0');
+    QByteArray noise(3 * 4096, '\0');
+    QRandomGenerator random(7);
+    for (char& c : noise)
+        c = char(random.bounded(256));
+    QTest::newRow("noise") << noise;
+}
+
+void TestRecoveryFile::notARecoveryFile()
+{
+    QFETCH(QByteArray, content);
+    const QString path = dir() + QStringLiteral("/.Tallywick.recovery");
+    QVERIFY(write(path, content));
+    QString error;
+    QVERIFY(!RecoveryFile::read(path, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(read(path), content);
+
+    QVERIFY(!RecoveryFile::read(dir() + QStringLiteral("/missing"), &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!RecoveryFile::read(dir(), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestRecoveryFile::removeAndKeepAside()
+{
+    RecoveryFile file(dir());
+    QVERIFY(file.write(payload(1)));
+    QVERIFY(file.exists());
+    file.remove();
+    QVERIFY(!file.exists());
+    QVERIFY(entries(dir()).isEmpty());
+
+    QStringList kept;
+    for (int n = 1; n <= 3; ++n) {
+        QVERIFY(file.write(payload(n)));
+        const QString aside = file.keepAside();
+        QVERIFY2(!aside.isEmpty(), qPrintable(file.errorString()));
+        QVERIFY(!file.exists());
+        QCOMPARE(payloadNumber(RecoveryFile::read(aside)), n);
+        kept << QFileInfo(aside).fileName();
+    }
+    QCOMPARE(kept, (QStringList{QStringLiteral("Tallywick.unrestored.recovery"),
+                                QStringLiteral("Tallywick.unrestored-2.recovery"),
+                                QStringLiteral("Tallywick.unrestored-3.recovery")}));
+}
+
+void TestRecoveryFile::failedWriteKeepsEarlierRecords()
+{
+    {
+        // Pages of the file that are gone under the writer (cut short by another program, or
+        // no block for them on a full disk) fault: the write goes on without the mapping.
+        QVERIFY(QDir(dir()).mkdir(QStringLiteral("cut")));
+        RecoveryFile cut(dir() + QStringLiteral("/cut"));
+        QVERIFY(cut.write(payload(1)));
+        QVERIFY(cut.write(payload(2)));
+        QVERIFY(::truncate(QFile::encodeName(cut.path()).constData(), 0) == 0);
+        QVERIFY(cut.write(payload(3)));
+        QVERIFY(cut.write(payload(4)));
+        QCOMPARE(QFileInfo(cut.path()).size(), 2 * 4096 + 32 + 40);
+    }
+    RecoveryFile file(dir());
+    QVERIFY(file.write(payload(1)));
+    QVERIFY(file.write(payload(2)));
+    {
+        // Growing the file past the limit fails as a full disk does.
+        FileSizeLimit limit(3 * 4096);
+        QVERIFY(limit.isActive());
+        QVERIFY(!file.write(payload(3, 6000)));
+        QVERIFY(!file.errorString().isEmpty());
+    }
+    QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 2);
+
+    RecoveryFile under(dir() + QStringLiteral("/.Tallywick.recovery/below"));
+    QVERIFY(!under.write(payload(1)));
+    QVERIFY(!under.errorString().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRecoveryFile)
+#include "test_recoveryfile.moc"

@@ -1,0 +1,109 @@
+// The board as the recovery file keeps it, and the board it gives back.
+
+#include "board/LocaleTexts.h"
+#include "board/TimerBoard.h"
+#include "storage/RecoveryState.h"
+
+#include <QTest>
+
+namespace {
+
+const QDateTime Noon(QDate(2026, 12, 24), QTime(12, 0, 5));
+
+} // namespace
+
+class TestRecoveryState : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void givesBackTheBoardAsLoadingASaveWould();
+    void encodedStateComesBackWhole();
+    void cutOrForeignBytesAreNoState_data();
+    void cutOrForeignBytesAreNoState();
+};
+
+void TestRecoveryState::givesBackTheBoardAsLoadingASaveWould()
+{
+    TimerBoard board;
+    board.setClock([] { return Noon; });
+    QCOMPARE(board.addTimer(QStringLiteral("Report")), 0);
+    QCOMPARE(board.addTimer(QStringLiteral("Gone")), 1);
+    QCOMPARE(board.addTimer(QStringLiteral("Call\nback")), 2);
+    board.toggleRun(0);
+    for (int n = 0; n < 65; ++n)
+        board.tick(0);
+    board.deleteTimer(1);
+    board.toggleRun(2);
+    board.toggleRun(2);
+    const QString stoppedAt = board.slot(2).stopTime;
+
+    const RecoveryState state = RecoveryState::fromBoard(board, 2, QStringLiteral("typed"));
+    TimerBoard restored;
+    state.applyTo(restored);
+
+    const TimerSlot& running = restored.slot(0);
+    QCOMPARE(running.title, QStringLiteral("Report"));
+    QCOMPARE(running.minutes.toInt(), 1);
+    QCOMPARE(running.seconds.toInt(), 5);
+    QCOMPARE(running.seconds, board.slot(0).seconds);
+    QCOMPARE(running.startTime, board.slot(0).startTime);
+    QCOMPARE(running.stopTime, timeOfDayText(Noon));
+    QVERIFY(!running.isRunning());
+    QVERIFY(!running.ticking);
+    // The deleted timer's slot is free to reuse, as its empty line in a timers file makes it.
+    QVERIFY(!restored.slot(1).inUse);
+    QVERIFY(restored.isReusable(1));
+    QCOMPARE(restored.slot(2).title, QStringLiteral("Call\nback"));
+    QCOMPARE(restored.slot(2).stopTime, stoppedAt);
+    for (int i = 3; i < TimerBoard::SlotCount; ++i)
+        QVERIFY(restored.isReusable(i));
+    QCOMPARE(state.noteSlot, 2);
+    QCOMPARE(state.noteText, QStringLiteral("typed"));
+}
+
+void TestRecoveryState::encodedStateComesBackWhole()
+{
+    RecoveryState state;
+    state.when = Noon;
+    state.timers[0] = {QStringLiteral("Ünïcode ||"),  QStringLiteral("12"),
+                       QStringLiteral("59"),          QStringLiteral("59"),
+                       QStringLiteral("24 Dec 2026"), QStringLiteral("09:00:00"),
+                       QStringLiteral("0"),           true};
+    state.timers[9].title = QString(100000, u'x');
+    state.noteSlot = 9;
+    state.noteText = QStringLiteral("line\r\nline\r\n\u00A6");
+
+    const std::optional<RecoveryState> back = RecoveryState::decode(state.encode());
+    QVERIFY(back);
+    QCOMPARE(back->when, Noon);
+    QVERIFY(back->timers == state.timers);
+    QCOMPARE(back->noteSlot, 9);
+    QCOMPARE(back->noteText, state.noteText);
+}
+
+void TestRecoveryState::cutOrForeignBytesAreNoState_data()
+{
+    RecoveryState state;
+    state.when = Noon;
+    state.timers[0].title = QStringLiteral("Report");
+    const QByteArray whole = state.encode();
+    QByteArray wrongSlot = whole;
+    wrongSlot[wrongSlot.size() - 5] = 42; // the note slot, before the empty note's length
+
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("nothing") << QByteArray();
+    QTest::newRow("cut in the middle") << whole.left(whole.size() / 2);
+    QTest::newRow("one byte more") << whole + '\0';
+    QTest::newRow("another version") << QByteArray(4, '\0') + whole.mid(4);
+    QTest::newRow("a note slot beyond the board") << wrongSlot;
+}
+
+void TestRecoveryState::cutOrForeignBytesAreNoState()
+{
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!RecoveryState::decode(bytes));
+}
+
+QTEST_GUILESS_MAIN(TestRecoveryState)
+#include "test_recoverystate.moc"

@@ -1,0 +1,259 @@
+#include "IsolatedSettings.h"
+#include "MainWindowFixture.h"
+#include "TestFiles.h"
+#include "TimersLines.h"
+#include "day/WorkingDay.h"
+#include "windows/Announcer.h"
+#include "windows/AwayOption.h"
+#include "windows/AwayQuestionWindow.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Stands in for the desktop, whose real watchers are tested against real X servers and
+// buses: it keeps the thresholds it was asked for and tells what the test says.
+class DesktopStandIn : public IdleWatcher
+{
+public:
+    void watch(qint64 thresholdMs) override { thresholds << thresholdMs; }
+    QList<qint64> thresholds;
+};
+
+// A day with the option on a window of its own, on a clock that moves when the test says.
+struct AwayDay
+{
+    AwayDay()
+    {
+        day.board().setClock([this] { return now; });
+        day.away().setClock([this] { return now.toMSecsSinceEpoch(); });
+        auto standIn = std::make_unique<DesktopStandIn>();
+        desktop = standIn.get();
+        option = new AwayOption(day, IdleWatchers::Choice{std::move(standIn), {}}, &window);
+    }
+
+    template <class T> T* find(const Layout::Control& control) const
+    {
+        return window.findChild<T*>(QLatin1String(control.name));
+    }
+    void run(int seconds)
+    {
+        for (; seconds > 0; --seconds) {
+            now = now.addSecs(1);
+            for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+                if (day.board().slot(i).ticking)
+                    day.board().tick(i);
+            }
+        }
+    }
+    // Report runs ten minutes, input stops, the desktop tells a minute later, and the user
+    // is back five minutes after input stopped.
+    void workThenAway()
+    {
+        day.setIdleMinutes(1);
+        day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
+        run(600);
+        const QDateTime left = now;
+        run(60);
+        desktop->awayBegan(left);
+        run(240);
+        desktop->awayEnded(now);
+    }
+    int reportSeconds() const
+    {
+        const TimerSlot& s = day.board().slot(0);
+        return s.hours.toInt() * 3600 + s.minutes.toInt() * 60 + s.seconds.toInt();
+    }
+
+    QTemporaryDir dir;
+    IsolatedSettings settings;
+    QDateTime now = QDateTime(QDate(2026, 3, 14), QTime(12, 0));
+    WorkingDay day{dir.path(), settings.store()};
+    QWidget window;
+    DesktopStandIn* desktop = nullptr;
+    AwayOption* option = nullptr;
+};
+
+} // namespace
+
+class TestAwayOption : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstTickOffersFifteenMinutes();
+    void storedMinutesAreShownAndSaved_data();
+    void storedMinutesAreShownAndSaved();
+    void desktopWithoutWatcherDisablesIt();
+    void answers_data();
+    void answers();
+    void questionShowsWithoutTheHiddenWindow();
+    void answeredElsewhereTheWindowGoes();
+};
+
+void TestAwayOption::firstTickOffersFifteenMinutes()
+{
+    AwayDay away;
+    auto* box = away.find<QCheckBox>(Layout::Main::awayBox);
+    auto* minutes = away.find<QSpinBox>(Layout::Main::awayMinutesBox);
+    QVERIFY(box && minutes);
+    QVERIFY(box->isEnabled());
+    QVERIFY(!box->isChecked());
+    QVERIFY(!minutes->isEnabled());
+    QCOMPARE(away.desktop->thresholds, QList<qint64>{0});
+
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 15 minutes away"));
+    box->click();
+    QCOMPARE(away.day.idleMinutes(), 15);
+    QVERIFY(minutes->isEnabled());
+    minutes->setValue(30);
+    QCOMPARE(away.day.idleMinutes(), 30);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 30 minutes away"));
+    QCOMPARE(away.day.away().minutes(), 30);
+    box->click();
+    QCOMPARE(away.day.idleMinutes(), 0);
+    QVERIFY(!minutes->isEnabled());
+    // The desktop is asked for exactly the minutes in force.
+    QCOMPARE(away.desktop->thresholds, (QList<qint64>{0, 15 * 60000, 30 * 60000, 0}));
+    QCOMPARE(minutes->minimum(), 1);
+    QCOMPARE(minutes->maximum(), 240);
+}
+
+void TestAwayOption::storedMinutesAreShownAndSaved_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("timersFile");
+    QTest::addColumn<int>("shown");
+
+    QTest::newRow("45 minutes") << QStringLiteral("45") << true << 45;
+    QTest::newRow("not a number: off") << QStringLiteral("soon") << true << 0;
+    QTest::newRow("no timers file: the options are not read") << QStringLiteral("45") << false << 0;
+}
+
+void TestAwayOption::storedMinutesAreShownAndSaved()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, timersFile);
+    QFETCH(int, shown);
+
+    AwayDay away;
+    QVERIFY(away.dir.isValid() && away.settings.isValid());
+    away.settings.write(QStringLiteral("0"), QStringLiteral("0"));
+    QSettings(away.settings.path(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Settings/IdleMinutes"), stored);
+    if (timersFile)
+        QVERIFY(TestFiles::write(QDir(away.dir.path()).filePath(QStringLiteral("Tallywick.txt")),
+                                 TimersLines::withLineEnds(TimersLines::tenLines({}))));
+    away.day.startUp();
+    QCOMPARE(away.find<QCheckBox>(Layout::Main::awayBox)->isChecked(), shown > 0);
+    if (shown > 0)
+        QCOMPARE(away.find<QSpinBox>(Layout::Main::awayMinutesBox)->value(), shown);
+    QCOMPARE(away.day.away().minutes(), shown);
+    // Written with the other two options.
+    QVERIFY(away.day.save());
+    QCOMPARE(away.settings.value(QStringLiteral("IdleMinutes")).toString(), QString::number(shown));
+}
+
+void TestAwayOption::desktopWithoutWatcherDisablesIt()
+{
+    // The offscreen platform tells nothing about input.
+    MainWindowFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.start();
+    auto* box = fixture.find<QCheckBox>(Layout::Main::awayBox);
+    QVERIFY(box);
+    QVERIFY(!box->isEnabled());
+    QCOMPARE(box->toolTip(), QStringLiteral("This display tells programs nothing about input."));
+    QVERIFY(!fixture.find<QSpinBox>(Layout::Main::awayMinutesBox)->isEnabled());
+    // Right of Add Timer, inside the window, in the title row.
+    const QRect add = fixture.find<QPushButton>(Layout::Main::addTimerButton)->geometry();
+    const QRect label = fixture.find<QLabel>(Layout::Main::awayMinutesLabel)->geometry();
+    QVERIFY(box->geometry().left() > add.right());
+    QVERIFY(label.right() < fixture.window().width());
+    QVERIFY(box->geometry().intersects(QRect(0, add.top(), 10000, add.height())));
+}
+
+void TestAwayOption::answers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<bool>("running");
+
+    QTest::newRow("Remove Them: the five minutes away go, it keeps running")
+        << QStringLiteral("removeButton") << 600 << true;
+    QTest::newRow("Remove Them and Stop the Timers: stopped as it was when the user left")
+        << QStringLiteral("removeAndStopButton") << 600 << false;
+    QTest::newRow("Keep Them") << QStringLiteral("keepButton") << 900 << true;
+    QTest::newRow("Escape keeps them") << QString() << 900 << true;
+}
+
+void TestAwayOption::answers()
+{
+    QFETCH(QString, button);
+    QFETCH(int, seconds);
+    QFETCH(bool, running);
+
+    AwayDay away;
+    away.workThenAway();
+    AwayQuestionWindow* question = away.option->questionWindow();
+    QVERIFY(question);
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text(),
+             QStringLiteral("You were away from 12:10 to 12:15 (5 minutes) while Report was "
+                            "running. What should happen to those 5 minutes?"));
+    // Not focused, so a screen reader is told.
+    QCOMPARE(question->findChild<Announcer*>()->lastSaid(),
+             question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text());
+    if (button.isEmpty())
+        QTest::keyClick(question, Qt::Key_Escape);
+    else
+        QTest::mouseClick(question->findChild<QPushButton*>(button), Qt::LeftButton);
+    QVERIFY(!question->isVisible());
+    QVERIFY(!away.day.away().hasQuestion());
+    QCOMPARE(away.reportSeconds(), seconds);
+    QCOMPARE(away.day.board().slot(0).ticking, running);
+}
+
+void TestAwayOption::questionShowsWithoutTheHiddenWindow()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.start();
+    fixture.window().hide();
+    WorkingDay& day = fixture.day();
+    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
+    day.setIdleMinutes(1);
+    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
+    day.board().tick(0);
+    const QDateTime left = fixture.now();
+    day.away().awayBegan(left.addSecs(-1));
+    day.board().tick(0);
+    day.away().awayEnded(left.addSecs(120));
+    auto* question = fixture.window().findChild<AwayQuestionWindow*>();
+    QVERIFY(question);
+    QVERIFY(question->isVisible());
+    QVERIFY(!question->isModal());
+    QVERIFY(!fixture.window().isVisible());
+    // The board goes on ticking while it waits.
+    QVERIFY(fixture.tickTimer(0)->isActive());
+}
+
+void TestAwayOption::answeredElsewhereTheWindowGoes()
+{
+    AwayDay away;
+    away.workThenAway();
+    QVERIFY(away.option->questionWindow()->isVisible());
+    QVERIFY(away.day.answerAway(AwayTracker::Answer::Remove));
+    QVERIFY(!away.option->questionWindow()->isVisible());
+    QCOMPARE(away.reportSeconds(), 600);
+    QVERIFY(!away.day.answerAway(AwayTracker::Answer::Remove));
+}
+
+QTEST_MAIN(TestAwayOption)
+#include "test_awayoption.moc"

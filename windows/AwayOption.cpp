@@ -1,0 +1,100 @@
+#include "AwayOption.h"
+
+#include "AwayQuestionWindow.h"
+#include "Controls.h"
+#include "day/WorkingDay.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace {
+
+// The minutes offered when the option is first ticked.
+constexpr int FirstMinutes = 15;
+
+} // namespace
+
+AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* window)
+    : QObject(window), m_day(day), m_watcher(std::move(desktop.watcher)), m_window(window)
+{
+    // One sentence around the number, so that a language puts the number where it belongs.
+    //: The option in the title row: "Ask after [15] minutes away". %1 stands for the
+    //: minutes box; the text before it is the check box's, the text after it the label's.
+    const QString sentence = tr("Ask after %1 minutes away");
+    m_box = Controls::create<QCheckBox>(window, Layout::Main::awayBox);
+    m_box->setText(sentence.section(QStringLiteral("%1"), 0, 0).trimmed());
+    m_minutes = Controls::create<QSpinBox>(window, Layout::Main::awayMinutesBox);
+    m_minutes->setRange(1, SettingsStore::MaxIdleMinutes);
+    m_minutes->setValue(FirstMinutes);
+    m_minutes->setAccessibleName(tr("Minutes away before asking"));
+    m_label = Controls::label(window, Layout::Main::awayMinutesLabel,
+                              sentence.section(QStringLiteral("%1"), 1).trimmed());
+    m_label->setBuddy(m_minutes);
+    // The row flows with the captions' lengths in the user's language.
+    m_box->setFixedWidth(m_box->sizeHint().width());
+    const int gap = Layout::Main::awayMinutesBox.place.pixels().left() -
+                    Layout::Main::awayBox.place.pixels().right() - 1;
+    m_minutes->move(m_box->geometry().right() + 1 + gap, m_minutes->y());
+    m_label->move(m_minutes->geometry().right() + 1 + gap, m_label->y());
+
+    if (!m_watcher) {
+        for (QWidget* control : {static_cast<QWidget*>(m_box), static_cast<QWidget*>(m_minutes),
+                                 static_cast<QWidget*>(m_label)}) {
+            control->setEnabled(false);
+            control->setToolTip(desktop.whyNone);
+        }
+    } else {
+        AwayTracker& away = m_day.away();
+        connect(m_watcher.get(), &IdleWatcher::awayBegan, &away, &AwayTracker::awayBegan);
+        connect(m_watcher.get(), &IdleWatcher::awayEnded, &away, &AwayTracker::awayEnded);
+        connect(m_box, &QCheckBox::toggled, this, &AwayOption::setOption);
+        connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::setOption);
+    }
+    connect(&m_day, &WorkingDay::optionsChanged, this, &AwayOption::showOption);
+    connect(&m_day.away(), &AwayTracker::questionChanged, this, &AwayOption::showQuestion);
+    showOption();
+}
+
+AwayOption::~AwayOption() = default;
+
+void AwayOption::showOption()
+{
+    const int minutes = m_day.idleMinutes();
+    {
+        const QSignalBlocker boxBlocker(m_box);
+        const QSignalBlocker minutesBlocker(m_minutes);
+        m_box->setChecked(minutes > 0);
+        if (minutes > 0)
+            m_minutes->setValue(minutes);
+    }
+    // The check box's own caption is only the start of the sentence.
+    m_box->setAccessibleName(tr("Ask after %1 minutes away").arg(m_minutes->value()));
+    if (m_watcher) {
+        m_minutes->setEnabled(minutes > 0);
+        m_label->setEnabled(minutes > 0);
+        m_watcher->watch(qint64(minutes) * 60 * 1000);
+    }
+}
+
+void AwayOption::setOption()
+{
+    m_day.setIdleMinutes(m_box->isChecked() ? m_minutes->value() : 0);
+}
+
+void AwayOption::showQuestion()
+{
+    AwayTracker& away = m_day.away();
+    if (!away.hasQuestion()) {
+        // Answered elsewhere (the command line), or its timers were reset or deleted.
+        if (m_question)
+            m_question->hide();
+        return;
+    }
+    if (!m_question) {
+        m_question = new AwayQuestionWindow(m_window);
+        connect(m_question, &AwayQuestionWindow::answered, &m_day, &WorkingDay::answerAway);
+    }
+    m_question->showQuestion(away.question());
+}
