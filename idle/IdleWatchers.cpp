@@ -16,6 +16,16 @@ QString tr(const char* text)
     return QCoreApplication::translate("IdleWatchers", text);
 }
 
+// GNOME's idle monitor, else a screen saver service, on the session bus; none when neither.
+std::unique_ptr<IdleWatcher> busWatcher(const QDBusConnection& bus)
+{
+    if (MutterIdleWatcher::isOffered(bus))
+        return std::make_unique<MutterIdleWatcher>(bus);
+    if (ScreenSaverIdleWatcher::isOffered(bus))
+        return std::make_unique<ScreenSaverIdleWatcher>(bus);
+    return nullptr;
+}
+
 } // namespace
 
 Choice forPlatform(const QString& platformName)
@@ -25,12 +35,8 @@ Choice forPlatform(const QString& platformName)
     // window would look like time away. The Wayland desktop's own services tell the truth.
     const bool xwayland = platformName == u"xcb" && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
     if (xwayland) {
-        const QDBusConnection bus = QDBusConnection::sessionBus();
-        if (MutterIdleWatcher::isOffered(bus))
-            choice.watcher = std::make_unique<MutterIdleWatcher>(bus);
-        else if (ScreenSaverIdleWatcher::isOffered(bus))
-            choice.watcher = std::make_unique<ScreenSaverIdleWatcher>(bus);
-        else
+        choice.watcher = busWatcher(QDBusConnection::sessionBus());
+        if (!choice.watcher)
             choice.whyNone = tr("Under XWayland the X server sees only the input of X "
                                 "programs, and this Wayland desktop offers neither GNOME's "
                                 "idle monitor nor a screen saver service.");
@@ -44,14 +50,12 @@ Choice forPlatform(const QString& platformName)
                                 "neither the SYNC nor the MIT-SCREEN-SAVER extension.");
     } else if (platformName.startsWith(QLatin1String("wayland"))) {
         const QDBusConnection bus = QDBusConnection::sessionBus();
+        if (bus.isConnected())
+            choice.watcher = busWatcher(bus);
         if (!bus.isConnected())
             choice.whyNone = tr("On Wayland the desktop tells of input through the session "
                                 "bus, and there is none.");
-        else if (MutterIdleWatcher::isOffered(bus))
-            choice.watcher = std::make_unique<MutterIdleWatcher>(bus);
-        else if (ScreenSaverIdleWatcher::isOffered(bus))
-            choice.watcher = std::make_unique<ScreenSaverIdleWatcher>(bus);
-        else
+        else if (!choice.watcher)
             choice.whyNone = tr("This Wayland desktop tells programs nothing about input: it "
                                 "offers neither GNOME's idle monitor nor a screen saver "
                                 "service.");
