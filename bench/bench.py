@@ -5,7 +5,9 @@ Run through bench/run.sh, which builds the programs first. Every figure is measu
 beside its reference (the floors: a bare Qt window and its variants, plain file copies, a peer
 program), on private Xvfb displays with a tray host, and printed in one table with its target.
 Each module measures one thing and reports its section of the table: startup, memory,
-tick_accuracy, tick_cost, storage, hostile_sizes, commands; common, program, layout and table are what they share.
+tick_accuracy, tick_cost, hidden_cost, storage, hostile_sizes, commands, and compare (an
+earlier build beside this one, with --against); common, program, layout and table are what
+they share.
 """
 
 import argparse
@@ -21,6 +23,8 @@ import time
 
 import away
 import commands
+import compare
+import hidden_cost
 import history
 import hostile_sizes
 import layout
@@ -30,7 +34,7 @@ import startup
 import storage
 import tick_accuracy
 import tick_cost
-from common import PAGE_KB, BenchError, Display, Tools, log
+from common import PAGE_KB, BenchError, Display, Tools, log, side_by_side
 from program import Config, SessionBus
 from table import Table
 
@@ -53,14 +57,21 @@ def main():
     parser.add_argument("--command-rounds", type=int, default=30)
     parser.add_argument("--cost-ticks", type=int, default=600,
                         help="ticks counted by callgrind with the window (600)")
+    parser.add_argument("--hidden-seconds", type=int, default=60,
+                        help="period of the instruction count hidden in the tray (60)")
     parser.add_argument("--peers", action="store_true",
                         help="also measure ktimetracker's start-up and memory")
+    parser.add_argument("--against", metavar="BUILD_DIR",
+                        help="a Release build of an earlier commit, measured beside this one")
+    parser.add_argument("--against-name", default="the earlier build",
+                        help="what to call it in the table (a commit)")
     args = parser.parse_args()
     if args.startup_runs < 10:
         parser.error("--startup-runs must be at least 10")
 
     began = time.monotonic()
     tools = Tools(args.build_dir)
+    before = Tools(args.against, main=False) if args.against else None
     root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
     bus = None
     try:
@@ -70,9 +81,17 @@ def main():
                    Config("floor+all", "floor+all: floor + label, tray icon, program's Qt libs",
                           tools, root, "diagnostic", floor_args=["text", "tray"],
                           floor=tools.floor_linked),
+                   Config("floor+rows", "floor+rows: floor+all + the main window's ten rows",
+                          tools, root, "diagnostic", floor_args=["text", "tray", "rows"],
+                          floor=tools.floor_linked),
                    Config("empty", "Tallywick, empty board", tools, root, "empty"),
                    Config("ten", "Tallywick, ten timers, ten notes", tools, root, "ten",
                           "Tallywick, ten timers started by clicks")]
+        if before:
+            configs += [Config("empty@before", "empty board, before", before, root, "empty",
+                               before=args.against_name),
+                        Config("ten@before", "ten timers, before", before, root, "ten",
+                               before=args.against_name)]
         if args.peers:
             if not shutil.which("ktimetracker"):
                 raise BenchError("ktimetracker is not installed (bench/run.sh --peers installs it)")
@@ -112,58 +131,83 @@ def main():
                     errors.append(error)
             return threading.Thread(target=body)
 
-        ten_shown = Config("ten", "ten shown", tools, root, "ten")
-        ten_hidden = Config("ten", "ten hidden", tools, root, "ten")
+        ten = lambda label, build=tools: Config("ten", label, build, root, "ten")
         floor = Config("floor", "floor", tools, root, "floor")
         timers = Config("floor+timers", "timers", tools, root, "diagnostic",
                         floor_args=["timers", "tray"])
-        # The four CPU runs count over one and the same period: the floors move with the
-        # load of the machine (other processes, the tick-accuracy run), and a ratio of two
-        # runs taken one after the other carries that movement.
-        together = threading.Barrier(4)
-        watch = lambda config, hide, key: guarded(tick_cost.watch_running, tools, config, hide,
-                                                  args.cpu_seconds, 3.0, watched, key, together)
-        threads = [watch(ten_shown, False, "shown"), watch(ten_hidden, True, "hidden"),
-                   watch(floor, False, "floor"), watch(timers, False, "timers"),
-                   guarded(tick_accuracy.measure, tools, root, args.tick_seconds, ticks, "idle")]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
-        if errors:
-            raise errors[0]
+        runs = [(ten("ten shown"), "shown", "shown"), (ten("ten hidden"), "clicks", "hidden"),
+                (ten("ten hidden from the command line"), "command line", "hidden_cli"),
+                (floor, "floor", "floor"), (timers, "floor", "timers")]
+        if before:
+            runs += [(ten("ten shown, before", before), "shown", "shown@before"),
+                     (ten("ten hidden, before", before), "clicks", "hidden@before")]
+        # The CPU runs count over one and the same period: the floors move with the load of
+        # the machine (other processes, the tick-accuracy run), and a ratio of two runs taken
+        # one after the other carries that movement.
+        together = threading.Barrier(len(runs))
+        calls = [(tick_cost.watch_running, tools, config, how, args.cpu_seconds, 3.0, watched,
+                  key, together) for config, how, key in runs]
+        calls.append((tick_accuracy.measure, tools, root, args.tick_seconds, ticks, "idle"))
+        if before:
+            calls.append((tick_accuracy.measure, before, root, args.tick_seconds, ticks,
+                          "idle@before"))
+        side_by_side(*calls)
+
+        log(f"hidden in the tray: instructions over {args.hidden_seconds} s under callgrind, "
+            "side by side")
+        hidden = {}
+        hidden_cost.measure(tools, root, args.hidden_seconds, hidden, before,
+                            args.against_name)
 
         log(f"loaded: tick accuracy over {args.tick_seconds} s with every core busy; "
             "callgrind meanwhile")
         burner = subprocess.Popen([tools.burn, str(args.tick_seconds + 600)],
                                   stdout=subprocess.DEVNULL)
-        cost = {}
+        cost, cost_before = {}, {}
         try:
             time.sleep(1)
-            threads = [guarded(tick_accuracy.measure, tools, root, args.tick_seconds, ticks,
-                               "loaded"),
-                       guarded(tick_cost.count_instructions, tools, root, cost, args.cost_ticks)]
-            for t in threads:
+            accuracy = [guarded(tick_accuracy.measure, tools, root, args.tick_seconds, ticks,
+                                "loaded")]
+            counts = [guarded(tick_cost.count_instructions, tools, root, cost, args.cost_ticks)]
+            if before:
+                accuracy.append(guarded(tick_accuracy.measure, before, root, args.tick_seconds,
+                                        ticks, "loaded@before"))
+                counts.append(guarded(tick_cost.count_instructions, before, root, cost_before,
+                                      args.cost_ticks, False))
+            for t in accuracy + counts:
                 t.start()
-            threads[0].join()
+            for t in accuracy:
+                t.join()
         finally:
             burner.terminate()
             burner.wait()
-        threads[1].join()
+        for t in counts:
+            t.join()
         if errors:
             raise errors[0]
+        storage_before = None
+        if before:
+            # The disk's pace moves from minute to minute: both builds in turns, six each.
+            rounds = [(storage.measure(tools, root, args.storage_runs),
+                       storage.measure(before, root, args.storage_runs)) for _ in range(6)]
+            storage_figures = storage.median_of_rounds([after for after, _ in rounds])
+            storage_before = storage.median_of_rounds([earlier for _, earlier in rounds])
 
         table = Table()
         startup.report(table, args.startup_runs, startup_times, configs)
         memory.report(table, args, memory_samples, watched, configs)
         tick_accuracy.report(table, ticks)
         tick_cost.report(table, args, watched, cost)
+        hidden_cost.report(table, args.hidden_seconds, hidden, watched)
         storage.report(table, args.storage_runs, storage_figures)
         away.run(tools, root, table)
         hostile_sizes.report(table, hostile_figures)
         commands.report(table, args.command_rounds, command_figures)
         history.section(tools, root, table)
         recovery.report(table, recovery.measure(tools, root))
+        if before:
+            compare.report(table, args.against_name, startup_times, memory_samples, watched,
+                           cost, cost_before, hidden, ticks, storage_figures, storage_before)
     finally:
         if bus:
             bus.close()

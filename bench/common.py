@@ -5,6 +5,7 @@ import os
 import re
 import subprocess
 import sys
+import threading
 import time
 
 import layout
@@ -95,12 +96,45 @@ def proc_sched_seconds(pid):
     return total / 1e9
 
 
+def proc_voluntary_switches(pid):
+    """Voluntary context switches of all threads: each wake-up from a wait is one."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as f:
+                total += next(int(line.split()[1]) for line in f
+                              if line.startswith("voluntary_ctxt_switches"))
+        except (OSError, StopIteration):
+            pass
+    return total
+
+
 def wait_for(condition, seconds, what):
     deadline = time.monotonic() + seconds
     while not condition():
         if time.monotonic() > deadline:
             raise BenchError(f"timed out waiting for {what}")
         time.sleep(0.02)
+
+
+def side_by_side(*calls):
+    """Runs each call, (function, *arguments), in a thread of its own, all at once; raises the
+    first error once every one has finished."""
+    errors = []
+
+    def body(function, arguments):
+        try:
+            function(*arguments)
+        except Exception as error:  # raised after the others have finished
+            errors.append(error)
+
+    threads = [threading.Thread(target=body, args=(call[0], call[1:])) for call in calls]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
 
 
 def parse_pairs(text):
@@ -113,9 +147,11 @@ def parse_pairs(text):
 
 
 class Tools:
-    """The programs bench/run.sh built."""
+    """The programs bench/run.sh built. The main build also tells layout where the controls
+    are; a second build measured beside it (an earlier commit) does not, and needs only its
+    program and drivers."""
 
-    def __init__(self, build_dir):
+    def __init__(self, build_dir, main=True):
         self.build_dir = os.path.abspath(build_dir)
         bench = os.path.join(self.build_dir, "bench")
         self.tallywick = os.path.join(self.build_dir, "app", "tallywick")
@@ -127,7 +163,14 @@ class Tools:
         self.recovery = os.path.join(bench, "bench_recovery")
         self.tick_accuracy = os.path.join(bench, "bench_tick_accuracy")
         self.tick_cost = os.path.join(bench, "bench_tick_cost")
-        for path in (self.tallywick, self.launch, self.floor, self.floor_linked, self.burn,
-                     self.storage, self.tick_accuracy, self.tick_cost, self.recovery):
+        self.print_layout = os.path.join(self.build_dir, "tests", "print_layout")
+        # Of an earlier build only its program and its drivers are measured.
+        needed = [self.tallywick, self.storage, self.tick_accuracy, self.tick_cost]
+        if main:
+            needed += [self.launch, self.floor, self.floor_linked, self.burn, self.recovery,
+                       self.print_layout]
+        for path in needed:
             if not os.access(path, os.X_OK):
                 raise BenchError(f"missing {path}: build with bench/run.sh")
+        if main:
+            layout.read(self.print_layout)

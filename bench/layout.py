@@ -1,13 +1,13 @@
 """Every place on the screen the bench relies on: where the controls of the main window are,
 how big a tray icon and a main window are, where the tray host sits.
 
-The program is to report its controls' geometry itself (a small tool printing it as JSON).
-main_window() is the one place to read that report: return the same MainWindow from it and
-nothing else in the bench changes. Until then it returns the figures below, taken from the
-main window's layout, which is given in twips (1 pixel = 15 twips).
+The controls' places come from the program itself: print_layout prints the windows' layout
+table as JSON, and main_window() reads it (Tools tells read() where print_layout is).
 """
 
 import functools
+import json
+import subprocess
 from dataclasses import dataclass
 
 # The virtual display every measurement runs on.
@@ -32,18 +32,38 @@ class MainWindow:
     row_pitch: int  # the rows' distance: slot i's button is i rows lower
     save_timers: tuple
     hide: tuple
-    note: tuple = (632 + 16, 88 + 12)  # the Note button of slot 0
+    note: tuple  # the Note button of slot 0
 
     def start_timer_of(self, slot):
         return (self.start_timer[0], self.start_timer[1] + self.row_pitch * slot)
 
 
+_print_layout = None
+
+
+def read(print_layout):
+    """Where main_window() reads the layout from: the print_layout program of a build."""
+    global _print_layout
+    _print_layout = print_layout
+    main_window.cache_clear()
+
+
 @functools.lru_cache(maxsize=None)
 def main_window():
-    """The main window's controls. Wire the program's own geometry report here."""
+    """The main window's controls, from the layout table print_layout prints."""
+    if _print_layout is None:
+        raise RuntimeError("layout.read() was not called")
+    table = json.loads(subprocess.run([_print_layout], capture_output=True, text=True,
+                                      check=True).stdout)
+    centre = lambda control: tuple(control["centre"])
+    row, main = table["row"], table["main"]["controls"]
+    first = row["first"]["pixels"]
+    in_first_row = lambda name: tuple(first[i] + row["controls"][name]["centre"][i]
+                                      for i in range(2))
     return MainWindow(
-        start_timer=(472 + 32, 88 + 12),  # left + half the width, top + half the height
-        row_pitch=32,
-        save_timers=(456 + 36, 416 + 12),
-        hide=(536 + 28, 416 + 12),
+        start_timer=in_first_row("startStopButton"),
+        row_pitch=row["pitch"]["pixels"],
+        save_timers=centre(main["saveButton"]),
+        hide=centre(main["hideButton"]),
+        note=in_first_row("noteButton"),
     )

@@ -6,9 +6,10 @@ import time
 
 from common import Display, proc_status
 from program import start_ten_timers
+from startup import JUDGED
 from table import mb
 
-TARGET = 1.05  # steady memory, of floor+all
+TARGET = 1.05  # steady memory with ten timers, of floor+rows
 
 
 def measure(tools, configs, rounds, settle):
@@ -53,17 +54,18 @@ def growth_10min_kb(rss):
 
 def report(table, args, memory, watched, configs):
     """The floor's variants beside the bare floor; the program (and any peer) beside
-    floor+all. Growth comes from the long runs of the cost of ticking."""
+    floor+rows, and beside the others. Growth comes from the long runs of the cost of
+    ticking."""
     table.section(f"2. Memory: {args.memory_rounds} runs each side by side, median; peak = VmHWM,"
                   f" steady = VmRSS {args.settle:.0f} s after mapped")
     median_of = lambda key, field: statistics.median(s[field] for s in memory[key])
     floor_hwm, floor_rss = median_of("floor", "VmHWM"), median_of("floor", "VmRSS")
-    base_hwm, base_rss = median_of("floor+all", "VmHWM"), median_of("floor+all", "VmRSS")
+    base_hwm, base_rss = median_of(JUDGED, "VmHWM"), median_of(JUDGED, "VmRSS")
     table.row("floor: peak / steady", f"{mb(floor_hwm)} / {mb(floor_rss)}")
     table.note(f"anonymous {mb(median_of('floor', 'RssAnon'))}, mapped files "
                f"{mb(median_of('floor', 'RssFile'))}, shared {mb(median_of('floor', 'RssShmem'))}")
     for config in configs:
-        if config.kind == "floor":
+        if config.kind == "floor" or config.before:
             continue
         hwm, rss = median_of(config.key, "VmHWM"), median_of(config.key, "VmRSS")
         label = config.memory_label
@@ -72,14 +74,14 @@ def report(table, args, memory, watched, configs):
                       f"floor {mb(floor_hwm)} / {mb(floor_rss)}",
                       f"{hwm / floor_hwm:.2f}x / {rss / floor_rss:.2f}x")
             continue
-        judged = config.kind in ("empty", "ten")
-        table.row(f"{label}: peak", mb(hwm), f"floor+all {mb(base_hwm)}",
+        judged = config.key == "ten"
+        table.row(f"{label}: peak", mb(hwm), f"{JUDGED} {mb(base_hwm)}",
                   f"{hwm / base_hwm:.2f}x")
-        table.row(f"{label}: steady", mb(rss), f"floor+all {mb(base_rss)}",
-                  f"{rss / base_rss:.2f}x", f"<= {TARGET:.2f}x floor+all" if judged else "",
+        table.row(f"{label}: steady", mb(rss), f"{JUDGED} {mb(base_rss)}",
+                  f"{rss / base_rss:.2f}x", f"<= {TARGET:.2f}x {JUDGED}" if judged else "",
                   rss / base_rss <= TARGET if judged else None)
         others = [c.key for c in configs if c.kind in ("floor", "diagnostic")
-                  and c.key != "floor+all"]
+                  and c.key != JUDGED]
         table.note(f"anonymous {mb(median_of(config.key, 'RssAnon'))}, mapped files "
                    f"{mb(median_of(config.key, 'RssFile'))}; steady against the other floors: "
                    + ", ".join(f"{rss / median_of(key, 'VmRSS'):.2f}x {key}" for key in others))

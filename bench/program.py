@@ -12,6 +12,12 @@ import time
 import layout
 from common import SLOTS, BenchError, wait_for
 
+# The ten timers start this far apart, by clicks or from the command line, and the floor's ten
+# empty timers too (bench_floor "timers"). Where in the second each wakes matters: ten wake-ups
+# spread over the second cost more CPU time than ten close together (each comes from a longer
+# sleep, on colder caches), with the same instructions. An xdotool click takes about 0.1 s.
+START_SPACING = 0.15
+
 TEN_TITLES = ["Report", "Client call", "Code review", "Planning", "Email", "Support",
               "Design", "Testing", "Meeting", "Travel"]
 
@@ -88,10 +94,12 @@ class ProgramDir:
 class Launched:
     """A program started by bench_launch, which reports when its first window was mapped."""
 
-    def __init__(self, tools, display, argv, cwd, env, min_size=layout.MAIN_WINDOW_MIN_SIZE):
+    def __init__(self, tools, display, argv, cwd, env, min_size=layout.MAIN_WINDOW_MIN_SIZE,
+                 timeout_ms=30000):
         self.display = display
         self.process = subprocess.Popen(
-            [tools.launch, "--min-size", str(min_size[0]), str(min_size[1]), "--", *argv],
+            [tools.launch, "--min-size", str(min_size[0]), str(min_size[1]),
+             "--timeout", str(timeout_ms), "--", *argv],
             cwd=cwd, env=display.env(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True)
         first = self.process.stdout.readline().split()
@@ -128,13 +136,15 @@ class Launched:
                 self.process.wait()
 
 
-def start_ten_timers(program, directory, hide=False):
-    """Clicks the ten Start Timer buttons, then Save Timers (or Hide, which saves too), and
-    checks in the saved timers file that every slot was started."""
+def start_ten_timers(program, directory, hide=False, patience=5):
+    """Clicks the ten Start Timer buttons START_SPACING apart, then Save Timers (or Hide,
+    which saves too), and checks in the saved timers file that every slot was started,
+    waiting `patience` seconds at most for each."""
     window = layout.main_window()
+    began = time.monotonic()
     for slot in range(SLOTS):
+        time.sleep(max(0.0, began + START_SPACING * slot - time.monotonic()))
         program.click_client(*window.start_timer_of(slot))
-        time.sleep(0.03)
     before = directory.timers_lines()
     program.click_client(*(window.hide if hide else window.save_timers))
 
@@ -144,10 +154,36 @@ def start_ten_timers(program, directory, hide=False):
             return False
         return all(line.split("||")[6] != "0" for line in lines)
 
-    wait_for(all_started, 5, "the ten timers to be started and saved")
+    wait_for(all_started, patience, "the ten timers to be started and saved")
     if hide:
-        wait_for(lambda: program.display.map_state(program.window) != "IsViewable", 5,
+        wait_for(lambda: program.display.map_state(program.window) != "IsViewable", patience,
                  "the window to hide in the tray")
+
+
+def start_from_command_line(program, config, patience=5):
+    """What a user does from a terminal: --start for each of the ten timers, then --hide,
+    START_SPACING apart as the clicks are; each command is a copy of the program that tells
+    the running board over its socket."""
+    env = program.display.env(config.env())
+    began = time.monotonic()
+    for slot, command in enumerate([["--start", title] for title in TEN_TITLES] + [["--hide"]]):
+        time.sleep(max(0.0, began + START_SPACING * slot - time.monotonic()))
+        subprocess.run([config.dir.executable, *command], cwd=config.dir.path, env=env,
+                       check=True, capture_output=True, timeout=patience + 30)
+    wait_for(lambda: program.display.map_state(program.window) != "IsViewable", patience,
+             "the window to hide in the tray")
+
+
+def set_up(program, config, how, patience=5):
+    """Ten running timers as `how` says: "shown" (started by clicks, saved by Save Timers),
+    "clicks" (started by clicks, hidden by Hide), "command line" (started and hidden from the
+    command line); nothing for a floor, which hides its own window when told to."""
+    if config.kind != "ten":
+        return
+    if how == "command line":
+        start_from_command_line(program, config, patience)
+    else:
+        start_ten_timers(program, config.dir, hide=how == "clicks", patience=patience)
 
 
 def elapsed_seconds(line):
@@ -185,8 +221,10 @@ class Config:
     "diagnostic"), our program on a board ("empty", "ten"), or a peer ("peer")."""
 
     def __init__(self, key, label, tools, root, kind, memory_label=None, floor_args=(),
-                 floor=None):
+                 floor=None, before=None):
         self.key = key
+        # The name of the earlier build this one is of, measured beside the current one.
+        self.before = before
         self.label = label
         self.memory_label = memory_label or label
         self.kind = kind

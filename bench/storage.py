@@ -2,6 +2,7 @@
 plain reads of the same bytes."""
 
 import os
+import statistics
 import subprocess
 import tempfile
 
@@ -25,8 +26,17 @@ def measure(tools, root, runs):
     return figures
 
 
+def median_of_rounds(rounds):
+    """Each figure's median over several measure() results."""
+    figures = dict(rounds[0])
+    for name, value in figures.items():
+        if isinstance(value, float):
+            figures[name] = statistics.median(r[name] for r in rounds)
+    return figures
+
+
 def report(table, runs, storage):
-    table.section(f"5. Save and load: a full board (ten timers, {storage['bytes_board']} bytes) "
+    table.section(f"6. Save and load: a full board (ten timers, {storage['bytes_board']} bytes) "
                   f"and ten notes ({storage['bytes_notes']} bytes), median of {runs}, "
                   f"on {storage['filesystem']}")
     table.row("save board (TimersFile::save, flushed)", ms(storage["save_board"]),

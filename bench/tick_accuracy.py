@@ -11,8 +11,10 @@ from program import ProgramDir
 def measure(tools, root, seconds, results, key):
     """The in-process driver: ten slots of a working day, no display needed."""
     directory = ProgramDir(root, "ten")
+    # Offscreen: the driver of an earlier build (bench.py --against) still shows a window.
     result = subprocess.run([tools.tick_accuracy, directory.path, str(seconds)],
-                            env=directory.env(), capture_output=True,
+                            env={**directory.env(), "QT_QPA_PLATFORM": "offscreen"},
+                            capture_output=True,
                             text=True, timeout=seconds + 120)
     if result.returncode != 0:
         raise BenchError(f"bench_tick_accuracy failed: {result.stderr.strip()}")

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <array>
 #include <limits>
 
 namespace {
@@ -19,10 +20,30 @@ char32_t codePointAt(QStringView text, qsizetype i, qsizetype* units)
 }
 
 // Its value when c is a decimal digit of any script, else -1. (QChar::digitValue alone
-// also takes superscripts and circled digits.)
+// also takes superscripts and circled digits.) ASCII needs no look-up in Unicode's tables.
 int decimalValue(char32_t c)
 {
+    if (c < 0x80)
+        return c >= U'0' && c <= U'9' ? int(c - U'0') : -1;
     return QChar::category(c) == QChar::Number_DecimalDigit ? QChar::digitValue(c) : -1;
+}
+
+// The tick writes "0".."59" and "00".."59" all day: those texts are made once and shared,
+// so a tick, which runs ten times a second in a window hidden all day, allocates nothing.
+const QString* sharedAsciiText(qint64 value, int minimumDigits)
+{
+    constexpr int Shared = 100;
+    if (value < 0 || value >= Shared || minimumDigits > 2)
+        return nullptr;
+    static const auto texts = [] {
+        std::array<std::array<QString, Shared>, 2> made;
+        for (int n = 0; n < Shared; ++n) {
+            made[0][n] = QString::number(n);
+            made[1][n] = made[0][n].rightJustified(2, u'0');
+        }
+        return made;
+    }();
+    return &texts[minimumDigits == 2 ? 1 : 0][std::size_t(value)];
 }
 
 qsizetype afterBlanks(QStringView text)
@@ -59,6 +80,8 @@ char32_t zeroDigitOf(std::initializer_list<QStringView> fields)
             continue;
         qsizetype units = 1;
         const char32_t c = codePointAt(field, i, &units);
+        if (c < 0x80)
+            continue;
         const int digit = decimalValue(c);
         // Unicode keeps each script's digits together, zero to nine.
         if (digit >= 0 && c > U'9')
@@ -69,6 +92,10 @@ char32_t zeroDigitOf(std::initializer_list<QStringView> fields)
 
 QString text(qint64 value, char32_t zero, int minimumDigits)
 {
+    if (zero == U'0') {
+        if (const QString* shared = sharedAsciiText(value, minimumDigits))
+            return *shared;
+    }
     const QString ascii = QString::number(value).rightJustified(minimumDigits, u'0');
     if (zero == U'0')
         return ascii;

@@ -1,0 +1,152 @@
+"""The cost of ticking hidden in the tray, counted in instructions: the program with ten running
+timers hidden in the tray (started and hidden by clicks, or from the command line) beside the
+ten-empty-timers floor, each under callgrind on a display of its own, all three over the same
+seconds. Instructions of the whole process over the period, divided by the ticks counted in it
+(the expiries of one-second timers), so the wake-ups' own cost is in the figure; CPU seconds
+would move with the machine."""
+
+import glob
+import os
+import re
+import subprocess
+import threading
+import time
+
+from common import BenchError, Display, proc_voluntary_switches, side_by_side, wait_for
+from program import Config, Launched, set_up
+
+TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
+
+# Under callgrind a Qt program starts and answers clicks some fifty times slower.
+PATIENCE = 120
+
+
+def callgrind_argv(out, argv):
+    # The program's front end executes the window program in its place: callgrind follows.
+    return ["valgrind", "--tool=callgrind", "--trace-children=yes", "--dump-instr=no",
+            f"--callgrind-out-file={out}", *argv]
+
+
+def read_dump(path):
+    """Total instructions of a callgrind dump, and the calls of each function it names."""
+    names, calls, total = {}, {}, None
+    callee = None
+    with open(path) as f:
+        for line in f:
+            if line.startswith(("summary:", "totals:")):
+                total = int(line.split()[1])
+            elif line.startswith("cfn="):
+                match = re.match(r"cfn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
+                if match.group(2):
+                    names[match.group(1)] = match.group(2)
+                callee = names.get(match.group(1))
+            elif line.startswith("calls=") and callee:
+                calls[callee] = calls.get(callee, 0) + int(line.split()[0][6:])
+            elif line.startswith("fn="):
+                match = re.match(r"fn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
+                if match and match.group(2):
+                    names[match.group(1)] = match.group(2)
+    if total is None:
+        raise BenchError(f"no instruction count in {path}")
+    return total, calls
+
+
+def timer_expiries(calls):
+    """Every expiry of a QTimer runs QTimer::timerEvent once: the ticks, and nothing else in a
+    hidden window."""
+    return sum(n for name, n in calls.items() if name.startswith("QTimer::timerEvent("))
+
+
+def count_side(tools, config, how, seconds, settle, results, key, together):
+    """One side under callgrind: set up as program.set_up does for `how` (the floor hides
+    itself), then instructions and expiries over `seconds`, begun together with the other
+    sides."""
+    display = Display()
+    try:
+        out = os.path.join(config.dir.path, "callgrind.hidden")
+        config.dir.reset()
+        try:
+            program = Launched(tools, display, callgrind_argv(out, config.argv()),
+                               config.dir.path, config.env(), timeout_ms=PATIENCE * 1000)
+        except BaseException:
+            together.abort()
+            raise
+        try:
+            try:
+                set_up(program, config, how, PATIENCE)
+                wait_for(lambda: display.map_state(program.window) != "IsViewable", PATIENCE,
+                         "the window to hide in the tray")
+                time.sleep(settle)
+            except BaseException:
+                together.abort()
+                raise
+            try:
+                together.wait(timeout=PATIENCE * 3)
+            except threading.BrokenBarrierError:
+                raise BenchError(f"{how}: another side failed before the period began")
+            control = lambda *args: subprocess.run(["callgrind_control", *args, str(program.pid)],
+                                                   capture_output=True, text=True, timeout=60)
+            control("--zero")
+            began = time.monotonic()
+            switches0 = proc_voluntary_switches(program.pid)
+            time.sleep(seconds)
+            switches1 = proc_voluntary_switches(program.pid)
+            control("--dump")
+            elapsed = time.monotonic() - began
+            dumps = sorted(glob.glob(out + ".*"), key=os.path.getmtime)
+            if not dumps:
+                raise BenchError(f"{how}: callgrind wrote no dump")
+            wait_for(lambda: os.path.getsize(dumps[-1]) > 0, 30, "callgrind's dump")
+            time.sleep(0.5)
+            instructions, calls = read_dump(dumps[-1])
+            expiries = timer_expiries(calls)
+            if expiries == 0:
+                raise BenchError(f"{how}: no timer expired during the period")
+            results[key] = {"instructions": instructions, "ticks": expiries,
+                            "per_tick": instructions / expiries, "seconds": elapsed,
+                            "switches_per_second": (switches1 - switches0) / elapsed}
+        finally:
+            program.stop()
+    finally:
+        display.close()
+
+
+def measure(tools, root, seconds, results, before=None, before_name=None):
+    """The three sides, and with `before` the program of an earlier build hidden by clicks,
+    all over the same period."""
+    sides = [("clicks", "clicks", Config("ten", "ten hidden by clicks", tools, root, "ten")),
+             ("command line", "command line",
+              Config("ten", "ten hidden from the command line", tools, root, "ten")),
+             ("floor", "floor", Config("floor+timers", "ten empty timers", tools, root,
+                                       "diagnostic", floor_args=["timers", "tray"]))]
+    if before:
+        sides.append(("clicks@before", "clicks",
+                      Config("ten", "ten hidden by clicks, before", before, root, "ten",
+                             before=before_name)))
+    together = threading.Barrier(len(sides))
+    side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together)
+                   for key, how, config in sides])
+
+
+def report(table, seconds, results, watched):
+    floor = results["floor"]
+    table.section(f"5. Hidden in the tray, in instructions: callgrind over the same {seconds} s "
+                  "of each side, instructions per timer expiry")
+    table.row("ten-empty-timers floor: floor + tray, ten empty 1 s timers, hidden",
+              f"{floor['per_tick']:,.0f}",
+              f"{floor['ticks']} expiries in {floor['seconds']:.0f} s")
+    for how in ("clicks", "command line"):
+        side = results[how]
+        ratio = side["per_tick"] / floor["per_tick"]
+        table.row(f"ten running, started and hidden by {how}", f"{side['per_tick']:,.0f}",
+                  f"floor {floor['per_tick']:,.0f}", f"{ratio:.2f}x",
+                  f"<= {TARGET:.2f}x floor", ratio <= TARGET)
+    clicks, command = results["clicks"]["per_tick"], results["command line"]["per_tick"]
+    table.note(f"clicks against the command line: {clicks / command:.2f}x; expiries counted: "
+               + ", ".join(f"{how} {results[how]['ticks']}" for how in results
+                           if "@" not in how))
+    wakeups = ", ".join(f"{label} {watched[key]['switches_per_second']:.1f}"
+                        for key, label in (("hidden", "clicks"), ("hidden_cli", "command line"),
+                                           ("timers", "floor")) if key in watched)
+    table.note(f"wake-ups per second, natively over the CPU runs (voluntary context switches "
+               f"of all threads): {wakeups}")
