@@ -58,7 +58,11 @@ TITLE = "Report"
 
 
 def wait_until(what, probe):
-    return harness.wait_until(what, probe, timeout=10.0, interval=0.05)
+    # An accessible object can go away while it is read (a window closing): that read found
+    # nothing, and the next one looks again.
+    from gi.repository import GLib
+    return harness.wait_until(what, probe, timeout=10.0, interval=0.05,
+                              retried=(GLib.GError,))
 
 
 # --- what the program asked the compositor -------------------------------------------
