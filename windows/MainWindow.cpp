@@ -351,8 +351,10 @@ void MainWindow::openNote(int slot)
                 return notes ? notes->typedText() : QString();
             });
         });
-        // Written by its Close, or dropped with the window: no longer being typed.
-        connect(window, &QObject::destroyed, this, [this] { m_day.setTypedNote(-1, nullptr); });
+        // Written by its Close, or dropped with the window: no longer being typed. The window
+        // also goes when this one is destroyed, after this object's part of it has gone.
+        WorkingDay& day = m_day;
+        connect(window, &QObject::destroyed, &m_day, [&day] { day.setTypedNote(-1, nullptr); });
     }
     // Another slot's note replaces what was typed.
     if (m_notesWindow->slot() != slot)
