@@ -4,8 +4,8 @@
 #include "CommandLine.h"
 #include "ControlClient.h"
 #include "DataDirectory.h"
-#include "storage/PrintableText.h"
 #include "ReportCommand.h"
+#include "storage/PrintableText.h"
 
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"

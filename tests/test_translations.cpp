@@ -1,7 +1,7 @@
+#include "CommandRun.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
-#include "CommandRun.h"
 #include "storage/ProgramNames.h"
 #include "windows/Translations.h"
 #include "windows/TrayIcon.h"

@@ -142,8 +142,8 @@ int main(int argc, char* argv[])
                                            &output, &error);
             }));
             whole.samples.push_back(timed([&] {
-                ok &= ReportCommand::write(all, ControlRequest::Format::Text, directory, {}, &output,
-                                           &error);
+                ok &= ReportCommand::write(all, ControlRequest::Format::Text, directory, {},
+                                           &output, &error);
             }));
             read.samples.push_back(timed([&] { ok &= plainRead(path) > 0; }));
         }

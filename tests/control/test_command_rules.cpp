@@ -2,9 +2,9 @@
 #include "app/CommandRules.h"
 #include "app/ControlReply.h"
 #include "app/ControlRequest.h"
-#include "storage/PrintableText.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
+#include "storage/PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
