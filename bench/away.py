@@ -8,7 +8,7 @@ import subprocess
 import threading
 import time
 
-from common import BenchError, Display, log, proc_sched_seconds
+from common import BenchError, Display, log, proc_sched_seconds, side_by_side
 from program import Launched, ProgramDir, check_still_ticking, start_ten_timers
 
 WAKEUP_TARGET = 1.05  # wake-ups with the option on, of those with it off
@@ -77,22 +77,10 @@ def run(tools, root, table, seconds=120, minutes_on=1):
     """Measures both side by side and adds the section to the table; minutes_on 0 runs the
     option off on both sides, to show the noise between two alike runs."""
     log(f"away from the desk: the option on and off, {seconds} s side by side")
-    results, errors = {}, []
+    results = {}
     together = threading.Barrier(2)
-
-    def guarded(key, minutes):
-        try:
-            watch(tools, root, minutes, seconds, results, key, together)
-        except Exception as error:  # reported after the other run has finished
-            errors.append(error)
-    threads = [threading.Thread(target=guarded, args=(key, minutes))
-               for key, minutes in (("on", minutes_on), ("off", 0))]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if errors:
-        raise errors[0]
+    side_by_side((watch, tools, root, minutes_on, seconds, results, "on", together),
+                 (watch, tools, root, 0, seconds, results, "off", together))
 
     on, off = results["on"], results["off"]
     table.section(f"Away from the desk: ten running, hidden in the tray, a pointer moving every "
