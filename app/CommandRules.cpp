@@ -116,10 +116,11 @@ Result stop(TimerBoard& board, const ControlRequest& request)
             stopped << slot;
         }
     }
-    const QString title = quoted(board.slot(candidates.constFirst()).title);
+    // Not done, as every command that finds nothing to do says.
     if (stopped.isEmpty())
-        return {true, QStringLiteral("%1 in %2 does not count: nothing to stop.")
-                          .arg(title, slotWords(candidates))};
+        return failure(
+            QStringLiteral("%1 is not counting").arg(board.slot(candidates.constFirst()).title));
+    const QString title = quoted(board.slot(candidates.constFirst()).title);
     return {true, QStringLiteral("Stopped %1 in %2.").arg(title, slotWords(stopped))};
 }
 

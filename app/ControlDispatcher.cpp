@@ -44,6 +44,18 @@ ControlReply ControlDispatcher::handleCommandLine(const QStringList& arguments)
             0};
 }
 
+// A command that ended a run is not done when the run could not reach the history: the
+// day keeps it for the next append.
+ControlReply ControlDispatcher::recorded(ControlReply reply)
+{
+    if (m_day.pendingHistory() == 0)
+        return reply;
+    reply.done = false;
+    reply.error = (reply.output.trimmed() + u' ' + m_day.historyFailure()).trimmed();
+    reply.output.clear();
+    return reply;
+}
+
 ControlReply ControlDispatcher::handle(const ControlRequest& request)
 {
     if (request.arguments)
@@ -51,6 +63,10 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
     using Command = ControlRequest::Command;
     if (m_day.hasEnded())
         return ControlReply::failure(QStringLiteral("The board is closing."));
+    // Until the board is loaded there is nothing to read or change: only --show (which
+    // brings the question forward) and --quit (which answers it) have a meaning.
+    if (!m_day.isOpen() && request.command != Command::Show && request.command != Command::Quit)
+        return ControlReply::failure(QStringLiteral("the board is waiting for an answer"));
     TimerBoard& board = m_day.board();
     switch (request.command) {
     case Command::List:
@@ -60,12 +76,14 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         const CommandRules::Result result = request.command == Command::Start
                                                 ? CommandRules::start(board, request)
                                                 : CommandRules::stop(board, request);
-        return result.done ? ControlReply{true, result.text + u'\n', {}}
-                           : ControlReply::failure(result.text);
+        if (!result.done)
+            return ControlReply::failure(result.text);
+        const ControlReply reply{true, result.text + u'\n', {}};
+        return request.command == Command::Stop ? recorded(reply) : reply;
     }
     case Command::StopAll:
         CommandRules::stopAll(board);
-        return {};
+        return recorded({});
     case Command::Save:
         return saved(m_day.save());
     case Command::Show:
@@ -78,11 +96,15 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         return ReportCommand::answer(request, m_day.dataDir(), &board);
     case Command::Quit: {
         // As Close: a failed save keeps the board open, and no one is there to say
-        // "close anyway". The day ends after the answer has gone out.
-        if (!m_day.save())
+        // "close anyway". While a question waits maybe nobody is there to answer it: the
+        // day ends as on a signal, whatever the save did. It ends after the answer has gone
+        // out.
+        const bool asking = m_day.isAsking();
+        const bool savedNow = m_day.save();
+        if (!savedNow && !asking)
             return saved(false);
-        QTimer::singleShot(0, &m_day, [this] { m_day.end(); });
-        return {};
+        QTimer::singleShot(0, &m_day, [this] { m_day.closeWithoutAsking(); });
+        return saved(savedNow);
     }
     case Command::Idle:
         if (!m_day.answerAway(request.answer))

@@ -20,6 +20,7 @@ public:
 private:
     ControlReply handleCommandLine(const QStringList& arguments);
     ControlReply saved(bool saved);
+    ControlReply recorded(ControlReply reply);
 
     WorkingDay& m_day;
 };

@@ -84,9 +84,16 @@ void DisplayLoss::endDay()
     int state = Lost;
     if (!m_state.compare_exchange_strong(state, Ending))
         return;
-    const bool hadEnded = m_day.hasEnded();
+    const WorkingDay::State was = m_day.state();
     const QString failure = m_day.closeWithoutAsking();
-    if (!hadEnded) {
+    if (was == WorkingDay::State::AskingAboutRecovery) {
+        std::fprintf(stderr,
+                     "Tallywick lost its display (%s) while it asked whether to restore the "
+                     "timers of a run that did not end normally: nothing was restored, the "
+                     "timers file was not written, and the recovery file is kept.\n",
+                     qPrintable(m_cause));
+        std::fflush(stderr);
+    } else if (was == WorkingDay::State::Open) {
         if (failure.isEmpty())
             std::fprintf(stderr,
                          "Tallywick lost its display (%s) and ended as on SIGTERM, "

@@ -40,6 +40,15 @@ int refuseToStart(int& argc, char* argv[], const QString& reason, const DisplayC
     return 1;
 }
 
+// Where no person can see a window (the offscreen and minimal platforms), or where a script
+// says so, a question would wait for ever: the day takes the safe answers itself.
+bool nobodyToAsk()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal") ||
+           qEnvironmentVariableIntValue("TALLYWICK_NO_QUESTIONS") == 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -98,6 +107,8 @@ int main(int argc, char* argv[])
     // even while the Save-As window keeps this process alive.
     QObject::connect(&day, &WorkingDay::ended, &instance, &SingleInstance::release);
     MainWindow window(day);
+    if (nobodyToAsk())
+        day.setQuestions(nullptr);
     // A portable copy's board runs beside its front end, an installed one's from libexec/:
     // only a portable copy's Save-As window starts in its program's folder.
     const QDir boardDir = QFileInfo(DataDirectory::currentExecutable()).absoluteDir();

@@ -5,25 +5,12 @@
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
 
-#include <QScopeGuard>
+#include <QPointer>
 #include <QtGlobal>
 
 #include <cstdio>
 
 namespace {
-
-// Counts a question while it is open: its event loop may run a command that ends the day.
-class OpenQuestion
-{
-public:
-    explicit OpenQuestion(int& open) : m_open(open) { ++m_open; }
-    ~OpenQuestion() { --m_open; }
-    OpenQuestion(const OpenQuestion&) = delete;
-    OpenQuestion& operator=(const OpenQuestion&) = delete;
-
-private:
-    int& m_open;
-};
 
 // Standard error speaks English, as the command line does.
 void warn(const QString& text)
@@ -60,17 +47,70 @@ void WorkingDay::recordCorrection(int slot, qint64 seconds)
         HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
 }
 
+// The records that wait go first, one by one, so none is written twice or out of order.
 void WorkingDay::appendToHistory(const HistoryRecord& record)
 {
+    const bool wasWritten = m_pendingHistory.isEmpty();
+    m_pendingHistory.append(record);
     QString failure;
-    if (m_history.append({record}, &failure)) {
+    while (!m_pendingHistory.isEmpty()) {
+        if (!m_history.append({m_pendingHistory.constFirst()}, &failure))
+            break;
+        m_pendingHistory.removeFirst();
+    }
+    if (m_pendingHistory.isEmpty()) {
         m_historyFailure.clear();
         return;
     }
-    // Said each time: every line that is not written is time the reports will miss.
-    m_historyFailure =
-        QStringLiteral("A line of the history could not be written: %1").arg(failure);
+    // Said each time on stderr: every line that is not written is time the reports miss.
+    m_historyFailure = QStringLiteral("A line of the history could not be written: %1; it is "
+                                      "kept and written with the next one.")
+                           .arg(failure);
     qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
+    // A person is told once, until the history can be written again.
+    if (wasWritten && isOpen() && m_questions)
+        m_questions->tell(m_historyFailure, {});
+}
+
+bool WorkingDay::isAsking() const
+{
+    return m_state == State::AskingAboutRecovery || m_away.hasQuestion() ||
+           (m_questions && m_questions->isAsking());
+}
+
+template <class Answer>
+DayQuestions::Then<Answer> WorkingDay::whileOpen(std::function<void(Answer)> carryOut)
+{
+    return [day = QPointer<WorkingDay>(this), carryOut = std::move(carryOut)](Answer answer) {
+        if (day && day->isOpen())
+            carryOut(answer);
+    };
+}
+
+// The day only goes forward: a state it has passed is never entered again.
+void WorkingDay::moveTo(State next)
+{
+    if (next <= m_state)
+        return;
+    m_state = next;
+    switch (next) {
+    case State::StartingUp:
+    case State::AskingAboutRecovery:
+        break;
+    case State::Open:
+        emit opened();
+        // A restored board is saved at once; the file it replaces is kept as a backup.
+        if (m_timersUnsaved)
+            save(Asker::Person);
+        break;
+    case State::Ending:
+        unload();
+        moveTo(State::Ended);
+        break;
+    case State::Ended:
+        emit ended();
+        break;
+    }
 }
 
 WorkingDay::~WorkingDay() = default;
@@ -93,52 +133,71 @@ void WorkingDay::setAskToResetNote(bool on)
 
 void WorkingDay::startUp()
 {
-    m_startingUp = true;
-    offerRecovery();
-    m_startingUp = false;
-    // A restored board is saved at once; the file it replaces is kept as a backup.
-    if (m_timersUnsaved)
-        save(Asker::Person);
-    if (m_endRequested)
-        closeWithoutAsking();
-    else if (m_saveRequested && m_timersUnsaved)
-        save();
+    if (m_state == State::StartingUp)
+        offerRecovery();
 }
 
 void WorkingDay::offerRecovery()
 {
-    const auto announceFromNowOn = qScopeGuard([this] { m_announcing = true; });
     QString reason;
     const std::optional<RecoveryState> recovered = RecoveryState::load(m_dataDir, &reason);
-    bool restore = false;
-    if (recovered && m_questions && !m_endRequested) {
-        const OpenQuestion open(m_questionsOpen);
-        restore = m_questions->restoreRecovered(recovered->when) && !m_endRequested;
+    if (!recovered) {
+        // Nothing is thrown away unasked: a later run's recovery file must not replace it.
+        if (m_recovery.file().exists())
+            warn(QStringLiteral(
+                     "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
+                     .arg(reason, m_recovery.file().keepAside()));
+        loadBoard(false);
+        moveTo(State::Open);
+        return;
     }
-    if (restore) {
-        recovered->applyTo(m_board);
-        if (recovered->noteSlot >= 0 && !m_notes.write(recovered->noteSlot, recovered->noteText))
+    if (!m_questions) {
+        answerRecovery(nullptr, Asker::Nobody);
+        moveTo(State::Open);
+        return;
+    }
+    moveTo(State::AskingAboutRecovery);
+    m_questions->restoreRecovered(
+        recovered->when, [day = QPointer<WorkingDay>(this), recovered = *recovered](bool restore) {
+            if (!day || day->m_state != State::AskingAboutRecovery)
+                return;
+            day->answerRecovery(restore ? &recovered : nullptr, Asker::Person);
+            day->moveTo(State::Open);
+        });
+}
+
+void WorkingDay::answerRecovery(const RecoveryState* restored, Asker answeredBy)
+{
+    if (restored) {
+        restored->applyTo(m_board);
+        if (restored->noteSlot >= 0 && !m_notes.write(restored->noteSlot, restored->noteText))
             warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
-                     .arg(recovered->noteSlot + 1)
+                     .arg(restored->noteSlot + 1)
                      .arg(m_notes.errorString()));
         m_timersFile.keepBackupAtNextSave();
         m_timersUnsaved = true;
-    } else if (m_recovery.file().exists()) {
+    } else {
         // Nothing is thrown away unasked: a later run's recovery file must not replace it.
         const QString kept = m_recovery.file().keepAside();
-        if (!recovered)
-            warn(QStringLiteral(
-                     "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
-                     .arg(reason, kept));
-        else if (kept.isEmpty())
+        if (kept.isEmpty())
             warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
                      .arg(m_recovery.file().errorString()));
+        else if (answeredBy == Asker::Nobody)
+            warn(QStringLiteral("Tallywick did not close normally last time, and nobody is "
+                                "there to answer whether to restore those timers: they are "
+                                "kept in %1, and the timers file is loaded as it was.")
+                     .arg(kept));
     }
-    if (!restore && !m_timersFile.load(m_board))
-        return;
+    loadBoard(restored != nullptr);
+}
+
+// The idle minutes are an option of their own: read whatever the timers file held.
+void WorkingDay::loadBoard(bool restored)
+{
+    const bool whole = restored || m_timersFile.load(m_board);
     const SettingsStore::Options options = m_settings.load();
     setIdleMinutes(options.idleMinutes);
-    if (!options.autoReset)
+    if (!whole || !options.autoReset)
         return;
     setAutoReset(*options.autoReset);
     if (options.askFirst)
@@ -163,6 +222,8 @@ bool WorkingDay::saveFiles()
 
 bool WorkingDay::save(Asker asker)
 {
+    if (!isOpen())
+        return true;
     const bool saved = saveAndTell(asker);
     emit announcement(savedText(saved));
     return saved;
@@ -170,16 +231,9 @@ bool WorkingDay::save(Asker asker)
 
 bool WorkingDay::saveAndTell(Asker asker)
 {
-    // Until the start-up has loaded the board, a save would write an empty one: it waits for
-    // the start-up's question, which is answered for nobody.
-    if (m_startingUp) {
-        deferredForQuestion();
-        m_saveRequested = true;
-        return true;
-    }
     const bool saved = saveFiles();
     if (!saved && person(asker))
-        person(asker)->tell(saveFailure());
+        person(asker)->tell(saveFailure(), {});
     tellSettingsFailure(asker);
     return saved;
 }
@@ -207,24 +261,29 @@ QString WorkingDay::optionsSaveFailure() const
 
 // Settings that cannot be written usually stay so for the whole run: the first failure is
 // said, and no later one.
-void WorkingDay::tellSettingsFailure(Asker asker)
+bool WorkingDay::tellSettingsFailure(Asker asker, std::function<void()> dismissed)
 {
     if (m_settingsFailure.isEmpty() || m_settingsFailureTold)
-        return;
+        return false;
     if (person(asker)) {
         m_settingsFailureTold = true;
-        person(asker)->tell(m_settingsFailure);
-    } else if (m_ended) {
+        person(asker)->tell(m_settingsFailure, std::move(dismissed));
+        return true;
+    }
+    if (hasEnded()) {
         m_settingsFailureTold = true;
         qWarning(
             "%s: %s", qPrintable(ProgramNames::programName()),
             qPrintable(
                 QString(m_settingsFailure).replace(QStringLiteral("\n\n"), QStringLiteral(" "))));
     }
+    return false;
 }
 
 bool WorkingDay::hide(Asker asker)
 {
+    if (!isOpen())
+        return true;
     const bool saved = saveAndTell(asker);
     // One announcement for both, while the window is still there to say it.
     //: What Hide did, for a screen reader: "Timers saved, hidden to the tray".
@@ -233,64 +292,90 @@ bool WorkingDay::hide(Asker asker)
     return saved;
 }
 
+// Until the board is loaded only the restore question can be shown: an empty board would
+// look as if the timers were gone.
 void WorkingDay::show()
 {
-    emit showRequested();
+    if (isOpen())
+        emit showRequested();
+    else if (m_state == State::AskingAboutRecovery)
+        m_questions->raiseQuestions();
 }
 
 void WorkingDay::resetTimer(int slot)
 {
+    if (!isOpen())
+        return;
     m_board.resetTimer(slot);
     if (m_autoReset)
         m_notes.eraseNote(slot);
-    else if (m_askToResetNote && m_questions) {
-        bool resetNote = false;
-        {
-            const OpenQuestion open(m_questionsOpen);
-            resetNote = m_questions->resetNoteToo(slot);
-        }
-        // Answered after the day ended, the note may belong to the next board already.
-        if (resetNote && !m_ended)
-            m_notes.eraseNote(slot);
-    }
+    else if (m_askToResetNote && m_questions)
+        m_questions->resetNoteToo(slot, whileOpen<bool>([this, slot](bool resetNote) {
+                                      if (resetNote)
+                                          m_notes.eraseNote(slot);
+                                  }));
 }
 
 bool WorkingDay::close(Asker asker)
 {
-    if (m_ended || deferredForQuestion())
-        return true;
-    if (!saveFiles()) {
-        bool closeAnyway = false;
-        if (person(asker)) {
-            const OpenQuestion open(m_questionsOpen);
-            closeAnyway = person(asker)->closeDespiteFailedSave(saveFailure());
-        }
-        if (m_ended)
-            return true;
-        // Closed anyway: the recovery file keeps what the timers file could not take.
-        if (!closeAnyway)
-            return false;
+    if (!isOpen())
+        return hasEnded();
+    if (saveFiles()) {
+        endAfterTelling(asker);
+        return hasEnded();
     }
-    tellSettingsFailure(asker);
-    end();
-    return true;
+    if (person(asker))
+        // Closed anyway: the recovery file keeps what the timers file could not take.
+        person(asker)->closeDespiteFailedSave(saveFailure(),
+                                              whileOpen<bool>([this, asker](bool closeAnyway) {
+                                                  if (closeAnyway)
+                                                      endAfterTelling(asker);
+                                              }));
+    return hasEnded();
+}
+
+// A failure of the options not yet said to the person is said before the windows go.
+void WorkingDay::endAfterTelling(Asker asker)
+{
+    const auto end = [day = QPointer<WorkingDay>(this)] {
+        if (day && day->isOpen())
+            day->moveTo(State::Ending);
+    };
+    if (!tellSettingsFailure(asker, end))
+        end();
 }
 
 QString WorkingDay::closeWithoutAsking()
 {
-    if (m_ended || deferredForQuestion())
+    switch (m_state) {
+    case State::StartingUp:
+        moveTo(State::Ended);
         return {};
+    case State::AskingAboutRecovery:
+        // The safe answer: both files kept, and nothing written over them.
+        answerRecovery(nullptr, Asker::Nobody);
+        moveTo(State::Ending);
+        return {};
+    case State::Open:
+        break;
+    case State::Ending:
+    case State::Ended:
+        return {};
+    }
     const QString failure = saveFiles() ? QString() : saveFailure();
-    end();
+    moveTo(State::Ending);
     return failure;
 }
 
-// Every step runs whatever the others did.
-void WorkingDay::end()
+// The unload: the options are saved, the windows let go, the lock may go; the timers file
+// is not written. Every step runs whatever the others did.
+void WorkingDay::unload()
 {
-    if (m_ended || deferredForQuestion())
-        return;
-    m_ended = true;
+    if (m_questions)
+        m_questions->withdrawQuestions();
+    // Unanswered, the time away stays counted, as Keep Them keeps it.
+    if (m_away.hasQuestion())
+        m_away.answer(AwayTracker::Answer::Keep);
     // An edit of a time still open counts as left.
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_board.finishTimeEdit(i);
@@ -300,55 +385,56 @@ void WorkingDay::end()
     emit ending();
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
+    if (!m_pendingHistory.isEmpty())
+        warn(QStringLiteral("Tallywick could not write %1 line(s) of the history to %2: %3")
+                 .arg(m_pendingHistory.size())
+                 .arg(m_history.path(), m_historyFailure));
     // What could not be saved stays in the recovery file for the next start.
-    if ((m_timersUnsaved && !m_unsavedDropped) || !noteKept)
+    if (m_timersUnsaved || !noteKept)
         m_recovery.finish();
     else
         m_recovery.markSaved();
-    emit ended();
 }
 
 bool WorkingDay::closeFromCloseBox()
 {
-    if (m_ended)
-        return true;
+    if (!isOpen())
+        return hasEnded();
     if (!m_timersUnsaved || !m_questions) {
         if (m_timersUnsaved)
             return close(Asker::Nobody);
-        end();
+        moveTo(State::Ending);
         return true;
     }
-    DayQuestions::CloseAnswer answer = DayQuestions::CloseAnswer::Cancel;
-    {
-        const OpenQuestion open(m_questionsOpen);
-        answer = m_questions->saveBeforeClosing();
-    }
-    if (m_ended)
-        return true;
-    switch (answer) {
-    case DayQuestions::CloseAnswer::Save:
-        return close(Asker::Person);
-    case DayQuestions::CloseAnswer::DontSave:
-        m_unsavedDropped = true;
-        end();
-        return true;
-    case DayQuestions::CloseAnswer::Cancel:
-        break;
-    }
-    return false;
+    m_questions->saveBeforeClosing(
+        whileOpen<DayQuestions::CloseAnswer>([this](DayQuestions::CloseAnswer answer) {
+            switch (answer) {
+            case DayQuestions::CloseAnswer::Save:
+                close(Asker::Person);
+                break;
+            case DayQuestions::CloseAnswer::DontSave:
+                // The person drops what is unsaved: the recovery file goes too.
+                m_timersUnsaved = false;
+                moveTo(State::Ending);
+                break;
+            case DayQuestions::CloseAnswer::Cancel:
+                break;
+            }
+        }));
+    return hasEnded();
 }
 
 void WorkingDay::setTypedNote(int slot, std::function<QString()> text)
 {
     m_typedNoteSlot = text ? slot : -1;
     m_typedNote = m_typedNoteSlot >= 0 ? std::move(text) : nullptr;
-    if (!m_ended && !m_startingUp)
+    if (isOpen())
         updateRecovery();
 }
 
 void WorkingDay::boardChanged()
 {
-    if (m_ended || m_startingUp)
+    if (!isOpen())
         return;
     m_timersUnsaved = true;
     m_recovery.markChanged();
@@ -380,18 +466,10 @@ bool WorkingDay::writeTypedNote()
     return true;
 }
 
-bool WorkingDay::deferredForQuestion()
-{
-    if (m_questionsOpen > 0 && m_questions)
-        m_questions->withdrawQuestions();
-    if (!m_startingUp)
-        return false;
-    m_endRequested = true;
-    return true;
-}
-
 int WorkingDay::addTimer(const QString& title)
 {
+    if (!isOpen())
+        return -1;
     const int slot = m_board.addTimer(title);
     if (slot < 0)
         emit announcement(tr("The board is full"));
@@ -420,7 +498,7 @@ void WorkingDay::announceSlotChange(int slot)
         return;
     const SeenSlot before = seen;
     seen = {now.inUse, now.ticking, now.title};
-    if (!m_announcing)
+    if (!isOpen())
         return;
     if (!before.inUse && now.inUse)
         emit announcement(tr("%1 added").arg(spokenTimer(slot, now.title)));
@@ -444,7 +522,7 @@ void WorkingDay::setIdleMinutes(int minutes)
 
 bool WorkingDay::answerAway(AwayTracker::Answer answer)
 {
-    if (!m_away.hasQuestion())
+    if (!isOpen() || !m_away.hasQuestion())
         return false;
     m_away.answer(answer);
     return true;

@@ -8,18 +8,21 @@
 #include "storage/SettingsStore.h"
 #include "storage/TimersFile.h"
 
+#include "DayQuestions.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 
-class DayQuestions;
-
 // The day being tracked on one data directory: the board, its timers file, its notes and
 // the two options, and the rules for saving and ending. Every front end goes through it:
 // the main window, the control channel, a signal, the end of the session. None of them
 // saves or ends anything on its own.
+struct RecoveryState;
+
 class WorkingDay : public QObject
 {
     Q_OBJECT
@@ -38,6 +41,22 @@ public:
     // Who answers the day's questions; none means nobody is there.
     void setQuestions(DayQuestions* questions) { m_questions = questions; }
 
+    // The day's life, in order. Nothing acts on the board before it is Open: until then it
+    // holds nothing that was loaded.
+    enum class State
+    {
+        StartingUp,
+        AskingAboutRecovery,
+        Open,
+        Ending,
+        Ended,
+    };
+    State state() const { return m_state; }
+    bool isOpen() const { return m_state == State::Open; }
+    // Whether the day waits for a person's answer: the restore question, the time away, or
+    // a question of a command.
+    bool isAsking() const;
+
     bool autoReset() const { return m_autoReset; }
     bool askToResetNote() const { return m_askToResetNote; }
     void setAutoReset(bool on);
@@ -51,11 +70,14 @@ public:
         Nobody,
     };
 
-    // Loads the timers and, only when the whole file was read, the options.
+    // Loads the timers, asking first whether to restore the board of a run that did not end
+    // normally, and the options (Auto Reset and Ask To Reset Note only after a whole read).
+    // opened() says when the board is there.
     void startUp();
 
     // Save Timers: the timers file, then the options. Returns whether the timers were saved;
-    // saveFailure() says why not.
+    // saveFailure() says why not. Before the day is open or after it ended, nothing is
+    // written and nothing is lost: true.
     bool save(Asker asker = Asker::Nobody);
     QString saveFailure() const;
     // Whether the options reached the settings at their last save.
@@ -65,26 +87,29 @@ public:
 
     // Hide: saves, then asks the windows to go to the tray (even when the save failed).
     bool hide(Asker asker);
-    // Asks the windows to show the board.
+    // Asks the windows to show the board; while the restore question waits, the question.
     void show();
     // Reset: the slot's time, and its note as the options say.
     void resetTimer(int slot);
 
     // Close: saves, then ends. After a failed save a person decides; for nobody the day goes
-    // on. Returns whether the day ended.
+    // on. Returns whether the day ended (a person's answer may come later).
     bool close(Asker asker);
-    // The end with nobody to ask (a signal, the end of the session): saves, and ends even
-    // when the save failed. Returns why the save failed, or nothing.
+    // The end with nobody to ask (a signal, the end of the session, a lost display, --quit
+    // while a question waits): every question takes its safe answer, the timers are saved
+    // when they were loaded, and the day ends even when the save failed. Returns why the
+    // save failed, or nothing.
     QString closeWithoutAsking();
-    // The unload: the options are saved, the windows let go, the lock may go. The timers
-    // file is not written. Runs once.
-    void end();
-    bool hasEnded() const { return m_ended; }
+    // Whether the day has ended or is ending: nothing more changes the board or its files.
+    bool hasEnded() const { return m_state >= State::Ending; }
 
     // Every finished run and every correction of a time is appended to the history; why
     // the last append failed, or nothing.
+    // A record that could not be written waits, in order, and is written before the next
+    // one; pendingHistory() counts them.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
+    qsizetype pendingHistory() const { return m_pendingHistory.size(); }
     // Time added to (or taken from, when negative) the slot's timer by other than its tick,
     // recorded now: an edit of its time, time the user says was not worked.
     void recordCorrection(int slot, qint64 seconds);
@@ -94,7 +119,8 @@ public:
     // Whether the board differs from the timers file as last saved or loaded.
     bool hasUnsavedChanges() const { return m_timersUnsaved; }
     // The window's close box: with nothing unsaved the day ends; otherwise the person says
-    // whether to save first, to end without saving, or to stay. Returns whether the day ended.
+    // whether to save first, to end without saving, or to stay. Returns whether the day ended
+    // (a person's answer may come later).
     bool closeFromCloseBox();
     // A note being typed in a window: its slot and what it holds now. The day keeps it in
     // the recovery file and writes it to its note file as the day ends. A slot of -1: none.
@@ -108,10 +134,12 @@ public:
     int idleMinutes() const { return m_idleMinutes; }
     void setIdleMinutes(int minutes);
     AwayTracker& away() { return m_away; }
-    // False when no question waits.
+    // False when no question waits or the day is not open.
     bool answerAway(AwayTracker::Answer answer);
 
 signals:
+    // The board is loaded: the windows show it.
+    void opened();
     void optionsChanged();
     void hideRequested();
     void showRequested();
@@ -128,22 +156,32 @@ private:
     bool saveFiles();
     void saveOptions();
     // The run's first failure to save the options is said once: to a person when one asked,
-    // else on stderr as the day ends.
-    void tellSettingsFailure(Asker asker);
+    // else on stderr as the day ends. Returns whether a person is told; dismissed runs when
+    // they have read it.
+    bool tellSettingsFailure(Asker asker, std::function<void()> dismissed = {});
     DayQuestions* person(Asker asker) const;
     void appendToHistory(const HistoryRecord& record);
     bool saveAndTell(Asker asker);
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
     QString spokenTimer(int slot, const QString& title) const;
+    // The one way the day moves from one state to the next; each state's entry is here.
+    void moveTo(State next);
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
+    // Restores the board kept in the recovery file, or (none) keeps that file aside; then
+    // loads what the timers file and the options hold.
+    void answerRecovery(const RecoveryState* restored, Asker answeredBy);
+    void loadBoard(bool restored);
+    void endAfterTelling(Asker asker);
+    void unload();
     void boardChanged();
     void updateRecovery();
     bool writeTypedNote();
-    // A command that ends the day came while a question was open (its event loop runs):
-    // the question is answered the safe way; during the start-up the end waits for it.
-    bool deferredForQuestion();
+    // Carries out a person's answer only while the day is still open: an answer that comes
+    // after the end changes nothing.
+    template <class Answer>
+    DayQuestions::Then<Answer> whileOpen(std::function<void(Answer)> carryOut);
 
     const QString m_dataDir;
     TimerBoard m_board;
@@ -151,14 +189,15 @@ private:
     NoteStore m_notes;
     SettingsStore& m_settings;
     DayQuestions* m_questions = nullptr;
+    State m_state = State::StartingUp;
     bool m_autoReset = false;
     bool m_askToResetNote = false;
-    bool m_ended = false;
     bool m_optionsSaved = true;
     QString m_settingsFailure;
     bool m_settingsFailureTold = false;
     HistoryFile m_history;
     QString m_historyFailure;
+    QList<HistoryRecord> m_pendingHistory;
     // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
     // announced until start-up has loaded the board.
     struct SeenSlot
@@ -168,18 +207,11 @@ private:
         QString title;
     };
     std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
-    bool m_announcing = false;
 
     int m_idleMinutes = 0;
     AwayTracker m_away{m_board};
     RecoveryWriter m_recovery;
     bool m_timersUnsaved = false;
-    // The person chose to end without saving: the recovery file goes all the same.
-    bool m_unsavedDropped = false;
     int m_typedNoteSlot = -1;
     std::function<QString()> m_typedNote;
-    int m_questionsOpen = 0;
-    bool m_startingUp = false;
-    bool m_endRequested = false;
-    bool m_saveRequested = false;
 };

@@ -56,6 +56,7 @@ struct AwayDay
     // is back five minutes after input stopped.
     void workThenAway()
     {
+        day.startUp();
         day.setIdleMinutes(1);
         day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
         run(600);
@@ -133,7 +134,9 @@ void TestAwayOption::storedMinutesAreShownAndSaved_data()
 
     QTest::newRow("45 minutes") << QStringLiteral("45") << true << 45;
     QTest::newRow("not a number: off") << QStringLiteral("soon") << true << 0;
-    QTest::newRow("no timers file: the options are not read") << QStringLiteral("45") << false << 0;
+    // The idle minutes are not among the options a timers file read short leaves unread.
+    QTest::newRow("no timers file: the minutes are read all the same")
+        << QStringLiteral("45") << false << 45;
 }
 
 void TestAwayOption::storedMinutesAreShownAndSaved()

@@ -105,7 +105,10 @@ void TestMainWindowCommands::closeBoxAsksWhenUnsaved()
     QCOMPARE(form.day().hasUnsavedChanges(), unsaved);
 
     MessageBoxAnswerer answerer(answer);
-    QCOMPARE(form.close(), closes);
+    // A question is answered after the close box has returned.
+    const bool closedAtOnce = form.close();
+    QCOMPARE(closedAtOnce, closes && !unsaved);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), unsaved ? 1 : 0);
     if (unsaved) {
         const MessageBoxAnswerer::Box& box = answerer.boxes().first();
@@ -179,6 +182,7 @@ void TestMainWindowCommands::failedSaveTimersIsReported()
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(w.find<QPushButton>(Layout::Main::saveButton), Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -219,6 +223,7 @@ void TestMainWindowCommands::failedSaveOnClose()
 
     MessageBoxAnswerer answerer(answer);
     QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));

@@ -531,6 +531,7 @@ void TestMainWindowRows::reset()
     w.setTime(QTime(11, 0, 0));
     MessageBoxAnswerer answerer(answer);
     QTest::mouseClick(row.reset, Qt::LeftButton);
+    answerer.answerOpenBoxes();
 
     QCOMPARE(answerer.boxes().size(), asks ? 1 : 0);
     if (asks) {

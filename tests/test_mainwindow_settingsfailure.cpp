@@ -84,6 +84,7 @@ void TestMainWindowSettingsFailure::saidOnceInABox()
     auto* save = w.find<QPushButton>(Layout::Main::saveButton);
     QVERIFY(save);
     QTest::mouseClick(save, Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QTest::mouseClick(save, Qt::LeftButton);
     w.window().hideCommand();
     w.window().closeCommand();

@@ -121,6 +121,7 @@ QMap<QString, QString> everyText()
     w.find<QCheckBox>(Layout::Main::askToResetNoteBox)->setChecked(true);
     MessageBoxAnswerer answerer(QMessageBox::No);
     QTest::mouseClick(w.row(0).reset, Qt::LeftButton);
+    answerer.answerOpenBoxes();
     if (answerer.boxes().size() != 1)
         return {};
     texts.insert(QStringLiteral("resetQuestion"), answerer.boxes().first().text);

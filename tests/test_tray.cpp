@@ -242,7 +242,9 @@ void TestTray::hideWritesTimersFile()
     QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
     m_form->board().addTimer(QStringLiteral("After hiding"));
     MessageBoxAnswerer answerer(QMessageBox::No);
-    QVERIFY(m_form->close());
+    m_form->close();
+    answerer.answerOpenBoxes();
+    QVERIFY(m_form->day().hasEnded());
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(TestFiles::read(path), atHide);
 }

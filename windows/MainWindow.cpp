@@ -94,7 +94,9 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
 
     connect(&board, &TimerBoard::countChanged, this,
             [this] { m_addButton->setEnabled(m_day.board().canAdd()); });
-    connect(&m_tray, &TrayIcon::restoreRequested, this, &MainWindow::restoreWindow);
+    // Through the day: until the board is loaded, the restore question comes instead.
+    connect(&m_tray, &TrayIcon::restoreRequested, &m_day, &WorkingDay::show);
+    connect(&m_day, &WorkingDay::opened, this, &MainWindow::showCentred);
     connect(&m_day, &WorkingDay::optionsChanged, this, &MainWindow::showOptions);
     connect(&m_day, &WorkingDay::hideRequested, this, &MainWindow::hideToTray);
     connect(&m_day, &WorkingDay::showRequested, this, &MainWindow::restoreWindow);
@@ -218,10 +220,10 @@ void MainWindow::startUp()
     enableMaxButton(this, false);
     m_tray.showAtStartUp();
     m_day.startUp();
-    // A command or a signal may end the day while the start-up asks its question.
-    if (m_day.hasEnded())
-        return;
+}
 
+void MainWindow::showCentred()
+{
     // Centred, but never off the area's top or left edge, where the title bar is.
     const QRect area = screen()->availableGeometry();
     move(area.x() + qMax(0, (area.width() - width()) / 2),
@@ -235,72 +237,111 @@ void MainWindow::addTimerFromTitleBox()
         m_titleBox->clear();
 }
 
-int MainWindow::ask(QMessageBox::Icon icon, const QString& text,
-                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
-                    QMessageBox::StandardButton safeAnswer)
+void MainWindow::ask(QMessageBox::Icon icon, const QString& text,
+                     QMessageBox::StandardButtons buttons,
+                     QMessageBox::StandardButton defaultButton,
+                     std::function<void(QMessageBox::StandardButton)> answered)
 {
     // Before the window is shown (the start-up's question) a box of its own goes to the middle
     // of the screen instead of where the window will be.
-    QMessageBox box(icon, ProgramNames::programName(), text, buttons, isVisible() ? this : nullptr);
-    box.setDefaultButton(defaultButton);
-    m_openQuestions.append({&box, safeAnswer});
-    const int answer = box.exec();
-    m_openQuestions.removeIf([&box](const auto& open) { return open.first == &box; });
-    return answer;
+    auto* box =
+        new QMessageBox(icon, ProgramNames::programName(), text, buttons, isVisible() ? this : nullptr);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setDefaultButton(defaultButton);
+    m_openBoxes.append(box);
+    connect(box, &QDialog::finished, this, [this, box, answered = std::move(answered)](int result) {
+        m_openBoxes.removeAll(box);
+        if (answered)
+            answered(QMessageBox::StandardButton(result));
+    });
+    box->open();
+}
+
+bool MainWindow::isAsking() const
+{
+    return std::any_of(m_openBoxes.cbegin(), m_openBoxes.cend(), [](const QMessageBox* box) {
+        return box && box->standardButtons() != QMessageBox::Ok;
+    });
+}
+
+void MainWindow::raiseQuestions()
+{
+    for (QMessageBox* box : std::as_const(m_openBoxes)) {
+        box->show();
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void MainWindow::withdrawQuestions()
 {
-    for (const auto& [box, safeAnswer] : std::as_const(m_openQuestions)) {
-        if (box)
-            box->done(safeAnswer);
+    const QList<QPointer<QMessageBox>> open = std::exchange(m_openBoxes, {});
+    for (QMessageBox* box : open) {
+        if (!box)
+            continue;
+        // Gone unanswered: the day takes the safe answer itself.
+        disconnect(box, &QDialog::finished, this, nullptr);
+        box->close();
     }
 }
 
-void MainWindow::tell(const QString& failure)
+void MainWindow::tell(const QString& failure, std::function<void()> dismissed)
 {
-    ask(QMessageBox::Warning, failure, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
+    ask(QMessageBox::Warning, failure, QMessageBox::Ok, QMessageBox::Ok,
+        [dismissed = std::move(dismissed)](QMessageBox::StandardButton) {
+            if (dismissed)
+                dismissed();
+        });
 }
 
-bool MainWindow::resetNoteToo(int)
+void MainWindow::resetNoteToo(int, Then<bool> answered)
 {
-    // Nobody there to answer: the note is kept.
-    return ask(QMessageBox::Question, tr("Reset Note Too?"), QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
+    ask(QMessageBox::Question, tr("Reset Note Too?"), QMessageBox::Yes | QMessageBox::No,
+        QMessageBox::Yes, [answered = std::move(answered)](QMessageBox::StandardButton button) {
+            answered(button == QMessageBox::Yes);
+        });
 }
 
-bool MainWindow::closeDespiteFailedSave(const QString& failure)
+void MainWindow::closeDespiteFailedSave(const QString& failure, Then<bool> answered)
 {
-    return ask(QMessageBox::Warning,
-               failure + tr("\n\nClose anyway? The time counted since the "
-                            "last save will be lost."),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
-               QMessageBox::No) == QMessageBox::Yes;
+    ask(QMessageBox::Warning,
+        failure + tr("\n\nClose anyway? The time counted since the "
+                     "last save will be lost."),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+        [answered = std::move(answered)](QMessageBox::StandardButton button) {
+            answered(button == QMessageBox::Yes);
+        });
 }
 
-bool MainWindow::restoreRecovered(const QDateTime& when)
+void MainWindow::restoreRecovered(const QDateTime& when, Then<bool> answered)
 {
-    // Nobody there to answer: both files are kept, and the next start asks no more.
-    return ask(QMessageBox::Question,
-               tr("Tallywick did not close normally. Restore the timers as they were at %1 "
-                  "on %2?")
-                   .arg(timeOfDayText(when), longDateText(when)),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
-               QMessageBox::No) == QMessageBox::Yes;
+    ask(QMessageBox::Question,
+        tr("Tallywick did not close normally. Restore the timers as they were at %1 "
+           "on %2?")
+            .arg(timeOfDayText(when), longDateText(when)),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+        [answered = std::move(answered)](QMessageBox::StandardButton button) {
+            answered(button == QMessageBox::Yes);
+        });
 }
 
-DayQuestions::CloseAnswer MainWindow::saveBeforeClosing()
+void MainWindow::saveBeforeClosing(Then<CloseAnswer> answered)
 {
-    switch (ask(QMessageBox::Question, tr("Save the timers before closing?"),
-                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
-                QMessageBox::Cancel)) {
-    case QMessageBox::Yes:
-        return CloseAnswer::Save;
-    case QMessageBox::No:
-        return CloseAnswer::DontSave;
-    default:
-        return CloseAnswer::Cancel;
-    }
+    ask(QMessageBox::Question, tr("Save the timers before closing?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+        [answered = std::move(answered)](QMessageBox::StandardButton button) {
+            switch (button) {
+            case QMessageBox::Yes:
+                answered(CloseAnswer::Save);
+                break;
+            case QMessageBox::No:
+                answered(CloseAnswer::DontSave);
+                break;
+            default:
+                answered(CloseAnswer::Cancel);
+                break;
+            }
+        });
 }
 
 void MainWindow::addRowKeys()

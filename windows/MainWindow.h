@@ -39,7 +39,7 @@ public:
     TimerBoard& board();
     TrayIcon& trayIcon() { return m_tray; }
 
-    // Starts the day and shows the window centred on the screen.
+    // Starts the day; the window shows, centred on the screen, once the board is loaded.
     void startUp();
 
     // Where the Save-As window opens: the data directory unless set otherwise.
@@ -55,11 +55,13 @@ public:
     // Close: saves, and on a failed save closes only when the user says so.
     void closeCommand();
 
-    void tell(const QString& failure) override;
-    bool closeDespiteFailedSave(const QString& failure) override;
-    bool resetNoteToo(int slot) override;
-    bool restoreRecovered(const QDateTime& when) override;
-    CloseAnswer saveBeforeClosing() override;
+    void tell(const QString& failure, std::function<void()> dismissed) override;
+    void closeDespiteFailedSave(const QString& failure, Then<bool> answered) override;
+    void resetNoteToo(int slot, Then<bool> answered) override;
+    void restoreRecovered(const QDateTime& when, Then<bool> answered) override;
+    void saveBeforeClosing(Then<CloseAnswer> answered) override;
+    bool isAsking() const override;
+    void raiseQuestions() override;
     void withdrawQuestions() override;
 
 protected:
@@ -86,9 +88,12 @@ private:
     void restoreWindow();
     // The day ends: the tray icon goes and the side windows let go.
     void unload();
-    // Shows a message box until it is answered, or withdrawn with safeAnswer.
-    int ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
-            QMessageBox::StandardButton defaultButton, QMessageBox::StandardButton safeAnswer);
+    void showCentred();
+    // Opens a message box and returns at once; answered gets the button pressed, unless the
+    // box is withdrawn first.
+    void ask(QMessageBox::Icon icon, const QString& text, QMessageBox::StandardButtons buttons,
+             QMessageBox::StandardButton defaultButton,
+             std::function<void(QMessageBox::StandardButton)> answered);
 
     WorkingDay& m_day;
     SaveAsFolder m_saveAsFolder;
@@ -104,6 +109,6 @@ private:
     QPointer<SaveAsWindow> m_saveAsWindow;
     // Says the day's outcomes to a screen reader.
     Announcer* m_announcer;
-    // The message boxes open now, innermost last, each with its answer for nobody.
-    QList<std::pair<QPointer<QMessageBox>, QMessageBox::StandardButton>> m_openQuestions;
+    // The message boxes open now, the latest last.
+    QList<QPointer<QMessageBox>> m_openBoxes;
 };

@@ -197,9 +197,9 @@ void TestCommandRules::timersSharingATitle_data()
     QTest::newRow("stop: both when both count")
         << QList<bool>{true, true} << stop("Report") << QList<bool>{false, false} << true
         << "Stopped \"Report\" in slots 0 and 2.";
-    QTest::newRow("stop: neither counts, nothing changes")
-        << QList<bool>{false, false} << stop("Report") << QList<bool>{false, false} << true
-        << "\"Report\" in slots 0 and 2 does not count: nothing to stop.";
+    QTest::newRow("stop: neither counts, nothing changes, not done")
+        << QList<bool>{false, false} << stop("Report") << QList<bool>{false, false} << false
+        << "Report is not counting";
     QTest::newRow("start: the first stopped one when none counts")
         << QList<bool>{false, false} << start("Report") << QList<bool>{true, false} << true
         << "Started \"Report\" in slot 0.";
@@ -212,6 +212,9 @@ void TestCommandRules::timersSharingATitle_data()
     QTest::newRow("--slot stops the first row only")
         << QList<bool>{true, true} << inSlot(C::Stop, 0) << QList<bool>{false, true} << true
         << "Stopped \"Report\" in slot 0.";
+    QTest::newRow("--slot stops a row that does not count: not done")
+        << QList<bool>{false, true} << inSlot(C::Stop, 0) << QList<bool>{false, true} << false
+        << "Report is not counting";
     QTest::newRow("--slot of an empty row")
         << QList<bool>{true, false} << inSlot(C::Start, 5) << QList<bool>{true, false} << false
         << "Slot 5 holds no timer.";
@@ -256,9 +259,9 @@ void TestCommandRules::stopAllLeavesStoppedTimersAsTheyAre()
     QVERIFY(CommandRules::stop(*m_board, stop("B")).done);
     QVERIFY(!m_board->slot(1).ticking);
     const QString stoppedAt = m_board->slot(1).stopTime;
-    // Stopping a stopped timer changes nothing, not even its stop time.
+    // Stopping a stopped timer changes nothing, not even its stop time, and is not done.
     m_board->setClock([] { return Morning.addSecs(60); });
-    QVERIFY(CommandRules::stop(*m_board, stop("B")).done);
+    QVERIFY(!CommandRules::stop(*m_board, stop("B")).done);
     QCOMPARE(m_board->slot(1).stopTime, stoppedAt);
 
     CommandRules::stopAll(*m_board);

@@ -378,6 +378,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     {
         MessageBoxAnswerer answerer(QMessageBox::Ok);
         click("saveButton");
+        answerer.answerOpenBoxes();
         QCOMPARE(answerer.boxes().size(), 1);
         const MessageBoxAnswerer::Box box = answerer.boxes().first();
         QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -390,6 +391,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     {
         MessageBoxAnswerer answerer(QMessageBox::No);
         click("closeButton");
+        answerer.answerOpenBoxes();
         QCOMPARE(answerer.boxes().size(), 1);
         QCOMPARE(answerer.boxes().first().defaultButton, QMessageBox::No);
         QVERIFY(answerer.boxes().first().text.contains(timersPath));
@@ -401,6 +403,7 @@ void TestFullDisk::mainWindowReportsFullDisk()
     {
         MessageBoxAnswerer answerer(QMessageBox::Yes);
         click("closeButton");
+        answerer.answerOpenBoxes();
         QCOMPARE(answerer.boxes().size(), 1);
     }
     QVERIFY(form.day().hasEnded());

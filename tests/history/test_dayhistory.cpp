@@ -40,6 +40,7 @@ void TestDayHistory::init()
     m_day = std::make_unique<WorkingDay>(m_dir->path(), m_settings->store());
     m_now = QDateTime(QDate(2026, 12, 21), QTime(9, 0, 0), Qt::OffsetFromUTC, 3600);
     m_day->board().setClock([this] { return m_now; });
+    m_day->startUp();
 }
 
 QStringList TestDayHistory::historyLines()
@@ -113,7 +114,7 @@ void TestDayHistory::eachRunLandsOnce()
         } else if (verb == QLatin1String("save")) {
             m_day->save();
         } else if (verb == QLatin1String("end")) {
-            m_day->end();
+            m_day->closeWithoutAsking();
         } else if (verb == QLatin1String("close")) {
             QVERIFY(m_day->close(WorkingDay::Asker::Nobody));
         } else if (verb == QLatin1String("hours")) {

@@ -116,13 +116,13 @@ void TestWindowHistory::theCloseBoxEndsTheRuns()
     ticks(w, 0, 9);
     // Something is unsaved, so the close box asks: No ends the day without a save.
     MessageBoxAnswerer answerer(QMessageBox::No);
-    QVERIFY(form.close());
+    form.close();
+    QTRY_VERIFY(form.day().hasEnded());
     QCOMPARE(answerer.boxes().size(), 1);
-    QVERIFY(form.day().hasEnded());
     QCOMPARE(historyOf(w.day()), QStringList{QStringLiteral("run 0 Report 9")});
     // Nothing ticks after the end, and nothing more is written.
     w.day().board().tick(0);
-    w.day().end();
+    w.day().closeWithoutAsking();
     QCOMPARE(historyOf(w.day()).size(), 1);
 }
 

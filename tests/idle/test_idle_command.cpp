@@ -135,6 +135,7 @@ void TestIdleCommand::answersAWaitingQuestion()
     QDateTime now(QDate(2026, 3, 14), QTime(12, 0));
     day.board().setClock([&now] { return now; });
     day.away().setClock([&now] { return now.toMSecsSinceEpoch(); });
+    day.startUp();
     ControlDispatcher dispatcher(day);
     // As the channel carries it: read from the command line, sent as a line, read back.
     const auto idle = [&dispatcher, &answer] {

@@ -58,15 +58,20 @@ QString typedText(int slot, qsizetype length)
 class SayYes : public DayQuestions
 {
 public:
-    void tell(const QString& failure) override
+    void tell(const QString& failure, std::function<void()>) override
     {
         std::fprintf(stderr, "day_loop: %s\n", qPrintable(failure));
         std::exit(4);
     }
-    bool closeDespiteFailedSave(const QString&) override { return false; }
-    bool resetNoteToo(int) override { return false; }
-    bool restoreRecovered(const QDateTime&) override { return true; }
-    CloseAnswer saveBeforeClosing() override { return CloseAnswer::Cancel; }
+    void closeDespiteFailedSave(const QString&, Then<bool> answered) override { answered(false); }
+    void resetNoteToo(int, Then<bool> answered) override { answered(false); }
+    void restoreRecovered(const QDateTime&, Then<bool> answered) override { answered(true); }
+    void saveBeforeClosing(Then<CloseAnswer> answered) override
+    {
+        answered(CloseAnswer::Cancel);
+    }
+    bool isAsking() const override { return false; }
+    void raiseQuestions() override {}
     void withdrawQuestions() override {}
 };
 

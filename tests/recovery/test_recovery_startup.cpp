@@ -82,6 +82,7 @@ void TestRecoveryStartup::startOffersTheRecoveredBoard()
 
     MessageBoxAnswerer answerer(answer);
     MainWindow& form = w.start();
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.text, QStringLiteral("Tallywick did not close normally. Restore the timers as "
@@ -170,7 +171,7 @@ void TestRecoveryStartup::endAnswersAnOpenQuestionForNobody()
         if (signal) {
             day->closeWithoutAsking();
         } else if (day->save()) {
-            QTimer::singleShot(0, day, [day] { day->end(); });
+            QTimer::singleShot(0, day, [day] { day->closeWithoutAsking(); });
         }
     });
     if (atStart) {

@@ -9,7 +9,9 @@
 
 // Answers every message box that opens while it exists: records what the box said and
 // presses the button the test chose, so a box never blocks a test and a test can check
-// that none appeared. A box without that button is answered with its escape button.
+// that none appeared. A box without that button is answered with its escape button. The
+// program opens its boxes and returns: a test answers them when the event loop next runs,
+// or at once with answerOpenBoxes().
 class MessageBoxAnswerer : public QObject
 {
 public:
@@ -32,12 +34,20 @@ public:
 
     const QList<Box>& boxes() const { return m_boxes; }
 
+    // Answers the boxes open now, and those their answers open in turn.
+    void answerOpenBoxes()
+    {
+        // A box that its button did not close would be answered for ever.
+        for (int answered = 0; answered < 10 && answerOpenBox(); ++answered) {
+        }
+    }
+
 private:
-    void answerOpenBox()
+    bool answerOpenBox()
     {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
-            return;
+            return false;
         Box seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
@@ -50,6 +60,7 @@ private:
             button->click();
         else
             box->reject();
+        return true;
     }
 
     const QMessageBox::StandardButton m_answer;
