@@ -1,5 +1,8 @@
 #include "CommandRun.h"
 #include "ProgramProcess.h"
+#include "RecoveredBoard.h"
+#include "TestFiles.h"
+#include "TimersLines.h"
 #include "XTools.h"
 
 #include "storage/NoteStore.h"
@@ -108,11 +111,15 @@ private slots:
     void longDataDirectoryAnswers();
     void relativeDataDirReachesTheSameBoard();
     void quitWhileHiddenEndsTheProgram();
+    void restoreQuestionHoldsTheCommands();
+    void nobodyThereTakesTheSafeAnswer_data();
+    void nobodyThereTakesTheSafeAnswer();
     void anotherUserIsRefused();
     void unusableDataDirectoryIsShownInABox();
 
 private:
     QProcess* startBoard();
+    QProcess* startAsking(const QProcessEnvironment& environment);
     CommandRun::Result command(const QStringList& arguments);
     QJsonArray listJson();
 
@@ -620,6 +627,95 @@ void TestControlProgram::quitWhileHiddenEndsTheProgram()
     QVERIFY2(board->waitForFinished(10000), "the hidden board did not end");
     QCOMPARE(board->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(LockName)));
+}
+
+// A board started on a recovery file, with the timers file "Saved": the process once it
+// answers on its socket, or nullptr.
+QProcess* TestControlProgram::startAsking(const QProcessEnvironment& environment)
+{
+    if (!TestFiles::write(m_dir->filePath(TimersName),
+                          TimersLines::withLineEnds(TimersLines::tenLines(
+                              {TimersLines::timerLine(QStringLiteral("Saved"))}))) ||
+        !RecoveredBoard::write(m_dir->path()))
+        return nullptr;
+    auto* board = new QProcess;
+    m_processes << board;
+    board->setProcessEnvironment(environment);
+    board->start(m_program, {});
+    if (!board->waitForStarted(5000))
+        return nullptr;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired() && !QFileInfo::exists(m_dir->filePath(SocketName)))
+        QTest::qWait(20);
+    return QFileInfo::exists(m_dir->filePath(SocketName)) ? board : nullptr;
+}
+
+// While the restore question is on screen the board is not loaded: no command reads or
+// changes it, --show leaves the empty board hidden, and --quit ends the process, with both
+// files kept.
+void TestControlProgram::restoreQuestionHoldsTheCommands()
+{
+    QProcess* board = startAsking(CommandRun::environment(m_home->path(), true));
+    QVERIFY(board);
+    const QByteArray saved = readFile(m_dir->filePath(TimersName));
+    for (const QStringList& arguments :
+         {QStringList{"--list"}, QStringList{"--start", "Meeting"}, QStringList{"--report"}}) {
+        const CommandRun::Result refused = command(arguments);
+        QCOMPARE(refused.exitCode, 1);
+        QCOMPARE(refused.err, QByteArray("tallywick: the board is waiting for an answer\n"));
+        QCOMPARE(refused.out, QByteArray());
+    }
+    QCOMPARE(command({"--show"}).exitCode, 0);
+    // Asked after --show, so a window it had mapped would be there by now.
+    QCOMPARE(command({"--list"}).exitCode, 1);
+    QCOMPARE(mainWindow(board->processId()), quint64(0));
+
+    QCOMPARE(command({"--quit"}).exitCode, 0);
+    QVERIFY2(board->waitForFinished(10000), "the board stayed with its question");
+    QCOMPARE(board->exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(LockName)));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(SocketName)));
+    QCOMPARE(readFile(m_dir->filePath(TimersName)), saved);
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Tallywick.unrestored.recovery"))));
+    QVERIFY(!QFileInfo::exists(m_dir->filePath(QStringLiteral(".Tallywick.recovery"))));
+}
+
+void TestControlProgram::nobodyThereTakesTheSafeAnswer_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("windowShown");
+    QTest::newRow("the offscreen platform")
+        << QStringLiteral("QT_QPA_PLATFORM") << QStringLiteral("offscreen") << false;
+    QTest::newRow("TALLYWICK_NO_QUESTIONS=1 on a display")
+        << QStringLiteral("TALLYWICK_NO_QUESTIONS") << QStringLiteral("1") << true;
+}
+
+// Where nobody can answer, the restore question takes its safe answer at once: No, both
+// files kept, said on stderr, and the board runs on the timers file.
+void TestControlProgram::nobodyThereTakesTheSafeAnswer()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+    QFETCH(bool, windowShown);
+    QProcessEnvironment environment = CommandRun::environment(m_home->path(), true);
+    environment.insert(variable, value);
+    QProcess* board = startAsking(environment);
+    QVERIFY(board);
+
+    CommandRun::Result listed = command({"--list"});
+    QCOMPARE(listed.exitCode, 0);
+    QVERIFY2(listed.out.contains("Saved"), listed.out.constData());
+    QVERIFY(!listed.out.contains("Recovered"));
+    QVERIFY(QFileInfo::exists(m_dir->filePath(QStringLiteral("Tallywick.unrestored.recovery"))));
+    if (windowShown)
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 5000);
+
+    QCOMPARE(command({"--quit"}).exitCode, 0);
+    QVERIFY(board->waitForFinished(10000));
+    QCOMPARE(board->exitCode(), 0);
+    const QByteArray said = board->readAllStandardError();
+    QVERIFY2(said.contains("nobody is there to answer"), said.constData());
 }
 
 // Even with the socket open to everyone, the two ends talk only within one user: the
