@@ -3,9 +3,9 @@
 #include "BoardListing.h"
 #include "CommandLine.h"
 #include "CommandLineRunner.h"
-#include "CommandRules.h"
 #include "ReportCommand.h"
 
+#include "day/CommandRules.h"
 #include "day/WorkingDay.h"
 
 #include <QStringList>
@@ -73,16 +73,17 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         return {true, BoardListing::list(board, m_day.notes(), request.format), {}};
     case Command::Start:
     case Command::Stop: {
-        const CommandRules::Result result = request.command == Command::Start
-                                                ? CommandRules::start(board, request)
-                                                : CommandRules::stop(board, request);
+        const CommandRules::Result result =
+            request.command == Command::Start
+                ? CommandRules::start(m_day, request.slot, request.title)
+                : CommandRules::stop(m_day, request.slot, request.title);
         if (!result.done)
             return ControlReply::failure(result.text);
         const ControlReply reply{true, result.text + u'\n', {}};
         return request.command == Command::Stop ? recorded(reply) : reply;
     }
     case Command::StopAll:
-        CommandRules::stopAll(board);
+        CommandRules::stopAll(m_day);
         return recorded({});
     case Command::Save:
         return saved(m_day.save());

@@ -309,11 +309,58 @@ void WorkingDay::resetTimer(int slot)
     m_board.resetTimer(slot);
     if (m_autoReset)
         m_notes.eraseNote(slot);
-    else if (m_askToResetNote && m_questions)
+    else if (m_askToResetNote && !m_questions)
+        warn(QStringLiteral("Nobody is there to answer \"Reset Note Too?\": the note of row %1 "
+                            "is kept.")
+                 .arg(slot + 1));
+    else if (m_askToResetNote)
         m_questions->resetNoteToo(slot, whileOpen<bool>([this, slot](bool resetNote) {
                                       if (resetNote)
                                           m_notes.eraseNote(slot);
                                   }));
+}
+
+void WorkingDay::toggleRun(int slot)
+{
+    if (isOpen())
+        m_board.toggleRun(slot);
+}
+
+void WorkingDay::startCounting(int slot)
+{
+    const TimerSlot& timer = m_board.slot(slot);
+    if (!isOpen() || !timer.inUse || timer.ticking)
+        return;
+    // Reset while it ran, a timer still shows Stop Timer though it does not count: it is
+    // stopped first, so that it starts afresh.
+    if (timer.isRunning())
+        m_board.toggleRun(slot);
+    m_board.toggleRun(slot);
+}
+
+void WorkingDay::stopCounting(int slot)
+{
+    const TimerSlot& timer = m_board.slot(slot);
+    if (isOpen() && timer.inUse && timer.ticking)
+        m_board.toggleRun(slot);
+}
+
+void WorkingDay::deleteTimer(int slot)
+{
+    if (isOpen())
+        m_board.deleteTimer(slot);
+}
+
+void WorkingDay::setText(int slot, QString TimerSlot::*field, const QString& text)
+{
+    if (isOpen())
+        m_board.setText(slot, field, text);
+}
+
+void WorkingDay::finishTimeEdit(int slot)
+{
+    if (isOpen())
+        m_board.finishTimeEdit(slot);
 }
 
 bool WorkingDay::close(Asker asker)
@@ -400,11 +447,14 @@ bool WorkingDay::closeFromCloseBox()
 {
     if (!isOpen())
         return hasEnded();
-    if (!m_timersUnsaved || !m_questions) {
-        if (m_timersUnsaved)
-            return close(Asker::Nobody);
+    if (!m_timersUnsaved) {
         moveTo(State::Ending);
         return true;
+    }
+    if (!m_questions) {
+        warn(QStringLiteral("Nobody is there to answer \"Save the timers before closing?\": "
+                            "the timers are saved as Close saves them."));
+        return close(Asker::Nobody);
     }
     m_questions->saveBeforeClosing(
         whileOpen<DayQuestions::CloseAnswer>([this](DayQuestions::CloseAnswer answer) {

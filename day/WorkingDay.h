@@ -92,6 +92,20 @@ public:
     // Reset: the slot's time, and its note as the options say.
     void resetTimer(int slot);
 
+    // The rows' commands, which the command line's rules use too. Nothing happens before
+    // the day is open or after it ended.
+    // Start Timer or Stop Timer, as the row's button shows it.
+    void toggleRun(int slot);
+    // The slot's timer counts from now; one that counts already stays as it is.
+    void startCounting(int slot);
+    // The slot's timer stops counting; one that does not count stays as it is.
+    void stopCounting(int slot);
+    void deleteTimer(int slot);
+    // A typed time (or title) field, e.g. setText(i, &TimerSlot::hours, "2"); leaving the
+    // time boxes is finishTimeEdit().
+    void setText(int slot, QString TimerSlot::*field, const QString& text);
+    void finishTimeEdit(int slot);
+
     // Close: saves, then ends. After a failed save a person decides; for nobody the day goes
     // on. Returns whether the day ended (a person's answer may come later).
     bool close(Asker asker);

@@ -1,14 +1,18 @@
+#include "IsolatedSettings.h"
+
 #include "app/BoardListing.h"
-#include "app/CommandRules.h"
 #include "app/ControlReply.h"
 #include "app/ControlRequest.h"
 #include "board/TimerBoard.h"
+#include "day/CommandRules.h"
+#include "day/WorkingDay.h"
 #include "storage/NoteStore.h"
 #include "storage/PrintableText.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,7 +102,7 @@ bool holdsTerminalControls(const QString& text)
 
 } // namespace
 
-// The command line's rules on the board, without any window: which timer a command acts on,
+// The command line's rules on the day, without any window: which timer a command acts on,
 // what it says it did, the three forms of the list, and the lines of the channel.
 class TestCommandRules : public QObject
 {
@@ -127,19 +131,37 @@ private slots:
     void replyBytes();
 
 private:
-    std::unique_ptr<TimerBoard> m_board;
+    CommandRules::Result startRule(const ControlRequest& request)
+    {
+        return CommandRules::start(*m_day, request.slot, request.title);
+    }
+    CommandRules::Result stopRule(const ControlRequest& request)
+    {
+        return CommandRules::stop(*m_day, request.slot, request.title);
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<IsolatedSettings> m_settings;
+    std::unique_ptr<WorkingDay> m_day;
+    TimerBoard* m_board = nullptr;
 };
 
 void TestCommandRules::init()
 {
-    m_board = std::make_unique<TimerBoard>();
+    m_day.reset();
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_settings = std::make_unique<IsolatedSettings>();
+    QVERIFY(m_dir->isValid() && m_settings->isValid());
+    m_day = std::make_unique<WorkingDay>(m_dir->path(), m_settings->store());
+    m_board = &m_day->board();
     m_board->setClock([] { return Morning; });
+    m_day->startUp();
 }
 
 void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
 {
     m_board->addTimer(QStringLiteral("Mail"));
-    const CommandRules::Result added = CommandRules::start(*m_board, start("Report"));
+    const CommandRules::Result added = startRule(start("Report"));
     QVERIFY(added.done);
     QCOMPARE(added.text, QStringLiteral("Added \"Report\" in slot 1 and started it."));
     QCOMPARE(m_board->lastIndex(), 1);
@@ -147,13 +169,13 @@ void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
     QVERIFY(!m_board->slot(0).ticking);
 
     // Again: the same slot, still running, nothing added.
-    const CommandRules::Result again = CommandRules::start(*m_board, start("Report"));
+    const CommandRules::Result again = startRule(start("Report"));
     QVERIFY(again.done);
     QCOMPARE(again.text, QStringLiteral("\"Report\" in slot 1 counts already."));
     QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     // Titles are compared exactly: another case is another timer.
-    QVERIFY(CommandRules::start(*m_board, start("report")).done);
+    QVERIFY(startRule(start("report")).done);
     QCOMPARE(m_board->lastIndex(), 2);
 }
 
@@ -163,7 +185,7 @@ void TestCommandRules::startOfAResetRunningTimerEndsRunning()
     m_board->toggleRun(slot);
     m_board->resetTimer(slot);
     QVERIFY(!m_board->slot(slot).ticking);
-    QVERIFY(CommandRules::start(*m_board, start("Report")).done);
+    QVERIFY(startRule(start("Report")).done);
     QVERIFY(m_board->slot(slot).ticking);
 }
 
@@ -172,12 +194,16 @@ void TestCommandRules::startOnAFullBoardFails()
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_board->addTimer(QStringLiteral("T%1").arg(i));
     QVERIFY(!m_board->canAdd());
-    const CommandRules::Result result = CommandRules::start(*m_board, start("New"));
+    QSignalSpy announced(m_day.get(), &WorkingDay::announcement);
+    const CommandRules::Result result = startRule(start("New"));
+    // Through the day, as Add Timer goes: a screen reader hears why, as for the button.
+    QCOMPARE(announced.count(), 1);
+    QCOMPARE(announced.first().first().toString(), QStringLiteral("The board is full"));
     QVERIFY(!result.done);
     QVERIFY(result.text.contains(QLatin1String("full")));
     QVERIFY(result.text.contains(QLatin1String("\"New\"")));
     // An existing title still starts on a full board.
-    QVERIFY(CommandRules::start(*m_board, start("T9")).done);
+    QVERIFY(startRule(start("T9")).done);
     QVERIFY(m_board->slot(9).ticking);
 }
 
@@ -242,9 +268,8 @@ void TestCommandRules::timersSharingATitle()
             m_board->toggleRun(i * 2);
     }
 
-    const CommandRules::Result result = request.command == ControlRequest::Command::Start
-                                            ? CommandRules::start(*m_board, request)
-                                            : CommandRules::stop(*m_board, request);
+    const CommandRules::Result result =
+        request.command == ControlRequest::Command::Start ? startRule(request) : stopRule(request);
     QCOMPARE(result.done, done);
     QCOMPARE(result.text, text);
     QCOMPARE((QList<bool>{m_board->slot(0).ticking, m_board->slot(2).ticking}), countingAfter);
@@ -255,16 +280,16 @@ void TestCommandRules::timersSharingATitle()
 void TestCommandRules::stopAllLeavesStoppedTimersAsTheyAre()
 {
     for (const char* title : {"A", "B", "C"})
-        CommandRules::start(*m_board, start(QString::fromLatin1(title)));
-    QVERIFY(CommandRules::stop(*m_board, stop("B")).done);
+        startRule(start(QString::fromLatin1(title)));
+    QVERIFY(stopRule(stop("B")).done);
     QVERIFY(!m_board->slot(1).ticking);
     const QString stoppedAt = m_board->slot(1).stopTime;
     // Stopping a stopped timer changes nothing, not even its stop time, and is not done.
     m_board->setClock([] { return Morning.addSecs(60); });
-    QVERIFY(!CommandRules::stop(*m_board, stop("B")).done);
+    QVERIFY(!stopRule(stop("B")).done);
     QCOMPARE(m_board->slot(1).stopTime, stoppedAt);
 
-    CommandRules::stopAll(*m_board);
+    CommandRules::stopAll(*m_day);
     for (int i = 0; i < 3; ++i)
         QVERIFY2(!m_board->slot(i).ticking, qPrintable(QString::number(i)));
     QCOMPARE(m_board->slot(1).stopTime, stoppedAt);
@@ -304,7 +329,7 @@ void TestCommandRules::listForms()
     QVERIFY(notes.write(0, NoteStore::emptyNote()));
     const int slot = m_board->addTimer(title);
     QCOMPARE(slot, 1);
-    CommandRules::start(*m_board, start(title));
+    startRule(start(title));
     m_board->setText(slot, &TimerSlot::minutes, QStringLiteral("2"));
     m_board->tick(slot);
     if (!note.isNull())
@@ -438,7 +463,7 @@ void TestCommandRules::textShowsControlCharactersAsEscapes()
     QFETCH(QString, shown);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const CommandRules::Result added = CommandRules::start(*m_board, start(title));
+    const CommandRules::Result added = startRule(start(title));
     QCOMPARE(added.text, QStringLiteral("Added \"%1\" in slot 0 and started it.").arg(shown));
     const QString text = listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Text);
     QVERIFY2(text.startsWith(QStringLiteral("0  ") + shown + QStringLiteral("  0:00:00  ")),

@@ -1,8 +1,7 @@
 #include "CommandRules.h"
 
+#include "WorkingDay.h"
 #include "storage/PrintableText.h"
-
-#include "board/TimerBoard.h"
 
 #include <QList>
 #include <QStringList>
@@ -51,20 +50,12 @@ std::optional<Result> unusedSlot(const TimerBoard& board, int slot)
     return std::nullopt;
 }
 
-// As the run button: a timer reset while it ran keeps its Stop Timer button, so the first
-// press stops it and the second starts it.
-void pressUntilCounting(TimerBoard& board, int slot)
+Result startSlot(WorkingDay& day, int slot)
 {
-    for (int press = 0; press < 2 && !board.slot(slot).ticking; ++press)
-        board.toggleRun(slot);
-}
-
-Result startSlot(TimerBoard& board, int slot)
-{
-    const QString title = quoted(board.slot(slot).title);
-    if (board.slot(slot).ticking)
+    const QString title = quoted(day.board().slot(slot).title);
+    if (day.board().slot(slot).ticking)
         return {true, QStringLiteral("%1 in %2 counts already.").arg(title, slotWords({slot}))};
-    pressUntilCounting(board, slot);
+    day.startCounting(slot);
     return {true, QStringLiteral("Started %1 in %2.").arg(title, slotWords({slot}))};
 }
 
@@ -72,64 +63,65 @@ Result startSlot(TimerBoard& board, int slot)
 
 namespace CommandRules {
 
-Result start(TimerBoard& board, const ControlRequest& request)
+Result start(WorkingDay& day, int slot, const QString& title)
 {
-    if (request.slot >= 0) {
-        if (const std::optional<Result> unused = unusedSlot(board, request.slot))
+    const TimerBoard& board = day.board();
+    if (slot >= 0) {
+        if (const std::optional<Result> unused = unusedSlot(board, slot))
             return *unused;
-        return startSlot(board, request.slot);
+        return startSlot(day, slot);
     }
-    if (request.title.trimmed().isEmpty())
+    if (title.trimmed().isEmpty())
         return failure(QStringLiteral("A timer needs a title that is not blank."));
-    const QList<int> titled = slotsTitled(board, request.title);
-    for (int slot : titled) {
-        if (board.slot(slot).ticking)
-            return startSlot(board, slot);
+    const QList<int> titled = slotsTitled(board, title);
+    for (int found : titled) {
+        if (board.slot(found).ticking)
+            return startSlot(day, found);
     }
     if (!titled.isEmpty())
-        return startSlot(board, titled.constFirst());
-    const int added = board.addTimer(request.title);
+        return startSlot(day, titled.constFirst());
+    const int added = day.addTimer(title);
     if (added < 0)
         return failure(QStringLiteral("The board is full: no timer titled %1 can be added.")
-                           .arg(quoted(request.title)));
-    pressUntilCounting(board, added);
-    return {true, QStringLiteral("Added %1 in %2 and started it.")
-                      .arg(quoted(request.title), slotWords({added}))};
+                           .arg(quoted(title)));
+    day.startCounting(added);
+    return {
+        true,
+        QStringLiteral("Added %1 in %2 and started it.").arg(quoted(title), slotWords({added}))};
 }
 
-Result stop(TimerBoard& board, const ControlRequest& request)
+Result stop(WorkingDay& day, int slot, const QString& title)
 {
+    const TimerBoard& board = day.board();
     QList<int> candidates;
-    if (request.slot >= 0) {
-        if (const std::optional<Result> unused = unusedSlot(board, request.slot))
+    if (slot >= 0) {
+        if (const std::optional<Result> unused = unusedSlot(board, slot))
             return *unused;
-        candidates << request.slot;
+        candidates << slot;
     } else {
-        candidates = slotsTitled(board, request.title);
+        candidates = slotsTitled(board, title);
         if (candidates.isEmpty())
-            return failure(QStringLiteral("No timer is titled %1.").arg(quoted(request.title)));
+            return failure(QStringLiteral("No timer is titled %1.").arg(quoted(title)));
     }
     QList<int> stopped;
-    for (int slot : std::as_const(candidates)) {
-        if (board.slot(slot).ticking) {
-            board.toggleRun(slot);
-            stopped << slot;
+    for (int candidate : std::as_const(candidates)) {
+        if (board.slot(candidate).ticking) {
+            day.stopCounting(candidate);
+            stopped << candidate;
         }
     }
     // Not done, as every command that finds nothing to do says.
     if (stopped.isEmpty())
         return failure(
             QStringLiteral("%1 is not counting").arg(board.slot(candidates.constFirst()).title));
-    const QString title = quoted(board.slot(candidates.constFirst()).title);
-    return {true, QStringLiteral("Stopped %1 in %2.").arg(title, slotWords(stopped))};
+    return {true, QStringLiteral("Stopped %1 in %2.")
+                      .arg(quoted(board.slot(candidates.constFirst()).title), slotWords(stopped))};
 }
 
-void stopAll(TimerBoard& board)
+void stopAll(WorkingDay& day)
 {
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        if (board.slot(i).inUse && board.slot(i).ticking)
-            board.toggleRun(i);
-    }
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        day.stopCounting(i);
 }
 
 } // namespace CommandRules
