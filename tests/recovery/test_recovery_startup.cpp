@@ -3,10 +3,9 @@
 
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "RecoveredBoard.h"
 #include "TestFiles.h"
 #include "TimersLines.h"
-#include "storage/RecoveryFile.h"
-#include "storage/RecoveryState.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -20,20 +19,9 @@ using namespace TimersLines;
 
 namespace {
 
-const QDateTime RecordedAt(QDate(2011, 3, 14), QTime(11, 22, 33));
-
 void writeRecovery(const QString& directory)
 {
-    RecoveryState state;
-    state.when = RecordedAt;
-    state.timers[0] = {QStringLiteral("Recovered"),   QStringLiteral("01"),
-                       QStringLiteral("02"),          QStringLiteral("03"),
-                       QStringLiteral("14 Mar 2011"), QStringLiteral("09:00:00"),
-                       QStringLiteral("0"),           true};
-    state.noteSlot = 0;
-    state.noteText = QStringLiteral("typed note");
-    RecoveryFile file(directory);
-    QVERIFY(file.write(state.encode()));
+    QVERIFY(RecoveredBoard::write(directory));
 }
 
 bool questionOnScreen()
