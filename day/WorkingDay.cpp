@@ -298,7 +298,7 @@ void WorkingDay::show()
 {
     if (isOpen())
         emit showRequested();
-    else if (m_state == State::AskingAboutRecovery)
+    else if (m_state == State::AskingAboutRecovery && m_questions)
         m_questions->raiseQuestions();
 }
 

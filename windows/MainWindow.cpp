@@ -106,6 +106,8 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // A box of its own (the start-up's) would outlive the window.
+    withdrawQuestions();
     m_day.setQuestions(nullptr);
 }
 
@@ -281,7 +283,8 @@ void MainWindow::withdrawQuestions()
             continue;
         // Gone unanswered: the day takes the safe answer itself.
         disconnect(box, &QDialog::finished, this, nullptr);
-        box->close();
+        box->hide();
+        box->deleteLater();
     }
 }
 
