@@ -47,29 +47,34 @@ void WorkingDay::recordCorrection(int slot, qint64 seconds)
         HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
 }
 
-// The records that wait go first, one by one, so none is written twice or out of order.
 void WorkingDay::appendToHistory(const HistoryRecord& record)
 {
     const bool wasWritten = m_pendingHistory.isEmpty();
     m_pendingHistory.append(record);
+    // A person is told once, until the history can be written again.
+    if (!writePendingHistory() && wasWritten && isOpen() && m_questions)
+        m_questions->tell(m_historyFailure, {});
+}
+
+// The records that wait go first, one by one, so none is written twice or out of order.
+bool WorkingDay::writePendingHistory()
+{
     QString failure;
     while (!m_pendingHistory.isEmpty()) {
-        if (!m_history.append({m_pendingHistory.constFirst()}, &failure))
-            break;
+        if (!m_history.append({m_pendingHistory.constFirst()}, &failure)) {
+            // Said each time on stderr: every line not written is time the reports miss.
+            m_historyFailure =
+                QStringLiteral("A line of the history could not be written: %1; it is "
+                               "kept and written with the next one.")
+                    .arg(failure);
+            qWarning("%s: %s", qPrintable(ProgramNames::programName()),
+                     qPrintable(m_historyFailure));
+            return false;
+        }
         m_pendingHistory.removeFirst();
     }
-    if (m_pendingHistory.isEmpty()) {
-        m_historyFailure.clear();
-        return;
-    }
-    // Said each time on stderr: every line that is not written is time the reports miss.
-    m_historyFailure = QStringLiteral("A line of the history could not be written: %1; it is "
-                                      "kept and written with the next one.")
-                           .arg(failure);
-    qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
-    // A person is told once, until the history can be written again.
-    if (wasWritten && isOpen() && m_questions)
-        m_questions->tell(m_historyFailure, {});
+    m_historyFailure.clear();
+    return true;
 }
 
 bool WorkingDay::isAsking() const
@@ -211,6 +216,8 @@ DayQuestions* WorkingDay::person(Asker asker) const
 
 bool WorkingDay::saveFiles()
 {
+    if (!m_pendingHistory.isEmpty())
+        writePendingHistory();
     const bool saved = m_timersFile.save(m_board);
     if (saved) {
         m_timersUnsaved = false;

@@ -120,7 +120,7 @@ public:
     // Every finished run and every correction of a time is appended to the history; why
     // the last append failed, or nothing.
     // A record that could not be written waits, in order, and is written before the next
-    // one; pendingHistory() counts them.
+    // one or at the next save; pendingHistory() counts them.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
     qsizetype pendingHistory() const { return m_pendingHistory.size(); }
@@ -175,6 +175,7 @@ private:
     bool tellSettingsFailure(Asker asker, std::function<void()> dismissed = {});
     DayQuestions* person(Asker asker) const;
     void appendToHistory(const HistoryRecord& record);
+    bool writePendingHistory();
     bool saveAndTell(Asker asker);
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);

@@ -373,7 +373,11 @@ void TestDayQuestions::stopSaysWhenTheHistoryCannotTakeTheRun()
     QCOMPARE(d.day->pendingHistory(), 2);
     QCOMPARE(d.person.told.size(), 1);
 
+    // Room again: a save writes what waits.
     QVERIFY(QDir().rmdir(historyPath));
+    QCOMPARE(d.command({QStringLiteral("--save")}).exitStatus(), 0);
+    QCOMPARE(d.day->pendingHistory(), 0);
+    QCOMPARE(d.history().trimmed().split('\n').size(), 3);
     QCOMPARE(d.command({QStringLiteral("--start"), QStringLiteral("Report")}).exitStatus(), 0);
     d.tick(0, 2);
     const ControlReply written = d.command({QStringLiteral("--stop"), QStringLiteral("Report")});
