@@ -50,6 +50,7 @@ void TestMainWindowPrinting::printWithoutPrinter()
     MainWindow& form = w.start();
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(w.find<QPushButton>(Layout::Main::printButton), Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().title, QStringLiteral("Tallywick"));
     QVERIFY(answerer.boxes().first().text.contains(QStringLiteral("printer")));

@@ -480,18 +480,19 @@ bool MainWindow::printWindow(QPrinter& printer)
 
 void MainWindow::printCommand()
 {
+    // Open boxes, as the day's are: the board goes on while the person reads.
     if (QPrinterInfo::defaultPrinter().isNull()) {
-        QMessageBox::information(this, ProgramNames::programName(),
-                                 tr("There is no printer to print on. "
-                                    "Install a printer and make it the default."));
+        ask(QMessageBox::Information,
+            tr("There is no printer to print on. Install a printer and make it the default."),
+            QMessageBox::Ok, QMessageBox::Ok, {});
         return;
     }
     QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
     if (printWindow(printer))
         m_announcer->say(tr("Printed"));
     else
-        QMessageBox::warning(this, ProgramNames::programName(),
-                             tr("The window could not be printed."));
+        ask(QMessageBox::Warning, tr("The window could not be printed."), QMessageBox::Ok,
+            QMessageBox::Ok, {});
 }
 
 // The window's close box: with something unsaved the person is asked first. At the end of
