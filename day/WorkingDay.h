@@ -17,12 +17,12 @@
 #include <array>
 #include <functional>
 
+struct RecoveryState;
+
 // The day being tracked on one data directory: the board, its timers file, its notes and
 // the two options, and the rules for saving and ending. Every front end goes through it:
 // the main window, the control channel, a signal, the end of the session. None of them
 // saves or ends anything on its own.
-struct RecoveryState;
-
 class WorkingDay : public QObject
 {
     Q_OBJECT
@@ -118,9 +118,9 @@ public:
     bool hasEnded() const { return m_state >= State::Ending; }
 
     // Every finished run and every correction of a time is appended to the history; why
-    // the last append failed, or nothing.
-    // A record that could not be written waits, in order, and is written before the next
-    // one or at the next save; pendingHistory() counts them.
+    // the last append failed, or nothing. A record that could not be written waits, in
+    // order, and is written before the next one or at the next save; pendingHistory()
+    // counts them.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
     qsizetype pendingHistory() const { return m_pendingHistory.size(); }
@@ -152,7 +152,7 @@ public:
     bool answerAway(AwayTracker::Answer answer);
 
 signals:
-    // The board is loaded: the windows show it.
+    // The board is loaded: the windows show it (MainWindow::showCentred).
     void opened();
     void optionsChanged();
     void hideRequested();
