@@ -44,8 +44,8 @@ ControlReply ControlDispatcher::handleCommandLine(const QStringList& arguments)
             0};
 }
 
-// A command that ended a run is not done when the run could not reach the history: the
-// day keeps it for the next append.
+// A command that ended a run or corrected a time is not done when the record could not
+// reach the history: the day keeps it for the next append.
 ControlReply ControlDispatcher::recorded(ControlReply reply)
 {
     if (m_day.pendingHistory() == 0)
@@ -111,7 +111,8 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         if (!m_day.answerAway(request.answer))
             return ControlReply::failure(
                 QStringLiteral("No question about a time away is waiting."));
-        return {};
+        // Its corrections, and with remove-stop the runs it ends, go to the history.
+        return recorded({});
     }
     return ControlReply::failure(QStringLiteral("The request is not understood."));
 }
