@@ -1,5 +1,7 @@
 #include "FrontEnd.h"
 
+#include "ControlLimits.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -20,14 +22,15 @@
 
 namespace {
 
-// These follow the names of AppNames and ProgramNames, and ControlClient's timing.
+// These follow the names of AppNames and ProgramNames.
 const char* const BoardName = "tallywick-board";
 const char* const SocketName = ".Tallywick.socket";
 const char* const DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
 const char* const ProgramName = "Tallywick";
-constexpr int AnswerTimeoutMs = 5000;
-constexpr int AnswerTravelMs = 500;
-constexpr size_t MaxHeadSize = 4096;
+using ControlLimits::AnswerTimeoutMs;
+using ControlLimits::AnswerTravelMs;
+using ControlLimits::MaxTextsSize;
+using ControlLimits::WholeAnswerTimeoutMs;
 
 std::string directoryOf(const std::string& path)
 {
@@ -198,7 +201,7 @@ long long monotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A whole number after "key": in the first line, or -1.
+// A whole number after "key": in the first line, or -1 (also for one beyond long long).
 long long headNumber(const std::string& head, const char* key)
 {
     const std::string field = std::string("\"") + key + "\":";
@@ -206,8 +209,9 @@ long long headNumber(const std::string& head, const char* key)
     if (at == std::string::npos)
         return -1;
     char* end = nullptr;
+    errno = 0;
     const long long value = std::strtoll(head.c_str() + at + field.size(), &end, 10);
-    return end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
+    return errno == 0 && end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -260,8 +264,8 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    const auto remainingMs = [began] {
-        const long long left = began + AnswerTimeoutMs - monotonicMs();
+    const auto remainingMs = [began](int timeoutMs = AnswerTimeoutMs) {
+        const long long left = began + timeoutMs - monotonicMs();
         return left > 0 ? int(left) : 0;
     };
     while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
@@ -275,7 +279,7 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         peer.uid != ::getuid())
         return Sent::NotSent;
 
-    const auto fail = [&](const char* why) {
+    const auto fail = [&](const std::string& why) {
         const std::string line = std::string("tallywick: ") + socketPath + ": " + why + "\n";
         writeAll(STDERR_FILENO, line.data(), line.size());
         *exitCode = 1;
@@ -318,7 +322,7 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
             return fail("the running Tallywick closed the connection without an answer");
         in.append(chunk, size_t(n));
         end = in.find('\n');
-        if (end == std::string::npos && in.size() > MaxHeadSize)
+        if (end == std::string::npos && in.size() > size_t(ControlLimits::MaxHeadSize))
             return fail("the answer is not understood");
     }
     const std::string head = in.substr(0, end);
@@ -330,14 +334,18 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     in.erase(0, end + 1);
 
     // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
-    // hold up the board.
+    // hold up the board. Their sizes are checked before they are added.
+    if (outSize > MaxTextsSize || errSize > MaxTextsSize - outSize)
+        return fail(("the answer is larger than " + std::to_string(MaxTextsSize >> 20) +
+                     " MiB, more than Tallywick ever sends"));
     const size_t size = size_t(outSize + errSize);
     if (in.size() > size)
         return fail("the answer is not understood");
     in.reserve(std::min<size_t>(size, size_t(64) << 20));
     while (in.size() < size) {
-        if (!wait(POLLIN, AnswerTimeoutMs))
-            return fail("the answer stopped coming");
+        if (!wait(POLLIN, remainingMs(WholeAnswerTimeoutMs)))
+            return fail(("the answer did not come whole within " +
+                         std::to_string(WholeAnswerTimeoutMs / 1000) + " s"));
         const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;

@@ -9,11 +9,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <sys/socket.h>
@@ -59,6 +61,12 @@ public:
         HangsUp,
         AnswersGarbage,
         AnswersWithoutLineEnd,
+        // A first line that promises a terabyte, then bytes for as long as anyone reads.
+        AnswersEndlessly,
+        // A first line that promises 100 bytes, then one a second.
+        AnswersByTheByte,
+        // A first line whose sizes add up to more than a long long holds.
+        AnswersBeyondAnyNumber,
     };
 
     FakePeer(const QString& path, Behaviour behaviour) : m_behaviour(behaviour)
@@ -93,10 +101,22 @@ private:
             char request[256];
             if (::read(client, request, sizeof request) < 0) {
             }
-            const char* answer = m_behaviour == AnswersGarbage          ? "}{ not json\n"
-                                 : m_behaviour == AnswersWithoutLineEnd ? "{\"done\":true"
-                                                                        : "";
-            if (::write(client, answer, qstrlen(answer)) < 0) {
+            const char* answer =
+                m_behaviour == AnswersGarbage          ? "}{ not json\n"
+                : m_behaviour == AnswersWithoutLineEnd ? "{\"done\":true"
+                : m_behaviour == AnswersEndlessly ? "{\"exit\":0,\"out\":1000000000000,\"err\":0}\n"
+                : m_behaviour == AnswersByTheByte ? "{\"exit\":0,\"out\":100,\"err\":0}\n"
+                : m_behaviour == AnswersBeyondAnyNumber
+                    ? "{\"exit\":0,\"out\":9223372036854775807,\"err\":1}\nx"
+                    : "";
+            bool open = ::send(client, answer, qstrlen(answer), MSG_NOSIGNAL) >= 0;
+            // Until the client hangs up.
+            const QByteArray bytes(64 * 1024, 'x');
+            while (open && m_behaviour == AnswersEndlessly)
+                open = ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) > 0;
+            for (int i = 0; open && m_behaviour == AnswersByTheByte && i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                open = ::send(client, "x", 1, MSG_NOSIGNAL) == 1;
             }
             ::close(client);
         }
@@ -476,21 +496,32 @@ void TestCommandLine::brokenPeerGivesAClearError_data()
     QTest::newRow("answers garbage") << int(FakePeer::AnswersGarbage) << "not understood";
     QTest::newRow("answer cut short")
         << int(FakePeer::AnswersWithoutLineEnd) << "without an answer";
+    QTest::newRow("answer of a terabyte, streamed")
+        << int(FakePeer::AnswersEndlessly) << "larger than 512 MiB";
+    QTest::newRow("answer a byte a second")
+        << int(FakePeer::AnswersByTheByte) << "did not come whole within 15 s";
+    // The window program's client takes no size beyond 2^53 at all.
+    QTest::newRow("answer sizes beyond any number")
+        << int(FakePeer::AnswersBeyondAnyNumber) << "larger than 512 MiB|not understood";
 }
 
-// Whatever listens on the socket, a command ends with one line saying what went wrong.
+// Whatever listens on the socket, a command ends in bounded time and memory with one line
+// saying what went wrong, whichever of the two clients sends it: the front end, or the window
+// program for a command line the front end leaves to it.
 void TestCommandLine::brokenPeerGivesAClearError()
 {
     QFETCH(int, behaviour);
     QFETCH(QString, message);
     const FakePeer peer(m_dir->filePath(SocketName), FakePeer::Behaviour(behaviour));
     QVERIFY(peer.isListening());
-    for (const QStringList& command : {QStringList{"--save"}, QStringList{"--list"}}) {
-        const CommandRun::Result result = CommandRun::run(m_program, command, environment());
+    const QRegularExpression said(QStringLiteral("^tallywick: .*(%1)").arg(message));
+    for (const QStringList& command :
+         {QStringList{"--save"}, QStringList{"--list"}, QStringList{"--start", "--data-dir"}}) {
+        const CommandRun::Result result = CommandRun::run(m_program, command, environment(), 60000);
         QVERIFY2(result.finished, "the command waited for ever");
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.err.count('\n'), 1);
-        QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+        QVERIFY2(said.match(QString::fromUtf8(result.err)).hasMatch(), result.err.constData());
         QVERIFY(result.err.contains(QFile::encodeName(m_dir->filePath(SocketName))));
         QVERIFY(result.out.isEmpty());
     }
