@@ -1,6 +1,7 @@
 #include "FrontEnd.h"
 
 #include "ControlLimits.h"
+#include "UserDataHome.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -68,12 +69,6 @@ std::string cleanPath(const std::string& path)
     return clean.empty() ? std::string("/") : clean;
 }
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 bool takesValue(const std::string& name)
 {
     for (const char* option :
@@ -136,7 +131,8 @@ std::optional<std::string> givenDataDir(int argc, char* argv[])
 }
 
 // As DataDirectory::resolve: the directory given, else beside a portable copy, else the
-// user's data directory for an installed one (bin/ beside share/applications/).
+// user's data directory for an installed one (bin/ beside share/applications/); empty when
+// an installed one has none.
 std::string dataDirectory(int argc, char* argv[], const std::string& executable, bool* given)
 {
     const std::optional<std::string> explicitDir = givenDataDir(argc, argv);
@@ -148,12 +144,8 @@ std::string dataDirectory(int argc, char* argv[], const std::string& executable,
                            isFile(bin + "/../" + DesktopEntry);
     if (!installed)
         return bin;
-    std::string data = environment("XDG_DATA_HOME");
-    if (data.empty()) {
-        const std::string home = environment("HOME");
-        data = (home.empty() ? std::string() : home) + "/.local/share";
-    }
-    return cleanPath(data + '/' + ProgramName);
+    const std::string data = UserDataHome::of(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return data.empty() ? data : cleanPath(data + '/' + ProgramName);
 }
 
 bool isValidUtf8(const std::string& text)
@@ -388,6 +380,10 @@ int run(int argc, char* argv[])
     const std::string executable(resolved, size_t(length));
     bool given = false;
     const std::string dataDir = dataDirectory(argc, argv, executable, &given);
+    if (dataDir.empty() && !given) {
+        std::fprintf(stderr, "tallywick: %s\n", UserDataHome::NoPlace);
+        return 1;
+    }
 
     // 1. A running board reads the command line and answers.
     int exitCode = 0;

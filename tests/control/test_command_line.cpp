@@ -1,4 +1,5 @@
 #include "CommandRun.h"
+#include "TestFiles.h"
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -144,6 +145,8 @@ private slots:
     void usageErrorsExitTwo();
     void dataDirectoryFollowsTheLayout_data();
     void dataDirectoryFollowsTheLayout();
+    void installedCopyWithoutAHomeRefuses_data();
+    void installedCopyWithoutAHomeRefuses();
     void unusableDataDirectoryIsReportedOnce_data();
     void unusableDataDirectoryIsReportedOnce();
     void lockThatIsNotAFileIsReported();
@@ -266,19 +269,38 @@ void TestCommandLine::dataDirectoryFollowsTheLayout_data()
     QTest::addColumn<QString>("executable"); // inside the case's directory
     QTest::addColumn<bool>("desktopEntry");  // share/applications/... beside bin
     QTest::addColumn<QString>("dataDirOption");
-    QTest::addColumn<QString>("expected"); // $DATA is the user's data directory
+    QTest::addColumn<QString>("expected");    // $DATA is the user's data directory, $HOME its home
+    QTest::addColumn<QString>("xdgDataHome"); // "unchanged": $DATA
+    QTest::addColumn<bool>("windowProgram");  // run the window program beside, not the front end
 
-    QTest::newRow("portable: beside the executable") << "tallywick" << false << QString() << "";
+    QTest::newRow("portable: beside the executable")
+        << "tallywick" << false << QString() << "" << QStringLiteral("unchanged") << false;
     QTest::newRow("installed: the user's data directory")
-        << "bin/tallywick" << true << QString() << "$DATA/Tallywick";
+        << "bin/tallywick" << true << QString() << "$DATA/Tallywick" << QStringLiteral("unchanged")
+        << false;
     QTest::newRow("bin without the desktop entry is portable")
-        << "bin/tallywick" << false << QString() << "bin";
+        << "bin/tallywick" << false << QString() << "bin" << QStringLiteral("unchanged") << false;
     QTest::newRow("desktop entry but no bin is portable")
-        << "usr/tallywick" << true << QString() << "usr";
-    QTest::newRow("--data-dir on a portable copy") << "tallywick" << false << "elsewhere"
-                                                   << "elsewhere";
-    QTest::newRow("--data-dir on an installed copy") << "bin/tallywick" << true << "elsewhere"
-                                                     << "elsewhere";
+        << "usr/tallywick" << true << QString() << "usr" << QStringLiteral("unchanged") << false;
+    QTest::newRow("--data-dir on a portable copy")
+        << "tallywick" << false << "elsewhere"
+        << "elsewhere" << QStringLiteral("unchanged") << false;
+    QTest::newRow("--data-dir on an installed copy")
+        << "bin/tallywick" << true << "elsewhere"
+        << "elsewhere" << QStringLiteral("unchanged") << false;
+
+    QTest::newRow("installed window program: the user's data directory")
+        << "bin/tallywick" << true << QString() << "$DATA/Tallywick" << QStringLiteral("unchanged")
+        << true;
+    for (const bool windowProgram : {false, true}) {
+        const char* const who = windowProgram ? "window program" : "front end";
+        QTest::addRow("installed %s, relative XDG_DATA_HOME: the home's", who)
+            << "bin/tallywick" << true << QString() << "$HOME/.local/share/Tallywick"
+            << QStringLiteral("relative/data") << windowProgram;
+        QTest::addRow("installed %s, empty XDG_DATA_HOME: the home's", who)
+            << "bin/tallywick" << true << QString() << "$HOME/.local/share/Tallywick" << QString()
+            << windowProgram;
+    }
 }
 
 // --help names the directory, and --list reads the board saved there.
@@ -288,10 +310,18 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     QFETCH(bool, desktopEntry);
     QFETCH(QString, dataDirOption);
     QFETCH(QString, expected);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(bool, windowProgram);
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
-    const QString program = prefix.filePath(executable);
-    QVERIFY(ProgramProcess::copyProgram(Program, program));
+    const QString frontEnd = prefix.filePath(executable);
+    QVERIFY(ProgramProcess::copyProgram(Program, frontEnd));
+    const QString program =
+        windowProgram ? QFileInfo(frontEnd).absoluteDir().filePath(ProgramProcess::BoardProgramName)
+                      : frontEnd;
+    QProcessEnvironment environment = this->environment();
+    if (xdgDataHome != QLatin1String("unchanged"))
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
     if (desktopEntry) {
         const QString entry =
             QFileInfo(program).absolutePath() +
@@ -303,6 +333,7 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     }
     QString expectedPath = expected;
     expectedPath.replace(QLatin1String("$DATA"), m_home.filePath(QStringLiteral("data")));
+    expectedPath.replace(QLatin1String("$HOME"), m_home.path());
     if (!expectedPath.startsWith(u'/'))
         expectedPath = QDir::cleanPath(prefix.filePath(expectedPath));
 
@@ -310,17 +341,71 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     if (!dataDirOption.isEmpty())
         options << QStringLiteral("--data-dir") << prefix.filePath(dataDirOption);
     const CommandRun::Result help =
-        CommandRun::run(program, options + QStringList{"--help"}, environment());
+        CommandRun::run(program, options + QStringList{"--help"}, environment);
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.out.contains("Data directory: " + QFile::encodeName(expectedPath) + "\n"),
              help.out.constData());
 
     QVERIFY(saveBoard(expectedPath, QStringLiteral("Saved here"), QStringLiteral("its note")));
     const CommandRun::Result list =
-        CommandRun::run(program, options + QStringList{"--list"}, environment());
+        CommandRun::run(program, options + QStringList{"--list"}, environment);
     QCOMPARE(list.exitCode, 0);
     QVERIFY2(list.out.contains("Saved here"), list.out.constData());
     QVERIFY(list.out.contains("its note"));
+}
+
+void TestCommandLine::installedCopyWithoutAHomeRefuses_data()
+{
+    QTest::addColumn<QString>("home"); // "unset" for none at all
+    QTest::addColumn<QString>("xdgDataHome");
+    QTest::addColumn<bool>("windowProgram");
+    for (const bool windowProgram : {false, true}) {
+        const char* const who = windowProgram ? "window program" : "front end";
+        QTest::addRow("%s, HOME and XDG_DATA_HOME empty", who) << ""
+                                                               << "" << windowProgram;
+        QTest::addRow("%s, HOME unset, XDG_DATA_HOME relative", who) << "unset"
+                                                                     << "data" << windowProgram;
+        QTest::addRow("%s, HOME relative, XDG_DATA_HOME unset", who) << "home"
+                                                                     << "unset" << windowProgram;
+    }
+}
+
+// With no absolute place for the user's data, an installed copy says so and does nothing,
+// rather than keep the data under "/" or the current directory.
+void TestCommandLine::installedCopyWithoutAHomeRefuses()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(bool, windowProgram);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString frontEnd = prefix.filePath(QStringLiteral("bin/tallywick"));
+    QVERIFY(ProgramProcess::copyProgram(Program, frontEnd));
+    const QString entry =
+        prefix.filePath(QStringLiteral("share/applications/org.tallywick.Tallywick.desktop"));
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    QVERIFY(TestFiles::write(entry, "[Desktop Entry]\nType=Application\nName=Tallywick\n"));
+    const QString program =
+        windowProgram ? prefix.filePath(QStringLiteral("bin/") + ProgramProcess::BoardProgramName)
+                      : frontEnd;
+    QProcessEnvironment environment = offscreenEnvironment();
+    for (const auto& [name, value] : {std::pair{QStringLiteral("HOME"), home},
+                                      std::pair{QStringLiteral("XDG_DATA_HOME"), xdgDataHome}}) {
+        if (value == QLatin1String("unset"))
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    const QStringList before = entries(prefix.path());
+    for (const QStringList& command : {QStringList{"--list"}, QStringList{}}) {
+        const CommandRun::Result result = CommandRun::run(program, command, environment);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("no data directory; name one with --data-dir"),
+                 result.err.constData());
+        QVERIFY(result.out.isEmpty());
+    }
+    QCOMPARE(entries(prefix.path()), before);
 }
 
 void TestCommandLine::unusableDataDirectoryIsReportedOnce_data()
