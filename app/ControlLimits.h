@@ -14,6 +14,11 @@ constexpr int AnswerTravelMs = 500;
 // has the texts ready before it sends the first line, and a local socket carries the
 // largest in about a second.
 constexpr int WholeAnswerTimeoutMs = 15000;
+// The longest request line the board accepts, its end included: room for any title a
+// user types. A longer command line is a usage error, said as TooLongCommandLine.
+constexpr int MaxRequestSize = 64 * 1024;
+constexpr const char* TooLongCommandLine = "the command line is longer than the 64 KiB a "
+                                           "command may be";
 // The longest first line a client reads.
 constexpr int MaxHeadSize = 4096;
 // The most bytes the texts of an answer may hold, 512 MiB: more than the board can send

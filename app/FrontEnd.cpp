@@ -247,6 +247,12 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     }
     const long long began = monotonicMs();
     request += "],\"deadline\":" + std::to_string(began + AnswerTimeoutMs - AnswerTravelMs) + "}\n";
+    if (request.size() > size_t(ControlLimits::MaxRequestSize)) {
+        std::fprintf(stderr, "tallywick: %s\nTry 'tallywick --help'.\n",
+                     ControlLimits::TooLongCommandLine);
+        *exitCode = 2;
+        return Sent::Answered;
+    }
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -353,13 +359,18 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
 }
 
 // The board program that belongs to the front end: beside it, or where the install puts it.
-std::string boardProgram(const std::string& executable)
+// Empty when there is none; unusable names the first place that holds something else (a
+// file that may not be run, a directory).
+std::string boardProgram(const std::string& executable, std::string* unusable)
 {
     const std::string here = directoryOf(executable);
     for (const std::string& place :
          {here + '/' + BoardName, here + "/" TALLYWICK_BOARD_FROM_BIN "/" + BoardName}) {
         if (isFile(place) && ::access(place.c_str(), X_OK) == 0)
             return cleanPath(place);
+        struct stat status;
+        if (unusable->empty() && ::stat(place.c_str(), &status) == 0)
+            *unusable = cleanPath(place);
     }
     return {};
 }
@@ -393,7 +404,13 @@ int run(int argc, char* argv[])
     // 2. Anything else is the window program's, with the data directory resolved here (in
     // libexec/ it would resolve another). argv[0] stays as the user called it: ps, the
     // window's class and a session manager's restart see "tallywick".
-    const std::string board = boardProgram(executable);
+    std::string unusable;
+    const std::string board = boardProgram(executable, &unusable);
+    if (board.empty() && !unusable.empty()) {
+        std::fprintf(stderr, "tallywick: the window program %s is not executable\n",
+                     unusable.c_str());
+        return 1;
+    }
     if (board.empty()) {
         std::fprintf(stderr, "tallywick: the window program %s is neither beside %s nor in %s\n",
                      BoardName, executable.c_str(),

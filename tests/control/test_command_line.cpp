@@ -150,6 +150,9 @@ private slots:
     void unusableDataDirectoryIsReportedOnce_data();
     void unusableDataDirectoryIsReportedOnce();
     void lockThatIsNotAFileIsReported();
+    void tooLongCommandLineIsAUsageErrorWithABoardToo();
+    void windowProgramThatCannotRunIsNamed_data();
+    void windowProgramThatCannotRunIsNamed();
     void commandsNeedARunningBoard_data();
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
@@ -250,6 +253,7 @@ void TestCommandLine::usageErrorsExitTwo_data()
     QTest::newRow("a value on a command without one") << QStringList{"--save=now"};
     QTest::newRow("--idle without its answer") << QStringList{"--idle"};
     QTest::newRow("--idle with an unknown answer") << QStringList{"--idle", "later"};
+    QTest::newRow("a command line over 64 KiB") << QStringList{"--start", QString(70000, u'a')};
 }
 
 void TestCommandLine::usageErrorsExitTwo()
@@ -472,6 +476,55 @@ void TestCommandLine::lockThatIsNotAFileIsReported()
     QVERIFY(err.contains(QLatin1String("not a file")));
     QVERIFY(!err.contains(QLatin1String("showing")));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(SocketName)));
+}
+
+// The front end tells a command line too long for the channel before it sends anything.
+void TestCommandLine::tooLongCommandLineIsAUsageErrorWithABoardToo()
+{
+    const FakePeer peer(m_dir->filePath(SocketName), FakePeer::HangsUp);
+    QVERIFY(peer.isListening());
+    const CommandRun::Result result =
+        CommandRun::run(m_program, {"--start", QString(70000, u'a')}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QByteArray("tallywick: the command line is longer than the 64 KiB a "
+                                    "command may be\nTry 'tallywick --help'.\n"));
+}
+
+void TestCommandLine::windowProgramThatCannotRunIsNamed_data()
+{
+    QTest::addColumn<QString>("place"); // of the window program, from the front end's directory
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("beside, not executable") << "tallywick-board" << false;
+    QTest::newRow("beside, a directory") << "tallywick-board" << true;
+    QTest::newRow("installed, not executable") << "../libexec/tallywick/tallywick-board" << false;
+}
+
+// A window program that is there but cannot be run is named as such, not as missing.
+void TestCommandLine::windowProgramThatCannotRunIsNamed()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, directory);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString program = prefix.filePath(QStringLiteral("bin/tallywick"));
+    QVERIFY(ProgramProcess::copyProgram(Program, program));
+    const QString beside = prefix.filePath(QStringLiteral("bin/tallywick-board"));
+    const QString board = QDir::cleanPath(prefix.filePath(QStringLiteral("bin/") + place));
+    QVERIFY(QDir().mkpath(QFileInfo(board).absolutePath()));
+    if (board != beside)
+        QVERIFY(QFile::rename(beside, board));
+    if (directory) {
+        QVERIFY(QFile::remove(board));
+        QVERIFY(QDir().mkdir(board));
+    } else {
+        QVERIFY(QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const CommandRun::Result result = CommandRun::run(program, {"--list"}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(result.err),
+             QStringLiteral("tallywick: the window program %1 is not executable\n").arg(board));
 }
 
 void TestCommandLine::commandsNeedARunningBoard_data()

@@ -123,6 +123,8 @@ private slots:
     void requestLines();
     void requestRoundTrip_data();
     void requestRoundTrip();
+    void requestFitsTheChannelAsTheBoardReadsIt_data();
+    void requestFitsTheChannelAsTheBoardReadsIt();
     void replyBytes_data();
     void replyBytes();
 
@@ -586,6 +588,37 @@ void TestCommandRules::requestRoundTrip()
     QVERIFY2(readTyped.has_value(), typedLine.constData());
     QCOMPARE(readTyped->arguments, typed.arguments);
     QCOMPARE(readTyped->deadline, deadline);
+}
+
+void TestCommandRules::requestFitsTheChannelAsTheBoardReadsIt_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("fits");
+    const int room = ControlRequest::MaxSize - 100;
+    QTest::newRow("a short title") << QStringLiteral("Report") << true;
+    QTest::newRow("a title just inside the limit") << QString(room, u'a') << true;
+    QTest::newRow("a title of the whole limit") << QString(ControlRequest::MaxSize, u'a') << false;
+    // Each is escaped as six bytes on the channel.
+    QTest::newRow("control characters that grow past the limit")
+        << QString(room / 4, QChar(1)) << false;
+    QTest::newRow("characters of three bytes past the limit")
+        << QString(room / 2, QChar(0x20AC)) << false;
+}
+
+// A command line is refused as too long exactly when the board would refuse its request,
+// whatever deadline it is sent with.
+void TestCommandRules::requestFitsTheChannelAsTheBoardReadsIt()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, fits);
+    ControlRequest request;
+    request.command = ControlRequest::Command::Start;
+    request.title = title;
+    QCOMPARE(request.fitsTheChannel(), fits);
+    request.deadline = ControlRequest::monotonicNowMs() + 4500;
+    QByteArray line = request.toLine();
+    line.chop(1);
+    QCOMPARE(ControlRequest::fromLine(line).has_value(), fits);
 }
 
 void TestCommandRules::replyBytes_data()
