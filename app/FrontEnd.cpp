@@ -12,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -220,6 +221,87 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+const char* const NoAnswer =
+    "no answer from the running Tallywick within 5 s; it will not act on the command now";
+
+// Waits until fd is ready for events, at most timeoutMs; false when it is not.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+    }
+}
+
+// What is left of timeoutMs since began.
+int remainingMs(long long began, int timeoutMs)
+{
+    const long long left = began + timeoutMs - monotonicMs();
+    return left > 0 ? int(left) : 0;
+}
+
+} // namespace
+
+std::string FrontEnd::readAnswer(int fd, long long began, Answer* answer)
+{
+    // 1. The first line: the exit code and the sizes of the two texts.
+    std::string in;
+    char chunk[65536];
+    size_t end = std::string::npos;
+    while (end == std::string::npos) {
+        if (!waitFor(fd, POLLIN, remainingMs(began, AnswerTimeoutMs)))
+            return NoAnswer;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return std::strerror(errno);
+        if (n == 0)
+            return "the running Tallywick closed the connection without an answer";
+        in.append(chunk, size_t(n));
+        end = in.find('\n');
+        if (end == std::string::npos && in.size() > size_t(ControlLimits::MaxHeadSize))
+            return "the answer is not understood";
+    }
+    const std::string head = in.substr(0, end);
+    const long long code = headNumber(head, "exit");
+    const long long outSize = headNumber(head, "out");
+    const long long errSize = headNumber(head, "err");
+    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
+        return "the answer is not understood";
+    in.erase(0, end + 1);
+
+    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
+    // hold up the board. Their sizes are checked before they are added.
+    if (outSize > MaxTextsSize || errSize > MaxTextsSize - outSize)
+        return "the answer is larger than " + std::to_string(MaxTextsSize >> 20) +
+               " MiB, more than Tallywick ever sends";
+    const size_t size = size_t(outSize + errSize);
+    if (in.size() > size)
+        return "the answer is not understood";
+    in.reserve(std::min<size_t>(size, size_t(64) << 20));
+    while (in.size() < size) {
+        if (!waitFor(fd, POLLIN, remainingMs(began, WholeAnswerTimeoutMs)))
+            return "the answer did not come whole within " +
+                   std::to_string(WholeAnswerTimeoutMs / 1000) + " s";
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return "the answer was cut short";
+        in.append(chunk, size_t(n));
+    }
+    answer->exitCode = int(code);
+    answer->err = in.substr(size_t(outSize));
+    in.resize(size_t(outSize));
+    answer->out = std::move(in);
+    return {};
+}
+
+namespace {
+
 enum class Sent
 {
     // Nothing reached the board: the window program may take the command over.
@@ -262,12 +344,8 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    const auto remainingMs = [began](int timeoutMs = AnswerTimeoutMs) {
-        const long long left = began + timeoutMs - monotonicMs();
-        return left > 0 ? int(left) : 0;
-    };
     while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if ((errno != EAGAIN && errno != EINTR) || remainingMs() == 0)
+        if ((errno != EAGAIN && errno != EINTR) || remainingMs(began, AnswerTimeoutMs) == 0)
             return Sent::NotSent;
         ::usleep(2000);
     }
@@ -283,19 +361,9 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         *exitCode = 1;
         return Sent::Answered;
     };
-    const char* const noAnswer =
-        "no answer from the running Tallywick within 5 s; it will not act on the command now";
-    const auto wait = [fd](short events, int timeoutMs) {
-        for (;;) {
-            pollfd entry{fd, events, 0};
-            const int ready = ::poll(&entry, 1, timeoutMs);
-            if (ready >= 0 || errno != EINTR)
-                return ready > 0;
-        }
-    };
     for (size_t sent = 0; sent < request.size();) {
-        if (!wait(POLLOUT, remainingMs()))
-            return fail(noAnswer);
+        if (!waitFor(fd, POLLOUT, remainingMs(began, AnswerTimeoutMs)))
+            return fail(NoAnswer);
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
@@ -304,60 +372,16 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         sent += size_t(n);
     }
 
-    // 1. The first line: the exit code and the sizes of the two texts.
-    std::string in;
-    char chunk[65536];
-    size_t end = std::string::npos;
-    while (end == std::string::npos) {
-        if (!wait(POLLIN, remainingMs()))
-            return fail(noAnswer);
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n < 0)
-            return fail(std::strerror(errno));
-        if (n == 0)
-            return fail("the running Tallywick closed the connection without an answer");
-        in.append(chunk, size_t(n));
-        end = in.find('\n');
-        if (end == std::string::npos && in.size() > size_t(ControlLimits::MaxHeadSize))
-            return fail("the answer is not understood");
-    }
-    const std::string head = in.substr(0, end);
-    const long long code = headNumber(head, "exit");
-    const long long outSize = headNumber(head, "out");
-    const long long errSize = headNumber(head, "err");
-    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
-        return fail("the answer is not understood");
-    in.erase(0, end + 1);
-
-    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
-    // hold up the board. Their sizes are checked before they are added.
-    if (outSize > MaxTextsSize || errSize > MaxTextsSize - outSize)
-        return fail(("the answer is larger than " + std::to_string(MaxTextsSize >> 20) +
-                     " MiB, more than Tallywick ever sends"));
-    const size_t size = size_t(outSize + errSize);
-    if (in.size() > size)
-        return fail("the answer is not understood");
-    in.reserve(std::min<size_t>(size, size_t(64) << 20));
-    while (in.size() < size) {
-        if (!wait(POLLIN, remainingMs(WholeAnswerTimeoutMs)))
-            return fail(("the answer did not come whole within " +
-                         std::to_string(WholeAnswerTimeoutMs / 1000) + " s"));
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return fail("the answer was cut short");
-        in.append(chunk, size_t(n));
-    }
-    if (!writeAll(STDOUT_FILENO, in.data(), size_t(outSize)))
+    FrontEnd::Answer answer;
+    const std::string problem = FrontEnd::readAnswer(fd, began, &answer);
+    if (!problem.empty())
+        return fail(problem);
+    if (!writeAll(STDOUT_FILENO, answer.out.data(), answer.out.size()))
         return fail("the output could not be written");
-    writeAll(STDERR_FILENO, in.data() + outSize, size_t(errSize));
-    *exitCode = int(code);
+    writeAll(STDERR_FILENO, answer.err.data(), answer.err.size());
+    *exitCode = answer.exitCode;
     return Sent::Answered;
 }
-
 // The board program that belongs to the front end: beside it, or where the install puts it.
 // Empty when there is none; unusable names the first place that holds something else (a
 // file that may not be run, a directory).
