@@ -157,6 +157,8 @@ private slots:
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
     void listWithoutBoardReadsTheFiles();
+    void reportWithoutABoardNeverWaitsOnAFifo_data();
+    void reportWithoutABoardNeverWaitsOnAFifo();
     void brokenPeerGivesAClearError_data();
     void brokenPeerGivesAClearError();
     void startWhoseHolderDoesNotAnswerSaysSo();
@@ -622,6 +624,40 @@ void TestCommandLine::listWithoutBoardReadsTheFiles()
     }
     // Reading takes no lock and writes nothing.
     QCOMPARE(entries(m_dir->path()), before);
+}
+
+void TestCommandLine::reportWithoutABoardNeverWaitsOnAFifo_data()
+{
+    QTest::addColumn<QString>("fifo"); // the file name that is a FIFO
+    QTest::newRow("the index, which is rebuilt") << "Tallywick.history.index";
+    QTest::newRow("the history, which is refused") << "Tallywick.history.csv";
+}
+
+// Nothing writes into a FIFO put where the history or its index belongs: a report neither
+// waits for a writer nor reads one.
+void TestCommandLine::reportWithoutABoardNeverWaitsOnAFifo()
+{
+    QFETCH(QString, fifo);
+    const QString history = m_dir->filePath(QStringLiteral("Tallywick.history.csv"));
+    QVERIFY(TestFiles::write(history, "date,kind,start,stop,seconds,title,slot\n"
+                                      "2026-12-21,run,2026-12-21T09:00:00+01:00,"
+                                      "2026-12-21T10:00:00+01:00,3600,Report,0\n"));
+    const QString fifoPath = m_dir->filePath(fifo);
+    QFile::remove(fifoPath);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0600), 0);
+    const CommandRun::Result result = CommandRun::run(
+        m_program, {"--report", "--from", "2026-12-21", "--to", "2026-12-21"}, environment());
+    QVERIFY2(result.finished, "the report waited on the FIFO");
+    if (fifoPath == history) {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY2(result.err.startsWith("tallywick: ") &&
+                     result.err.contains(QFile::encodeName(history) + ": It is not a regular file"),
+                 result.err.constData());
+    } else {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("Report"), result.out.constData());
+    }
 }
 
 void TestCommandLine::brokenPeerGivesAClearError_data()
