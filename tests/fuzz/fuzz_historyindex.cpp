@@ -3,25 +3,16 @@
 // that does not fit the file. The corpus holds block lines for the history made here.
 
 #include "FuzzFiles.h"
+#include "FuzzHistory.h"
 #include "history/HistoryFile.h"
 #include "storage/ProgramNames.h"
 
 #include <QDir>
 
 using FuzzFiles::check;
+using FuzzHistory::readAll;
 
 namespace {
-
-QList<HistoryRecord> readAll(const HistoryFile& file)
-{
-    QList<HistoryRecord> records;
-    QString error;
-    check(file.read(
-              QDate(1, 1, 1), QDate(9999, 12, 31),
-              [&records](const HistoryRecord& r) { records << r; }, &error),
-          "the history could not be read");
-    return records;
-}
 
 struct History
 {
