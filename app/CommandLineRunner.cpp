@@ -71,6 +71,10 @@ ControlReply answer(const CommandLine& line, const QString& dataDir, const Board
     case CommandLine::Action::Control:
         break;
     }
+    if (!line.request().fitsTheChannel())
+        return printed(2, {},
+                       errorLine(QLatin1String(ControlLimits::TooLongCommandLine)) +
+                           QStringLiteral("Try 'tallywick --help'.\n"));
     const ControlReply reply = board(line.request());
     return reply.done ? printed(0, reply.output) : printed(1, {}, errorLine(reply.error));
 }

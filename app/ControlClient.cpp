@@ -49,6 +49,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
     // One deadline for the whole exchange up to the answer's first line; the board is told
     // a moment that comes sooner.
     const QDeadlineTimer deadline(answerTimeoutMs);
+    const QDeadlineTimer wholeAnswer(ControlLimits::WholeAnswerTimeoutMs);
     ControlRequest timed = request;
     timed.deadline =
         ControlRequest::monotonicNowMs() + std::max(1, answerTimeoutMs - AnswerTravelMs);
@@ -115,16 +116,21 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         return failed(QStringLiteral("the answer is not understood"));
     in.remove(0, end + 1);
 
-    // 2. The texts: once the board has answered, only a stall ends the wait.
+    // 2. The texts, bounded in size and time. Each size is at most 2^53, so the sum is exact.
     const qint64 size = head->outputSize + head->errorSize;
+    if (size > ControlLimits::MaxTextsSize)
+        return failed(QStringLiteral("the answer is larger than %1 MiB, more than Tallywick "
+                                     "ever sends")
+                          .arg(ControlLimits::MaxTextsSize >> 20));
     if (in.size() > size)
         return failed(QStringLiteral("the answer is not understood"));
     QByteArray texts = in;
     texts.reserve(qsizetype(std::min<qint64>(size, 64 * 1024 * 1024)));
     while (texts.size() < size) {
-        const ssize_t n = readSome(QDeadlineTimer(answerTimeoutMs));
+        const ssize_t n = readSome(wholeAnswer);
         if (n == -2)
-            return failed(QStringLiteral("the answer stopped coming"));
+            return failed(QStringLiteral("the answer did not come whole within %1 s")
+                              .arg(ControlLimits::WholeAnswerTimeoutMs / 1000));
         if (n < 0)
             return failed(systemErrorText(errno));
         if (n == 0 || n > size - texts.size())

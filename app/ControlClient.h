@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlLimits.h"
 #include "ControlReply.h"
 #include "ControlRequest.h"
 
@@ -30,15 +31,16 @@ public:
     };
     // How long to wait for the answer: a board that has just started first builds its
     // window.
-    static constexpr int AnswerTimeoutMs = 5000;
+    static constexpr int AnswerTimeoutMs = ControlLimits::AnswerTimeoutMs;
     // How much sooner the board's deadline falls than the client's, for the answer to
     // travel back.
-    static constexpr int AnswerTravelMs = 500;
+    static constexpr int AnswerTravelMs = ControlLimits::AnswerTravelMs;
     explicit ControlClient(const QString& dataDir) : m_dataDir(dataDir) {}
 
-    // Once the answer has begun, its output may take as long as it needs, as long as it
-    // keeps coming. It is read whole before the caller prints it: a reader that pauses
-    // (a pager) must not hold up the board, which drops a client that stops reading.
+    // The whole answer comes within ControlLimits::WholeAnswerTimeoutMs of the request and
+    // holds at most ControlLimits::MaxTextsSize bytes of texts. It is read whole before the
+    // caller prints it: a reader that pauses (a pager) must not hold up the board, which
+    // drops a client that stops reading.
     Outcome send(const ControlRequest& request, int answerTimeoutMs = AnswerTimeoutMs) const;
 
 private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlLimits.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,7 +14,7 @@
 struct ControlReply
 {
     // The longest first line a client reads.
-    static constexpr int MaxLineSize = 4096;
+    static constexpr int MaxLineSize = ControlLimits::MaxHeadSize;
 
     bool done = true;
     QString output;

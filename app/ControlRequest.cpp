@@ -41,6 +41,13 @@ std::optional<qint64> wholeNumber(const QJsonValue& value, qint64 minimum, qint6
 
 } // namespace
 
+bool ControlRequest::fitsTheChannel() const
+{
+    ControlRequest timed = *this;
+    timed.deadline = qint64(1) << 53; // the longest a JSON number stays exact
+    return timed.toLine().size() <= MaxSize;
+}
+
 QByteArray ControlRequest::toLine() const
 {
     if (arguments) {

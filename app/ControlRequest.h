@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ControlLimits.h"
 #include "board/AwayTracker.h"
 #include "history/HistoryReport.h"
 
@@ -48,9 +49,7 @@ struct ControlRequest
         AwayAnswer,
     };
 
-    // Longest request line accepted, its end included; a title is at most a few hundred
-    // characters, so this leaves room for any title a user types.
-    static constexpr int MaxSize = 64 * 1024;
+    static constexpr int MaxSize = ControlLimits::MaxRequestSize;
 
     Command command = Command::List;
     QString title;
@@ -76,6 +75,8 @@ struct ControlRequest
     }
 
     QByteArray toLine() const;
+    // Whether the line fits in MaxSize, whatever deadline it is given.
+    bool fitsTheChannel() const;
     // The request in a line (its end already removed); nothing when the line is not a
     // well-formed request: not JSON, an unknown command or field, a missing title.
     static std::optional<ControlRequest> fromLine(const QByteArray& line);

@@ -1,14 +1,13 @@
 #include "DataDirectory.h"
 
 #include "AppNames.h"
+#include "UserDataHome.h"
 #include "storage/ProgramNames.h"
 #include "storage/SystemError.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdlib>
@@ -29,10 +28,11 @@ DataDirectory DataDirectory::resolve(const QString& explicitDir, const QString& 
     const QString executableDir = QFileInfo(executablePath).absolutePath();
     if (!isInstalledLayout(executablePath))
         return DataDirectory(executableDir);
-    QCoreApplication::setOrganizationName(QString());
-    // With no organization name, the per-user data directory is $XDG_DATA_HOME/Tallywick.
-    QCoreApplication::setApplicationName(ProgramNames::programName());
-    return DataDirectory(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    const std::string data = UserDataHome::of(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    if (data.empty())
+        return DataDirectory(QString());
+    return DataDirectory(
+        QDir::cleanPath(QFile::decodeName(data.c_str()) + u'/' + ProgramNames::programName()));
 }
 
 QString DataDirectory::currentExecutable()
@@ -56,6 +56,8 @@ QString DataDirectory::filePath(const QString& name) const
 
 QString DataDirectory::prepare() const
 {
+    if (m_path.isEmpty())
+        return QStringLiteral("Tallywick: %1.").arg(QLatin1String(UserDataHome::NoPlace));
     const auto failure = [this](const QString& what, int error) {
         return QStringLiteral("Tallywick cannot %1 its data directory %2: %3.")
             .arg(what, m_path, systemErrorText(error));

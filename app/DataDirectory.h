@@ -9,7 +9,8 @@ class DataDirectory
 {
 public:
     // Decides the directory without creating anything and without an application object.
-    // explicitDir is the --data-dir value, or empty.
+    // explicitDir is the --data-dir value, or empty. An installed copy with no place for
+    // the user's data has an empty path, which prepare() refuses.
     static DataDirectory resolve(const QString& explicitDir, const QString& executablePath);
     // The executable of this process, found without an application object.
     static QString currentExecutable();

@@ -1,5 +1,8 @@
 #include "FrontEnd.h"
 
+#include "ControlLimits.h"
+#include "UserDataHome.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -9,6 +12,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -20,14 +24,15 @@
 
 namespace {
 
-// These follow the names of AppNames and ProgramNames, and ControlClient's timing.
+// These follow the names of AppNames and ProgramNames.
 const char* const BoardName = "tallywick-board";
 const char* const SocketName = ".Tallywick.socket";
 const char* const DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
 const char* const ProgramName = "Tallywick";
-constexpr int AnswerTimeoutMs = 5000;
-constexpr int AnswerTravelMs = 500;
-constexpr size_t MaxHeadSize = 4096;
+using ControlLimits::AnswerTimeoutMs;
+using ControlLimits::AnswerTravelMs;
+using ControlLimits::MaxTextsSize;
+using ControlLimits::WholeAnswerTimeoutMs;
 
 std::string directoryOf(const std::string& path)
 {
@@ -63,12 +68,6 @@ std::string cleanPath(const std::string& path)
     for (const std::string& part : parts)
         clean += '/' + part;
     return clean.empty() ? std::string("/") : clean;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
 }
 
 bool takesValue(const std::string& name)
@@ -133,7 +132,8 @@ std::optional<std::string> givenDataDir(int argc, char* argv[])
 }
 
 // As DataDirectory::resolve: the directory given, else beside a portable copy, else the
-// user's data directory for an installed one (bin/ beside share/applications/).
+// user's data directory for an installed one (bin/ beside share/applications/); empty when
+// an installed one has none.
 std::string dataDirectory(int argc, char* argv[], const std::string& executable, bool* given)
 {
     const std::optional<std::string> explicitDir = givenDataDir(argc, argv);
@@ -145,12 +145,8 @@ std::string dataDirectory(int argc, char* argv[], const std::string& executable,
                            isFile(bin + "/../" + DesktopEntry);
     if (!installed)
         return bin;
-    std::string data = environment("XDG_DATA_HOME");
-    if (data.empty()) {
-        const std::string home = environment("HOME");
-        data = (home.empty() ? std::string() : home) + "/.local/share";
-    }
-    return cleanPath(data + '/' + ProgramName);
+    const std::string data = UserDataHome::of(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return data.empty() ? data : cleanPath(data + '/' + ProgramName);
 }
 
 bool isValidUtf8(const std::string& text)
@@ -198,7 +194,7 @@ long long monotonicMs()
     return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// A whole number after "key": in the first line, or -1.
+// A whole number after "key": in the first line, or -1 (also for one beyond long long).
 long long headNumber(const std::string& head, const char* key)
 {
     const std::string field = std::string("\"") + key + "\":";
@@ -206,8 +202,9 @@ long long headNumber(const std::string& head, const char* key)
     if (at == std::string::npos)
         return -1;
     char* end = nullptr;
+    errno = 0;
     const long long value = std::strtoll(head.c_str() + at + field.size(), &end, 10);
-    return end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
+    return errno == 0 && end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -223,6 +220,87 @@ bool writeAll(int fd, const char* data, size_t size)
     }
     return true;
 }
+
+const char* const NoAnswer =
+    "no answer from the running Tallywick within 5 s; it will not act on the command now";
+
+// Waits until fd is ready for events, at most timeoutMs; false when it is not.
+bool waitFor(int fd, short events, int timeoutMs)
+{
+    for (;;) {
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeoutMs);
+        if (ready >= 0 || errno != EINTR)
+            return ready > 0;
+    }
+}
+
+// What is left of timeoutMs since began.
+int remainingMs(long long began, int timeoutMs)
+{
+    const long long left = began + timeoutMs - monotonicMs();
+    return left > 0 ? int(left) : 0;
+}
+
+} // namespace
+
+std::string FrontEnd::readAnswer(int fd, long long began, Answer* answer)
+{
+    // 1. The first line: the exit code and the sizes of the two texts.
+    std::string in;
+    char chunk[65536];
+    size_t end = std::string::npos;
+    while (end == std::string::npos) {
+        if (!waitFor(fd, POLLIN, remainingMs(began, AnswerTimeoutMs)))
+            return NoAnswer;
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n < 0)
+            return std::strerror(errno);
+        if (n == 0)
+            return "the running Tallywick closed the connection without an answer";
+        in.append(chunk, size_t(n));
+        end = in.find('\n');
+        if (end == std::string::npos && in.size() > size_t(ControlLimits::MaxHeadSize))
+            return "the answer is not understood";
+    }
+    const std::string head = in.substr(0, end);
+    const long long code = headNumber(head, "exit");
+    const long long outSize = headNumber(head, "out");
+    const long long errSize = headNumber(head, "err");
+    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
+        return "the answer is not understood";
+    in.erase(0, end + 1);
+
+    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
+    // hold up the board. Their sizes are checked before they are added.
+    if (outSize > MaxTextsSize || errSize > MaxTextsSize - outSize)
+        return "the answer is larger than " + std::to_string(MaxTextsSize >> 20) +
+               " MiB, more than Tallywick ever sends";
+    const size_t size = size_t(outSize + errSize);
+    if (in.size() > size)
+        return "the answer is not understood";
+    in.reserve(std::min<size_t>(size, size_t(64) << 20));
+    while (in.size() < size) {
+        if (!waitFor(fd, POLLIN, remainingMs(began, WholeAnswerTimeoutMs)))
+            return "the answer did not come whole within " +
+                   std::to_string(WholeAnswerTimeoutMs / 1000) + " s";
+        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        if (n <= 0)
+            return "the answer was cut short";
+        in.append(chunk, size_t(n));
+    }
+    answer->exitCode = int(code);
+    answer->err = in.substr(size_t(outSize));
+    in.resize(size_t(outSize));
+    answer->out = std::move(in);
+    return {};
+}
+
+namespace {
 
 enum class Sent
 {
@@ -251,6 +329,12 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     }
     const long long began = monotonicMs();
     request += "],\"deadline\":" + std::to_string(began + AnswerTimeoutMs - AnswerTravelMs) + "}\n";
+    if (request.size() > size_t(ControlLimits::MaxRequestSize)) {
+        std::fprintf(stderr, "tallywick: %s\nTry 'tallywick --help'.\n",
+                     ControlLimits::TooLongCommandLine);
+        *exitCode = 2;
+        return Sent::Answered;
+    }
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -260,12 +344,8 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         int fd;
         ~Closer() { ::close(fd); }
     } closer{fd};
-    const auto remainingMs = [began] {
-        const long long left = began + AnswerTimeoutMs - monotonicMs();
-        return left > 0 ? int(left) : 0;
-    };
     while (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        if ((errno != EAGAIN && errno != EINTR) || remainingMs() == 0)
+        if ((errno != EAGAIN && errno != EINTR) || remainingMs(began, AnswerTimeoutMs) == 0)
             return Sent::NotSent;
         ::usleep(2000);
     }
@@ -275,25 +355,15 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         peer.uid != ::getuid())
         return Sent::NotSent;
 
-    const auto fail = [&](const char* why) {
+    const auto fail = [&](const std::string& why) {
         const std::string line = std::string("tallywick: ") + socketPath + ": " + why + "\n";
         writeAll(STDERR_FILENO, line.data(), line.size());
         *exitCode = 1;
         return Sent::Answered;
     };
-    const char* const noAnswer =
-        "no answer from the running Tallywick within 5 s; it will not act on the command now";
-    const auto wait = [fd](short events, int timeoutMs) {
-        for (;;) {
-            pollfd entry{fd, events, 0};
-            const int ready = ::poll(&entry, 1, timeoutMs);
-            if (ready >= 0 || errno != EINTR)
-                return ready > 0;
-        }
-    };
     for (size_t sent = 0; sent < request.size();) {
-        if (!wait(POLLOUT, remainingMs()))
-            return fail(noAnswer);
+        if (!waitFor(fd, POLLOUT, remainingMs(began, AnswerTimeoutMs)))
+            return fail(NoAnswer);
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
@@ -302,64 +372,29 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         sent += size_t(n);
     }
 
-    // 1. The first line: the exit code and the sizes of the two texts.
-    std::string in;
-    char chunk[65536];
-    size_t end = std::string::npos;
-    while (end == std::string::npos) {
-        if (!wait(POLLIN, remainingMs()))
-            return fail(noAnswer);
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n < 0)
-            return fail(std::strerror(errno));
-        if (n == 0)
-            return fail("the running Tallywick closed the connection without an answer");
-        in.append(chunk, size_t(n));
-        end = in.find('\n');
-        if (end == std::string::npos && in.size() > MaxHeadSize)
-            return fail("the answer is not understood");
-    }
-    const std::string head = in.substr(0, end);
-    const long long code = headNumber(head, "exit");
-    const long long outSize = headNumber(head, "out");
-    const long long errSize = headNumber(head, "err");
-    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
-        return fail("the answer is not understood");
-    in.erase(0, end + 1);
-
-    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
-    // hold up the board.
-    const size_t size = size_t(outSize + errSize);
-    if (in.size() > size)
-        return fail("the answer is not understood");
-    in.reserve(std::min<size_t>(size, size_t(64) << 20));
-    while (in.size() < size) {
-        if (!wait(POLLIN, AnswerTimeoutMs))
-            return fail("the answer stopped coming");
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return fail("the answer was cut short");
-        in.append(chunk, size_t(n));
-    }
-    if (!writeAll(STDOUT_FILENO, in.data(), size_t(outSize)))
+    FrontEnd::Answer answer;
+    const std::string problem = FrontEnd::readAnswer(fd, began, &answer);
+    if (!problem.empty())
+        return fail(problem);
+    if (!writeAll(STDOUT_FILENO, answer.out.data(), answer.out.size()))
         return fail("the output could not be written");
-    writeAll(STDERR_FILENO, in.data() + outSize, size_t(errSize));
-    *exitCode = int(code);
+    writeAll(STDERR_FILENO, answer.err.data(), answer.err.size());
+    *exitCode = answer.exitCode;
     return Sent::Answered;
 }
-
 // The board program that belongs to the front end: beside it, or where the install puts it.
-std::string boardProgram(const std::string& executable)
+// Empty when there is none; unusable names the first place that holds something else (a
+// file that may not be run, a directory).
+std::string boardProgram(const std::string& executable, std::string* unusable)
 {
     const std::string here = directoryOf(executable);
     for (const std::string& place :
          {here + '/' + BoardName, here + "/" TALLYWICK_BOARD_FROM_BIN "/" + BoardName}) {
         if (isFile(place) && ::access(place.c_str(), X_OK) == 0)
             return cleanPath(place);
+        struct stat status;
+        if (unusable->empty() && ::stat(place.c_str(), &status) == 0)
+            *unusable = cleanPath(place);
     }
     return {};
 }
@@ -380,6 +415,10 @@ int run(int argc, char* argv[])
     const std::string executable(resolved, size_t(length));
     bool given = false;
     const std::string dataDir = dataDirectory(argc, argv, executable, &given);
+    if (dataDir.empty() && !given) {
+        std::fprintf(stderr, "tallywick: %s\n", UserDataHome::NoPlace);
+        return 1;
+    }
 
     // 1. A running board reads the command line and answers.
     int exitCode = 0;
@@ -389,7 +428,13 @@ int run(int argc, char* argv[])
     // 2. Anything else is the window program's, with the data directory resolved here (in
     // libexec/ it would resolve another). argv[0] stays as the user called it: ps, the
     // window's class and a session manager's restart see "tallywick".
-    const std::string board = boardProgram(executable);
+    std::string unusable;
+    const std::string board = boardProgram(executable, &unusable);
+    if (board.empty() && !unusable.empty()) {
+        std::fprintf(stderr, "tallywick: the window program %s is not executable\n",
+                     unusable.c_str());
+        return 1;
+    }
     if (board.empty()) {
         std::fprintf(stderr, "tallywick: the window program %s is neither beside %s nor in %s\n",
                      BoardName, executable.c_str(),

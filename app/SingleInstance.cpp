@@ -17,6 +17,7 @@
 #include <csignal>
 #include <optional>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -83,6 +84,25 @@ bool identify(const QByteArray& path, FileIdentity* identity)
     return true;
 }
 
+// Whether process pid has the file open. The board that holds a lock keeps it open as long
+// as it runs, so a live process that does not (its number given again, maybe to a board of
+// another directory) holds no lock here. True when its descriptors cannot be looked at.
+bool keepsOpen(qint64 pid, const FileIdentity& file)
+{
+    const QByteArray descriptors = "/proc/" + QByteArray::number(pid) + "/fd/";
+    DIR* listing = ::opendir(descriptors.constData());
+    if (!listing)
+        return errno != ENOENT;
+    bool open = false;
+    for (const dirent* entry = ::readdir(listing); entry && !open; entry = ::readdir(listing)) {
+        struct stat status;
+        open = ::stat((descriptors + entry->d_name).constData(), &status) == 0 &&
+               FileIdentity{status.st_dev, status.st_ino} == file;
+    }
+    ::closedir(listing);
+    return open;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const DataDirectory& directory)
@@ -116,17 +136,19 @@ SingleInstance::Claim SingleInstance::claim()
             return Claim::Failed;
         }
         if (const std::optional<LockOwner> owner = readLockOwner(m_lockPath)) {
-            if (isThisHost(*owner))
+            if (!isThisHost(*owner)) {
+                // A board on another machine sharing this directory: its process cannot be
+                // seen from here, so the lock is left as it is.
+                m_failure =
+                    QStringLiteral("Tallywick runs on %1, process %2, on the data directory "
+                                   "%3, so it does not start here. If no Tallywick runs "
+                                   "there, remove %4.")
+                        .arg(owner->host, QString::number(owner->pid), m_dataDir, m_lockPath);
+                return Claim::Failed;
+            }
+            if (!takeOverLockNotHeldBy(owner->pid))
                 return Claim::Held;
-            // A board on another machine sharing this directory: its process cannot be
-            // seen from here, so the lock is left as it is.
-            m_failure = QStringLiteral("Tallywick runs on %1, process %2, on the data directory "
-                                       "%3, so it does not start here. If no Tallywick runs "
-                                       "there, remove %4.")
-                            .arg(owner->host, QString::number(owner->pid), m_dataDir, m_lockPath);
-            return Claim::Failed;
-        }
-        if (!takeOverUnreadableLock()) {
+        } else if (!takeOverUnreadableLock()) {
             m_failure = QStringLiteral("Tallywick cannot take over the lock %1, which names no "
                                        "running board: %2.")
                             .arg(m_lockPath, m_failure);
@@ -179,6 +201,22 @@ bool SingleInstance::takeOverUnreadableLock()
         return false;
     }
     return true;
+}
+
+// A lock whose process lives but does not keep it open is left from a run that has ended:
+// the file that was looked at, and no newer one, is removed. Returns false when the process
+// holds it (or may: its descriptors cannot be looked at).
+bool SingleInstance::takeOverLockNotHeldBy(qint64 pid)
+{
+    const QByteArray path = QFile::encodeName(m_lockPath);
+    FileIdentity seen;
+    if (!identify(path, &seen))
+        return true; // gone meanwhile: just try again
+    if (keepsOpen(pid, seen))
+        return false;
+    FileIdentity now;
+    return !identify(path, &now) || !(now == seen) || ::unlink(path.constData()) == 0 ||
+           errno == ENOENT;
 }
 
 QString SingleInstance::askRunningToShow() const

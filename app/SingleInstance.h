@@ -27,8 +27,9 @@ public:
     explicit SingleInstance(const DataDirectory& directory);
     ~SingleInstance() override;
 
-    // A lock left by a run that has ended is taken over, and so is an empty lock file or
-    // one that cannot be read. A lock taken on another host is left alone (Failed).
+    // A lock left by a run that has ended is taken over (its process is gone, or lives on
+    // without keeping the lock open: its number was given again), and so is an empty lock
+    // file or one that cannot be read. A lock taken on another host is left alone (Failed).
     Claim claim();
     QString failure() const { return m_failure; }
     // The channel of the owned instance; null unless owned.
@@ -44,6 +45,7 @@ public:
 
 private:
     bool takeOverUnreadableLock();
+    bool takeOverLockNotHeldBy(qint64 pid);
 
     const QString m_dataDir;
     const QString m_lockPath;

@@ -60,6 +60,10 @@ int main(int argc, char* argv[])
     const CommandLine line(arguments);
     const DataDirectory directory =
         DataDirectory::resolve(line.dataDir(), DataDirectory::currentExecutable());
+    if (line.action() == CommandLine::Action::Control && directory.path().isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(directory.prepare()));
+        return 1;
+    }
     if (line.action() != CommandLine::Action::RunBoard)
         return CommandLineRunner::run(line, directory);
 

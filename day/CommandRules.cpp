@@ -15,11 +15,24 @@ QString quoted(const QString& title)
     return u'"' + PrintableText::forTerminal(title) + u'"';
 }
 
+// A title as the title box keeps it once shown (Qt's plain text): every line break (CR LF,
+// CR, U+2028, U+2029) an LF and a no-break space a space. Titles are compared so, and a
+// command finds its timer before the box has shown the title and after.
+QString asTheTitleBoxKeepsIt(QString title)
+{
+    title.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QChar c :
+         {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+        title.replace(c, u'\n');
+    return title.replace(QChar(QChar::Nbsp), u' ');
+}
+
 QList<int> slotsTitled(const TimerBoard& board, const QString& title)
 {
+    const QString wanted = asTheTitleBoxKeepsIt(title);
     QList<int> found;
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        if (board.slot(i).inUse && board.slot(i).title == title)
+        if (board.slot(i).inUse && asTheTitleBoxKeepsIt(board.slot(i).title) == wanted)
             found << i;
     }
     return found;

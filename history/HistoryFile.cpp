@@ -42,6 +42,17 @@ bool writeAll(int fd, QByteArrayView bytes)
     return true;
 }
 
+// The permissions of a file made from the timers file's titles: none wider than that file's
+// (0600 stays 0600, whatever the umask allows).
+mode_t privateMode(const QString& path)
+{
+    const QString timers = QDir(QFileInfo(path).path()).filePath(ProgramNames::timersFileName());
+    struct stat status;
+    if (::stat(QFile::encodeName(timers).constData(), &status) != 0)
+        return 0666;
+    return status.st_mode & 0666;
+}
+
 // The bytes of a file, mapped for reading, or nothing for an empty one.
 class MappedFile
 {
@@ -149,8 +160,8 @@ HistoryFile::HistoryFile(const QString& dataDirectory)
 bool HistoryFile::append(const QList<HistoryRecord>& records, QString* errorString) const
 {
     const QByteArray name = QFile::encodeName(m_path);
-    const int fd =
-        ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
+                          privateMode(m_path));
     if (fd < 0) {
         *errorString = reasonFor(m_path, errno);
         return false;
@@ -213,7 +224,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
     const int fd = AtomicFile::openRegularFile(m_path, &reason, &missing);
     if (fd < 0) {
         if (!missing)
-            *errorString = reason;
+            *errorString = QStringLiteral("%1: %2").arg(m_path, reason);
         return missing;
     }
     struct stat status;
@@ -244,9 +255,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
             walk.records(block.begin, block.end);
     }
     // 2. The rest of the file, line by line, made into new blocks of the index as it goes.
-    qint64 blockBegin = index.length();
-    if (!indexed && bytes.startsWith("\xEF\xBB\xBF"))
-        blockBegin = 3;
+    const qint64 blockBegin = indexed ? index.length() : HistoryIndex::recordsBegin(bytes);
     HistoryIndex::Block block{blockBegin, blockBegin, {}, {}};
     int count = 0;
     bool grown = false;
@@ -267,7 +276,7 @@ bool HistoryFile::read(QDate from, QDate to, const std::function<void(const Hist
     });
     if (grown) {
         QString ignored;
-        index.save(bytes, identity, &ignored);
+        index.save(bytes, identity, status.st_mode & privateMode(m_path), &ignored);
     }
     return true;
 }

@@ -5,14 +5,20 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <cerrno>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr QByteArrayView Magic = "tallywick history index 1";
 constexpr qsizetype FingerprintBytes = 4096;
+// A line per thousand records: a history of a hundred million lines needs 5 MB.
+constexpr qint64 MaxSize = 64 * 1024 * 1024;
 
 // The bytes at both ends of what the index covers: a rewritten or replaced file differs
 // there. A hash that every process computes alike (qHash is seeded per process).
@@ -23,6 +29,38 @@ QByteArray fingerprint(QByteArrayView file, qint64 length)
     hash.addData(file.first(ends));
     hash.addData(file.sliced(length - ends, ends));
     return hash.result().toHex().left(32);
+}
+
+// The bytes of the index when it is a regular file of this user's. Anyone may have put
+// something else under its name: a link is not followed, and a FIFO or a device is neither
+// opened (it was looked at first) nor waited on (should it appear in between).
+std::optional<QByteArray> readOwnFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before;
+    if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
+        return std::nullopt;
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status;
+    std::optional<QByteArray> bytes;
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+        status.st_size <= MaxSize) {
+        bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        while (done < bytes->size()) {
+            const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        bytes->truncate(done);
+    }
+    ::close(fd);
+    return bytes;
 }
 
 QByteArray dateOrDash(const QByteArray& date)
@@ -56,11 +94,10 @@ QByteArray HistoryIndex::Identity::text() const
 bool HistoryIndex::load(QByteArrayView file, const Identity& identity)
 {
     m_blocks.clear();
-    QFile in(m_path);
-    if (!in.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> text = readOwnFile(m_path);
+    if (!text)
         return false;
-    // Small: a line per thousand records.
-    const QList<QByteArray> lines = in.read(64 * 1024 * 1024).split('\n');
+    const QList<QByteArray> lines = text->split('\n');
     if (lines.size() < 2 || lines[0] != Magic)
         return false;
     // file DEVICE INODE BIRTH LENGTH FINGERPRINT
@@ -73,8 +110,10 @@ bool HistoryIndex::load(QByteArrayView file, const Identity& identity)
     if (!ok || length <= 0 || length > file.size() || made[5] != fingerprint(file, length))
         return false;
 
+    // Every number is checked against the file: the blocks follow each other without a gap
+    // from where its records begin to length, each ending with a line.
     QList<Block> blocks;
-    qint64 at = -1;
+    qint64 at = recordsBegin(file);
     for (qsizetype i = 2; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
             continue;
@@ -86,8 +125,8 @@ bool HistoryIndex::load(QByteArrayView file, const Identity& identity)
         bool okEnd = false;
         block.begin = f[0].toLongLong(&okBegin);
         block.end = f[1].toLongLong(&okEnd);
-        // The blocks follow each other without a gap.
-        if (!okBegin || !okEnd || block.end <= block.begin || (at >= 0 && block.begin != at))
+        if (!okBegin || !okEnd || block.begin != at || block.end <= block.begin ||
+            block.end > length || file[block.end - 1] != '\n')
             return false;
         block.first = f[2] == "-" ? QByteArray() : f[2];
         block.last = f[3] == "-" ? QByteArray() : f[3];
@@ -100,7 +139,13 @@ bool HistoryIndex::load(QByteArrayView file, const Identity& identity)
     return true;
 }
 
-bool HistoryIndex::save(QByteArrayView file, const Identity& identity, QString* errorString) const
+qint64 HistoryIndex::recordsBegin(QByteArrayView file)
+{
+    return file.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+bool HistoryIndex::save(QByteArrayView file, const Identity& identity, mode_t mode,
+                        QString* errorString) const
 {
     QByteArray text = Magic.toByteArray() + '\n';
     text += "file " + identity.text() + ' ' + QByteArray::number(length()) + ' ' +
@@ -108,7 +153,7 @@ bool HistoryIndex::save(QByteArrayView file, const Identity& identity, QString* 
     for (const Block& block : m_blocks)
         text += QByteArray::number(block.begin) + ' ' + QByteArray::number(block.end) + ' ' +
                 dateOrDash(block.first) + ' ' + dateOrDash(block.last) + '\n';
-    return AtomicFile::writeBytes(m_path, text, errorString);
+    return AtomicFile::writeOwnFile(m_path, text, mode, errorString);
 }
 
 bool HistoryIndex::overlaps(const Block& block, QByteArrayView first, QByteArrayView last)

@@ -5,12 +5,17 @@
 #include <QList>
 #include <QString>
 
+#include <sys/types.h>
+
 // Where each stretch of about a thousand records of the history file begins and ends, and
 // the first and last date in it, so that a report reads only the stretches that hold days
 // of its period. It covers the file up to length() and belongs to the one file it was made
 // from: its device, inode and birth time, and the bytes at both ends of what it covers. Anything
 // else (a file rewritten, cut short or replaced) makes it empty, and it is made again as the file
-// is read. Only a speed-up: when it cannot be written, reading goes on without it.
+// is read. Only a speed-up: when it cannot be written, reading goes on without it. It is
+// the program's own file: only a regular file of this user's is read, every number in it is
+// checked against the history, and it is made anew rather than written through whatever has
+// its name.
 class HistoryIndex
 {
 public:
@@ -44,7 +49,11 @@ public:
     // Reads the index and keeps it when it belongs to file (the bytes of the history and its
     // identity); else the index is empty. Returns whether it was kept.
     bool load(QByteArrayView file, const Identity& identity);
-    bool save(QByteArrayView file, const Identity& identity, QString* errorString) const;
+    // Writes the index anew with the permissions mode.
+    bool save(QByteArrayView file, const Identity& identity, mode_t mode,
+              QString* errorString) const;
+    // Where the records of file begin: after its byte order mark, if any.
+    static qint64 recordsBegin(QByteArrayView file);
 
     // The bytes of the history the blocks cover, from its start.
     qint64 length() const { return m_blocks.isEmpty() ? 0 : m_blocks.last().end; }

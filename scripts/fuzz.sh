@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
-targets=(timersfile notestore settingsstore historyfile recoveryfile)
+targets=(timersfile notestore settingsstore historyfile recoveryfile historyindex reply)
 build=build-fuzz
 
 if ! command -v clang++ >/dev/null; then

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -82,6 +83,13 @@ bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
 // Fills the temporary file; false with the reason when it could not.
 using Filler = std::function<bool(int fd, QString* errorString)>;
 
+Filler writing(const QByteArray& bytes)
+{
+    return [&bytes](int fd, QString* reason) {
+        return writeAll(fd, bytes.constData(), bytes.size(), reason);
+    };
+}
+
 QString fileNameOf(const QByteArray& name)
 {
     return QFile::decodeName(name);
@@ -101,11 +109,13 @@ bool resolveLinks(const QString& path, QString* target, QString* errorString)
     return true;
 }
 
+// A file of the program's own (ownMode given) is made anew with that mode whatever has its
+// name, which is neither followed nor looked at.
 bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing,
-          QString* errorString)
+          QString* errorString, std::optional<mode_t> ownMode = std::nullopt)
 {
-    QString target;
-    if (!resolveLinks(path, &target, errorString))
+    QString target = path;
+    if (!ownMode && !resolveLinks(path, &target, errorString))
         return false;
     const QFileInfo info(target);
     const QByteArray name = QFile::encodeName(info.fileName());
@@ -123,8 +133,9 @@ bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing
 
     // 1. Look at what is to be replaced, without following anything.
     struct stat old = {};
-    const bool exists = ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!exists && errno != ENOENT) {
+    const bool exists =
+        !ownMode && ::fstatat(dir, name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!ownMode && !exists && errno != ENOENT) {
         *errorString = systemErrorText();
         return false;
     }
@@ -147,7 +158,7 @@ bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing
         ::unlinkat(dir, temporary.constData(), AT_REMOVEDIR);
     Descriptor file(::openat(dir, temporary.constData(),
                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             exists ? S_IRUSR | S_IWUSR : 0666));
+                             exists || ownMode ? S_IRUSR | S_IWUSR : 0666));
     if (!file.isValid()) {
         *errorString = errno == EEXIST ? QStringLiteral("%1 is in the way and cannot be removed.")
                                              .arg(fileNameOf(temporary))
@@ -172,6 +183,8 @@ bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing
         if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
             return fail(systemErrorText());
     }
+    if (ownMode && ::fchmod(file.fd(), *ownMode & 0777) != 0)
+        return fail(systemErrorText());
 
     // 4. Write everything, checking each step, and put the data on disk before the rename,
     //    so a power loss leaves old or new.
@@ -244,12 +257,12 @@ bool write(const QString& path, const QString& text, QString* errorString)
 
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString)
 {
-    return save(
-        path,
-        [&bytes](int fd, QString* reason) {
-            return writeAll(fd, bytes.constData(), bytes.size(), reason);
-        },
-        Existing::Replace, errorString);
+    return save(path, writing(bytes), Existing::Replace, errorString);
+}
+
+bool writeOwnFile(const QString& path, const QByteArray& bytes, mode_t mode, QString* errorString)
+{
+    return save(path, writing(bytes), Existing::Replace, errorString, mode);
 }
 
 bool copy(const QString& source, const QString& destination, Existing existing,

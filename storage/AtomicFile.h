@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <sys/types.h>
+
 // The one save path of the program's files, and the safe opening of a file for reading.
 namespace AtomicFile {
 
@@ -20,6 +22,11 @@ bool write(const QString& path, const QString& text, QString* errorString);
 
 // The same for bytes as they are.
 bool writeBytes(const QString& path, const QByteArray& bytes, QString* errorString);
+
+// Writes bytes as a file the program keeps for itself (a cache), with the permissions mode:
+// it is made anew beside and renamed into place, so whatever has the name (a link, a FIFO,
+// a device, another user's file) is replaced, never followed, opened or written through.
+bool writeOwnFile(const QString& path, const QByteArray& bytes, mode_t mode, QString* errorString);
 
 // Whether the file at path (following links) may be replaced: true when nothing is there;
 // false with the reason when it is not a regular file, cannot be read or is read-only.

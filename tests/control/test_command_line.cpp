@@ -1,4 +1,5 @@
 #include "CommandRun.h"
+#include "TestFiles.h"
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -9,11 +10,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <sys/socket.h>
@@ -59,6 +62,12 @@ public:
         HangsUp,
         AnswersGarbage,
         AnswersWithoutLineEnd,
+        // A first line that promises a terabyte, then bytes for as long as anyone reads.
+        AnswersEndlessly,
+        // A first line that promises 100 bytes, then one a second.
+        AnswersByTheByte,
+        // A first line whose sizes add up to more than a long long holds.
+        AnswersBeyondAnyNumber,
     };
 
     FakePeer(const QString& path, Behaviour behaviour) : m_behaviour(behaviour)
@@ -93,10 +102,22 @@ private:
             char request[256];
             if (::read(client, request, sizeof request) < 0) {
             }
-            const char* answer = m_behaviour == AnswersGarbage          ? "}{ not json\n"
-                                 : m_behaviour == AnswersWithoutLineEnd ? "{\"done\":true"
-                                                                        : "";
-            if (::write(client, answer, qstrlen(answer)) < 0) {
+            const char* answer =
+                m_behaviour == AnswersGarbage          ? "}{ not json\n"
+                : m_behaviour == AnswersWithoutLineEnd ? "{\"done\":true"
+                : m_behaviour == AnswersEndlessly ? "{\"exit\":0,\"out\":1000000000000,\"err\":0}\n"
+                : m_behaviour == AnswersByTheByte ? "{\"exit\":0,\"out\":100,\"err\":0}\n"
+                : m_behaviour == AnswersBeyondAnyNumber
+                    ? "{\"exit\":0,\"out\":9223372036854775807,\"err\":1}\nx"
+                    : "";
+            bool open = ::send(client, answer, qstrlen(answer), MSG_NOSIGNAL) >= 0;
+            // Until the client hangs up.
+            const QByteArray bytes(64 * 1024, 'x');
+            while (open && m_behaviour == AnswersEndlessly)
+                open = ::send(client, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL) > 0;
+            for (int i = 0; open && m_behaviour == AnswersByTheByte && i < 100; ++i) {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                open = ::send(client, "x", 1, MSG_NOSIGNAL) == 1;
             }
             ::close(client);
         }
@@ -124,13 +145,20 @@ private slots:
     void usageErrorsExitTwo();
     void dataDirectoryFollowsTheLayout_data();
     void dataDirectoryFollowsTheLayout();
+    void installedCopyWithoutAHomeRefuses_data();
+    void installedCopyWithoutAHomeRefuses();
     void unusableDataDirectoryIsReportedOnce_data();
     void unusableDataDirectoryIsReportedOnce();
     void lockThatIsNotAFileIsReported();
+    void tooLongCommandLineIsAUsageErrorWithABoardToo();
+    void windowProgramThatCannotRunIsNamed_data();
+    void windowProgramThatCannotRunIsNamed();
     void commandsNeedARunningBoard_data();
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
     void listWithoutBoardReadsTheFiles();
+    void reportWithoutABoardNeverWaitsOnAFifo_data();
+    void reportWithoutABoardNeverWaitsOnAFifo();
     void brokenPeerGivesAClearError_data();
     void brokenPeerGivesAClearError();
     void startWhoseHolderDoesNotAnswerSaysSo();
@@ -227,6 +255,7 @@ void TestCommandLine::usageErrorsExitTwo_data()
     QTest::newRow("a value on a command without one") << QStringList{"--save=now"};
     QTest::newRow("--idle without its answer") << QStringList{"--idle"};
     QTest::newRow("--idle with an unknown answer") << QStringList{"--idle", "later"};
+    QTest::newRow("a command line over 64 KiB") << QStringList{"--start", QString(70000, u'a')};
 }
 
 void TestCommandLine::usageErrorsExitTwo()
@@ -246,19 +275,38 @@ void TestCommandLine::dataDirectoryFollowsTheLayout_data()
     QTest::addColumn<QString>("executable"); // inside the case's directory
     QTest::addColumn<bool>("desktopEntry");  // share/applications/... beside bin
     QTest::addColumn<QString>("dataDirOption");
-    QTest::addColumn<QString>("expected"); // $DATA is the user's data directory
+    QTest::addColumn<QString>("expected");    // $DATA is the user's data directory, $HOME its home
+    QTest::addColumn<QString>("xdgDataHome"); // "unchanged": $DATA
+    QTest::addColumn<bool>("windowProgram");  // run the window program beside, not the front end
 
-    QTest::newRow("portable: beside the executable") << "tallywick" << false << QString() << "";
+    QTest::newRow("portable: beside the executable")
+        << "tallywick" << false << QString() << "" << QStringLiteral("unchanged") << false;
     QTest::newRow("installed: the user's data directory")
-        << "bin/tallywick" << true << QString() << "$DATA/Tallywick";
+        << "bin/tallywick" << true << QString() << "$DATA/Tallywick" << QStringLiteral("unchanged")
+        << false;
     QTest::newRow("bin without the desktop entry is portable")
-        << "bin/tallywick" << false << QString() << "bin";
+        << "bin/tallywick" << false << QString() << "bin" << QStringLiteral("unchanged") << false;
     QTest::newRow("desktop entry but no bin is portable")
-        << "usr/tallywick" << true << QString() << "usr";
-    QTest::newRow("--data-dir on a portable copy") << "tallywick" << false << "elsewhere"
-                                                   << "elsewhere";
-    QTest::newRow("--data-dir on an installed copy") << "bin/tallywick" << true << "elsewhere"
-                                                     << "elsewhere";
+        << "usr/tallywick" << true << QString() << "usr" << QStringLiteral("unchanged") << false;
+    QTest::newRow("--data-dir on a portable copy")
+        << "tallywick" << false << "elsewhere"
+        << "elsewhere" << QStringLiteral("unchanged") << false;
+    QTest::newRow("--data-dir on an installed copy")
+        << "bin/tallywick" << true << "elsewhere"
+        << "elsewhere" << QStringLiteral("unchanged") << false;
+
+    QTest::newRow("installed window program: the user's data directory")
+        << "bin/tallywick" << true << QString() << "$DATA/Tallywick" << QStringLiteral("unchanged")
+        << true;
+    for (const bool windowProgram : {false, true}) {
+        const char* const who = windowProgram ? "window program" : "front end";
+        QTest::addRow("installed %s, relative XDG_DATA_HOME: the home's", who)
+            << "bin/tallywick" << true << QString() << "$HOME/.local/share/Tallywick"
+            << QStringLiteral("relative/data") << windowProgram;
+        QTest::addRow("installed %s, empty XDG_DATA_HOME: the home's", who)
+            << "bin/tallywick" << true << QString() << "$HOME/.local/share/Tallywick" << QString()
+            << windowProgram;
+    }
 }
 
 // --help names the directory, and --list reads the board saved there.
@@ -268,10 +316,18 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     QFETCH(bool, desktopEntry);
     QFETCH(QString, dataDirOption);
     QFETCH(QString, expected);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(bool, windowProgram);
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
-    const QString program = prefix.filePath(executable);
-    QVERIFY(ProgramProcess::copyProgram(Program, program));
+    const QString frontEnd = prefix.filePath(executable);
+    QVERIFY(ProgramProcess::copyProgram(Program, frontEnd));
+    const QString program =
+        windowProgram ? QFileInfo(frontEnd).absoluteDir().filePath(ProgramProcess::BoardProgramName)
+                      : frontEnd;
+    QProcessEnvironment environment = this->environment();
+    if (xdgDataHome != QLatin1String("unchanged"))
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), xdgDataHome);
     if (desktopEntry) {
         const QString entry =
             QFileInfo(program).absolutePath() +
@@ -283,6 +339,7 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     }
     QString expectedPath = expected;
     expectedPath.replace(QLatin1String("$DATA"), m_home.filePath(QStringLiteral("data")));
+    expectedPath.replace(QLatin1String("$HOME"), m_home.path());
     if (!expectedPath.startsWith(u'/'))
         expectedPath = QDir::cleanPath(prefix.filePath(expectedPath));
 
@@ -290,17 +347,71 @@ void TestCommandLine::dataDirectoryFollowsTheLayout()
     if (!dataDirOption.isEmpty())
         options << QStringLiteral("--data-dir") << prefix.filePath(dataDirOption);
     const CommandRun::Result help =
-        CommandRun::run(program, options + QStringList{"--help"}, environment());
+        CommandRun::run(program, options + QStringList{"--help"}, environment);
     QCOMPARE(help.exitCode, 0);
     QVERIFY2(help.out.contains("Data directory: " + QFile::encodeName(expectedPath) + "\n"),
              help.out.constData());
 
     QVERIFY(saveBoard(expectedPath, QStringLiteral("Saved here"), QStringLiteral("its note")));
     const CommandRun::Result list =
-        CommandRun::run(program, options + QStringList{"--list"}, environment());
+        CommandRun::run(program, options + QStringList{"--list"}, environment);
     QCOMPARE(list.exitCode, 0);
     QVERIFY2(list.out.contains("Saved here"), list.out.constData());
     QVERIFY(list.out.contains("its note"));
+}
+
+void TestCommandLine::installedCopyWithoutAHomeRefuses_data()
+{
+    QTest::addColumn<QString>("home"); // "unset" for none at all
+    QTest::addColumn<QString>("xdgDataHome");
+    QTest::addColumn<bool>("windowProgram");
+    for (const bool windowProgram : {false, true}) {
+        const char* const who = windowProgram ? "window program" : "front end";
+        QTest::addRow("%s, HOME and XDG_DATA_HOME empty", who) << ""
+                                                               << "" << windowProgram;
+        QTest::addRow("%s, HOME unset, XDG_DATA_HOME relative", who) << "unset"
+                                                                     << "data" << windowProgram;
+        QTest::addRow("%s, HOME relative, XDG_DATA_HOME unset", who) << "home"
+                                                                     << "unset" << windowProgram;
+    }
+}
+
+// With no absolute place for the user's data, an installed copy says so and does nothing,
+// rather than keep the data under "/" or the current directory.
+void TestCommandLine::installedCopyWithoutAHomeRefuses()
+{
+    QFETCH(QString, home);
+    QFETCH(QString, xdgDataHome);
+    QFETCH(bool, windowProgram);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString frontEnd = prefix.filePath(QStringLiteral("bin/tallywick"));
+    QVERIFY(ProgramProcess::copyProgram(Program, frontEnd));
+    const QString entry =
+        prefix.filePath(QStringLiteral("share/applications/org.tallywick.Tallywick.desktop"));
+    QVERIFY(QDir().mkpath(QFileInfo(entry).absolutePath()));
+    QVERIFY(TestFiles::write(entry, "[Desktop Entry]\nType=Application\nName=Tallywick\n"));
+    const QString program =
+        windowProgram ? prefix.filePath(QStringLiteral("bin/") + ProgramProcess::BoardProgramName)
+                      : frontEnd;
+    QProcessEnvironment environment = offscreenEnvironment();
+    for (const auto& [name, value] : {std::pair{QStringLiteral("HOME"), home},
+                                      std::pair{QStringLiteral("XDG_DATA_HOME"), xdgDataHome}}) {
+        if (value == QLatin1String("unset"))
+            environment.remove(name);
+        else
+            environment.insert(name, value);
+    }
+    const QStringList before = entries(prefix.path());
+    for (const QStringList& command : {QStringList{"--list"}, QStringList{}}) {
+        const CommandRun::Result result = CommandRun::run(program, command, environment);
+        QVERIFY(result.finished);
+        QCOMPARE(result.exitCode, 1);
+        QVERIFY2(result.err.contains("no data directory; name one with --data-dir"),
+                 result.err.constData());
+        QVERIFY(result.out.isEmpty());
+    }
+    QCOMPARE(entries(prefix.path()), before);
 }
 
 void TestCommandLine::unusableDataDirectoryIsReportedOnce_data()
@@ -367,6 +478,55 @@ void TestCommandLine::lockThatIsNotAFileIsReported()
     QVERIFY(err.contains(QLatin1String("not a file")));
     QVERIFY(!err.contains(QLatin1String("showing")));
     QVERIFY(!QFileInfo::exists(m_dir->filePath(SocketName)));
+}
+
+// The front end tells a command line too long for the channel before it sends anything.
+void TestCommandLine::tooLongCommandLineIsAUsageErrorWithABoardToo()
+{
+    const FakePeer peer(m_dir->filePath(SocketName), FakePeer::HangsUp);
+    QVERIFY(peer.isListening());
+    const CommandRun::Result result =
+        CommandRun::run(m_program, {"--start", QString(70000, u'a')}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 2);
+    QCOMPARE(result.err, QByteArray("tallywick: the command line is longer than the 64 KiB a "
+                                    "command may be\nTry 'tallywick --help'.\n"));
+}
+
+void TestCommandLine::windowProgramThatCannotRunIsNamed_data()
+{
+    QTest::addColumn<QString>("place"); // of the window program, from the front end's directory
+    QTest::addColumn<bool>("directory");
+    QTest::newRow("beside, not executable") << "tallywick-board" << false;
+    QTest::newRow("beside, a directory") << "tallywick-board" << true;
+    QTest::newRow("installed, not executable") << "../libexec/tallywick/tallywick-board" << false;
+}
+
+// A window program that is there but cannot be run is named as such, not as missing.
+void TestCommandLine::windowProgramThatCannotRunIsNamed()
+{
+    QFETCH(QString, place);
+    QFETCH(bool, directory);
+    QTemporaryDir prefix;
+    QVERIFY(prefix.isValid());
+    const QString program = prefix.filePath(QStringLiteral("bin/tallywick"));
+    QVERIFY(ProgramProcess::copyProgram(Program, program));
+    const QString beside = prefix.filePath(QStringLiteral("bin/tallywick-board"));
+    const QString board = QDir::cleanPath(prefix.filePath(QStringLiteral("bin/") + place));
+    QVERIFY(QDir().mkpath(QFileInfo(board).absolutePath()));
+    if (board != beside)
+        QVERIFY(QFile::rename(beside, board));
+    if (directory) {
+        QVERIFY(QFile::remove(board));
+        QVERIFY(QDir().mkdir(board));
+    } else {
+        QVERIFY(QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner));
+    }
+    const CommandRun::Result result = CommandRun::run(program, {"--list"}, environment());
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(QString::fromLocal8Bit(result.err),
+             QStringLiteral("tallywick: the window program %1 is not executable\n").arg(board));
 }
 
 void TestCommandLine::commandsNeedARunningBoard_data()
@@ -466,6 +626,40 @@ void TestCommandLine::listWithoutBoardReadsTheFiles()
     QCOMPARE(entries(m_dir->path()), before);
 }
 
+void TestCommandLine::reportWithoutABoardNeverWaitsOnAFifo_data()
+{
+    QTest::addColumn<QString>("fifo"); // the file name that is a FIFO
+    QTest::newRow("the index, which is rebuilt") << "Tallywick.history.index";
+    QTest::newRow("the history, which is refused") << "Tallywick.history.csv";
+}
+
+// Nothing writes into a FIFO put where the history or its index belongs: a report neither
+// waits for a writer nor reads one.
+void TestCommandLine::reportWithoutABoardNeverWaitsOnAFifo()
+{
+    QFETCH(QString, fifo);
+    const QString history = m_dir->filePath(QStringLiteral("Tallywick.history.csv"));
+    QVERIFY(TestFiles::write(history, "date,kind,start,stop,seconds,title,slot\n"
+                                      "2026-12-21,run,2026-12-21T09:00:00+01:00,"
+                                      "2026-12-21T10:00:00+01:00,3600,Report,0\n"));
+    const QString fifoPath = m_dir->filePath(fifo);
+    QFile::remove(fifoPath);
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoPath).constData(), 0600), 0);
+    const CommandRun::Result result = CommandRun::run(
+        m_program, {"--report", "--from", "2026-12-21", "--to", "2026-12-21"}, environment());
+    QVERIFY2(result.finished, "the report waited on the FIFO");
+    if (fifoPath == history) {
+        QCOMPARE(result.exitCode, 1);
+        QCOMPARE(result.err.count('\n'), 1);
+        QVERIFY2(result.err.startsWith("tallywick: ") &&
+                     result.err.contains(QFile::encodeName(history) + ": It is not a regular file"),
+                 result.err.constData());
+    } else {
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains("Report"), result.out.constData());
+    }
+}
+
 void TestCommandLine::brokenPeerGivesAClearError_data()
 {
     QTest::addColumn<int>("behaviour");
@@ -476,21 +670,32 @@ void TestCommandLine::brokenPeerGivesAClearError_data()
     QTest::newRow("answers garbage") << int(FakePeer::AnswersGarbage) << "not understood";
     QTest::newRow("answer cut short")
         << int(FakePeer::AnswersWithoutLineEnd) << "without an answer";
+    QTest::newRow("answer of a terabyte, streamed")
+        << int(FakePeer::AnswersEndlessly) << "larger than 512 MiB";
+    QTest::newRow("answer a byte a second")
+        << int(FakePeer::AnswersByTheByte) << "did not come whole within 15 s";
+    // The window program's client takes no size beyond 2^53 at all.
+    QTest::newRow("answer sizes beyond any number")
+        << int(FakePeer::AnswersBeyondAnyNumber) << "larger than 512 MiB|not understood";
 }
 
-// Whatever listens on the socket, a command ends with one line saying what went wrong.
+// Whatever listens on the socket, a command ends in bounded time and memory with one line
+// saying what went wrong, whichever of the two clients sends it: the front end, or the window
+// program for a command line the front end leaves to it.
 void TestCommandLine::brokenPeerGivesAClearError()
 {
     QFETCH(int, behaviour);
     QFETCH(QString, message);
     const FakePeer peer(m_dir->filePath(SocketName), FakePeer::Behaviour(behaviour));
     QVERIFY(peer.isListening());
-    for (const QStringList& command : {QStringList{"--save"}, QStringList{"--list"}}) {
-        const CommandRun::Result result = CommandRun::run(m_program, command, environment());
+    const QRegularExpression said(QStringLiteral("^tallywick: .*(%1)").arg(message));
+    for (const QStringList& command :
+         {QStringList{"--save"}, QStringList{"--list"}, QStringList{"--start", "--data-dir"}}) {
+        const CommandRun::Result result = CommandRun::run(m_program, command, environment(), 60000);
         QVERIFY2(result.finished, "the command waited for ever");
         QCOMPARE(result.exitCode, 1);
         QCOMPARE(result.err.count('\n'), 1);
-        QVERIFY2(result.err.contains(message.toUtf8()), result.err.constData());
+        QVERIFY2(said.match(QString::fromUtf8(result.err)).hasMatch(), result.err.constData());
         QVERIFY(result.err.contains(QFile::encodeName(m_dir->filePath(SocketName))));
         QVERIFY(result.out.isEmpty());
     }

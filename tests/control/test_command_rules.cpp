@@ -115,6 +115,8 @@ private slots:
     void startOnAFullBoardFails();
     void timersSharingATitle_data();
     void timersSharingATitle();
+    void titleIsFoundAsTheTitleBoxKeepsIt_data();
+    void titleIsFoundAsTheTitleBoxKeepsIt();
     void stopAllLeavesStoppedTimersAsTheyAre();
     void listForms_data();
     void listForms();
@@ -127,6 +129,8 @@ private slots:
     void requestLines();
     void requestRoundTrip_data();
     void requestRoundTrip();
+    void requestFitsTheChannelAsTheBoardReadsIt_data();
+    void requestFitsTheChannelAsTheBoardReadsIt();
     void replyBytes_data();
     void replyBytes();
 
@@ -275,6 +279,49 @@ void TestCommandRules::timersSharingATitle()
     QCOMPARE((QList<bool>{m_board->slot(0).ticking, m_board->slot(2).ticking}), countingAfter);
     QVERIFY(m_board->slot(1).ticking);
     QCOMPARE(m_board->lastIndex(), 2);
+}
+
+void TestCommandRules::titleIsFoundAsTheTitleBoxKeepsIt_data()
+{
+    QTest::addColumn<QString>("stored"); // the board's title
+    QTest::addColumn<QString>("asked");  // the title on the command line
+    QTest::addColumn<bool>("found");
+    QTest::newRow("CR asked, the box's LF stored") << "cr\nret"
+                                                   << "cr\rret" << true;
+    QTest::newRow("CR LF asked, LF stored") << "cr\nret"
+                                            << "cr\r\nret" << true;
+    QTest::newRow("CR then CR LF asked, two LFs stored") << "a\n\nb"
+                                                         << "a\r\r\nb" << true;
+    QTest::newRow("CR asked, CR stored (not shown yet)") << "cr\rret"
+                                                         << "cr\rret" << true;
+    QTest::newRow("LF asked, CR stored (not shown yet)") << "cr\rret"
+                                                         << "cr\nret" << true;
+    QTest::newRow("line separator asked, LF stored") << "a\nb"
+                                                     << "a\u2028b" << true;
+    QTest::newRow("no-break space asked, space stored") << "a b"
+                                                        << "a\u00a0b" << true;
+    QTest::newRow("a line break is not a space") << "cr\nret"
+                                                 << "cr ret" << false;
+    QTest::newRow("two line breaks are not one") << "a\n\nb"
+                                                 << "a\r\nb" << false;
+}
+
+// --start and --stop find a timer by its title as the board keeps it, whatever the line
+// breaks of the command line: the title box turns a CR into an LF as soon as it shows it.
+void TestCommandRules::titleIsFoundAsTheTitleBoxKeepsIt()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    const int slot = m_board->addTimer(stored);
+    m_board->toggleRun(slot);
+
+    const CommandRules::Result started = CommandRules::start(*m_board, start(asked));
+    QVERIFY(started.done);
+    QCOMPARE(m_board->lastIndex(), found ? slot : slot + 1);
+    const CommandRules::Result stopped = CommandRules::stop(*m_board, stop(asked));
+    QVERIFY(stopped.done);
+    QCOMPARE(m_board->slot(slot).ticking, !found);
 }
 
 void TestCommandRules::stopAllLeavesStoppedTimersAsTheyAre()
@@ -614,6 +661,37 @@ void TestCommandRules::requestRoundTrip()
     QVERIFY2(readTyped.has_value(), typedLine.constData());
     QCOMPARE(readTyped->arguments, typed.arguments);
     QCOMPARE(readTyped->deadline, deadline);
+}
+
+void TestCommandRules::requestFitsTheChannelAsTheBoardReadsIt_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("fits");
+    const int room = ControlRequest::MaxSize - 100;
+    QTest::newRow("a short title") << QStringLiteral("Report") << true;
+    QTest::newRow("a title just inside the limit") << QString(room, u'a') << true;
+    QTest::newRow("a title of the whole limit") << QString(ControlRequest::MaxSize, u'a') << false;
+    // Each is escaped as six bytes on the channel.
+    QTest::newRow("control characters that grow past the limit")
+        << QString(room / 4, QChar(1)) << false;
+    QTest::newRow("characters of three bytes past the limit")
+        << QString(room / 2, QChar(0x20AC)) << false;
+}
+
+// A command line is refused as too long exactly when the board would refuse its request,
+// whatever deadline it is sent with.
+void TestCommandRules::requestFitsTheChannelAsTheBoardReadsIt()
+{
+    QFETCH(QString, title);
+    QFETCH(bool, fits);
+    ControlRequest request;
+    request.command = ControlRequest::Command::Start;
+    request.title = title;
+    QCOMPARE(request.fitsTheChannel(), fits);
+    request.deadline = ControlRequest::monotonicNowMs() + 4500;
+    QByteArray line = request.toLine();
+    line.chop(1);
+    QCOMPARE(ControlRequest::fromLine(line).has_value(), fits);
 }
 
 void TestCommandRules::replyBytes_data()

@@ -4,27 +4,14 @@
 // they end, is read back after them with nothing before it lost or changed.
 
 #include "FuzzFiles.h"
+#include "FuzzHistory.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
 
 #include <QDir>
 
 using FuzzFiles::check;
-
-namespace {
-
-QList<HistoryRecord> readAll(const HistoryFile& file)
-{
-    QList<HistoryRecord> records;
-    QString error;
-    check(file.read(
-              QDate(1, 1, 1), QDate(9999, 12, 31),
-              [&records](const HistoryRecord& r) { records << r; }, &error),
-          "a regular file could not be read");
-    return records;
-}
-
-} // namespace
+using FuzzHistory::readAll;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -4,10 +4,16 @@
 #include "history/HistoryFile.h"
 #include "storage/ProgramNames.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace HistoryRecords;
 
@@ -29,9 +35,17 @@ private slots:
     void unusablePlacesFailWithTheReason();
     void theIndexChangesNothingThatIsRead_data();
     void theIndexChangesNothingThatIsRead();
+    void whatIsNotAnIndexOfTheUsersIsNeverUsed_data();
+    void whatIsNotAnIndexOfTheUsersIsNeverUsed();
+    void aTamperedIndexIsMadeAgain_data();
+    void aTamperedIndexIsMadeAgain();
+    void historyAndIndexAreNoWiderThanTheTimersFile_data();
+    void historyAndIndexAreNoWiderThanTheTimersFile();
 
 private:
     QList<HistoryRecord> readAll(const HistoryFile& file);
+    // 2500 runs over three days, written to the history: an index of three blocks.
+    QList<HistoryRecord> writeRuns(const HistoryFile& file);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -51,6 +65,21 @@ QList<HistoryRecord> TestHistoryFile::readAll(const HistoryFile& file)
     if (!read)
         qWarning() << "read failed:" << error;
     return records;
+}
+
+QList<HistoryRecord> TestHistoryFile::writeRuns(const HistoryFile& file)
+{
+    QList<HistoryRecord> written;
+    const QDateTime morning(QDate(2026, 12, 14), QTime(0, 0, 0), Qt::OffsetFromUTC, 3600);
+    for (int r = 0; r < 2500; ++r) {
+        const QDateTime start = morning.addSecs(r * 100);
+        written << HistoryRecord::run(r % 10, QStringLiteral("T%1").arg(r % 7), start,
+                                      start.addSecs(60), 60);
+    }
+    QString error;
+    if (!file.append(written, &error))
+        qWarning() << "append failed:" << error;
+    return written;
 }
 
 void TestHistoryFile::hostileTitlesReadBackExactly_data()
@@ -240,7 +269,7 @@ void TestHistoryFile::unusablePlacesFailWithTheReason()
     error.clear();
     QVERIFY(!blocked.read(
         QDate(2026, 1, 1), QDate(2026, 12, 31), [](const HistoryRecord&) {}, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY2(error.contains(blocked.path()), qPrintable(error));
 
     // A data directory under a regular file.
     QVERIFY(TestFiles::write(m_dir->filePath(QStringLiteral("plain")), "x"));
@@ -354,6 +383,142 @@ void TestHistoryFile::theIndexChangesNothingThatIsRead()
     }
     if (change == QLatin1String("append")) // the index grew by the block of new lines
         QCOMPARE(TestFiles::read(indexPath).count('\n'), 2 + 6);
+}
+
+void TestHistoryFile::whatIsNotAnIndexOfTheUsersIsNeverUsed_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a link to a file of the user's") << "link";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a FIFO") << "link to fifo";
+    QTest::newRow("another user's file") << "foreign";
+}
+
+// Whatever has the index's name, the history reads whole, without waiting, and what was
+// there is replaced by an index of the program's own: nothing is written through it.
+void TestHistoryFile::whatIsNotAnIndexOfTheUsersIsNeverUsed()
+{
+    QFETCH(QString, kind);
+    const HistoryFile file(m_dir->path());
+    const QList<HistoryRecord> written = writeRuns(file);
+    QCOMPARE(readAll(file), written);
+    const QString indexPath = m_dir->filePath(ProgramNames::historyIndexFileName());
+    const QByteArray index = TestFiles::read(indexPath);
+    QVERIFY(QFile::remove(indexPath));
+
+    const QString victim = m_dir->filePath(QStringLiteral("victim.txt"));
+    const QByteArray victimBytes = "someone else's words\n";
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo"));
+    if (kind == QLatin1String("link")) {
+        QVERIFY(TestFiles::write(victim, victimBytes));
+        QVERIFY(QFile::link(QStringLiteral("victim.txt"), indexPath));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(indexPath).constData(), 0600), 0);
+    } else if (kind == QLatin1String("link to fifo")) {
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        QVERIFY(QFile::link(QStringLiteral("fifo"), indexPath));
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        // The right index, but another user's: they could change it at any time.
+        QVERIFY(TestFiles::write(indexPath, QByteArray(index).replace(" T", " X")));
+        QCOMPARE(::chown(QFile::encodeName(indexPath).constData(), 65534, 65534), 0);
+    }
+
+    std::future<QList<HistoryRecord>> reading =
+        std::async(std::launch::async, [&] { return readAll(file); });
+    const bool done = reading.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!done) { // let the read that waits for a writer go, so the test can end
+        const QString waitedOn = kind == QLatin1String("fifo") ? indexPath : fifo;
+        const int writer = ::open(QFile::encodeName(waitedOn).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    QVERIFY2(done, "reading waited on the index");
+    QCOMPARE(reading.get(), written);
+
+    QVERIFY(!QFileInfo(indexPath).isSymLink());
+    QCOMPARE(TestFiles::read(indexPath), index);
+    if (kind == QLatin1String("link"))
+        QCOMPARE(TestFiles::read(victim), victimBytes);
+    if (kind == QLatin1String("foreign"))
+        QCOMPARE(QFileInfo(indexPath).ownerId(), ::geteuid());
+}
+
+void TestHistoryFile::aTamperedIndexIsMadeAgain_data()
+{
+    // How the block lines change; the two lines that name the file stay, so the index
+    // still seems to belong to it.
+    QTest::addColumn<QByteArray>("blocks");
+    QTest::newRow("first block begins far before the file") << QByteArray("-100000000 X");
+    QTest::newRow("first block begins inside the records") << QByteArray("100 X");
+    QTest::newRow("a block ends beyond the end") << QByteArray("0 99999999999\n99999999999 X");
+    QTest::newRow("blocks overlap") << QByteArray("0 X-1000\nX-2000 X");
+    QTest::newRow("a block ends inside a line") << QByteArray("0 X-10\nX-10 X");
+    QTest::newRow("numbers too large for any file")
+        << QByteArray("0 99999999999999999999999\n99999999999999999999999 X");
+}
+
+// An index that seems to belong to the history but whose numbers do not fit it is not
+// trusted: every record is read from the file, and the index is made again.
+void TestHistoryFile::aTamperedIndexIsMadeAgain()
+{
+    QFETCH(QByteArray, blocks);
+    const HistoryFile file(m_dir->path());
+    const QList<HistoryRecord> written = writeRuns(file);
+    QCOMPARE(readAll(file), written);
+    const QString indexPath = m_dir->filePath(ProgramNames::historyIndexFileName());
+    const QByteArray index = TestFiles::read(indexPath);
+    const QList<QByteArray> lines = index.split('\n');
+    QVERIFY(lines.size() > 4);
+    // X is where the history's last whole block ends; its dates cover everything.
+    const QByteArray end = lines[lines.size() - 2].split(' ')[1];
+    QByteArray tampered = blocks;
+    tampered.replace("X-1000", QByteArray::number(end.toLongLong() - 1000))
+        .replace("X-10", QByteArray::number(end.toLongLong() - 10))
+        .replace("X", end);
+    QByteArray changed = lines[0] + '\n' + lines[1] + '\n';
+    for (const QByteArray& block : tampered.split('\n'))
+        changed += block + " 2026-12-14 2026-12-16\n";
+    QVERIFY(TestFiles::write(indexPath, changed));
+
+    QCOMPARE(readAll(file), written);
+    QCOMPARE(TestFiles::read(indexPath), index);
+}
+
+void TestHistoryFile::historyAndIndexAreNoWiderThanTheTimersFile_data()
+{
+    QTest::addColumn<int>("timersMode"); // -1: no timers file
+    QTest::addColumn<int>("expected");
+    QTest::newRow("private timers file") << 0600 << 0600;
+    QTest::newRow("timers file its group may read") << 0640 << 0640;
+    QTest::newRow("timers file anyone may write") << 0666 << 0644;
+    QTest::newRow("no timers file: as the umask says") << -1 << 0644;
+}
+
+// The history holds the timers' titles and the index their days: neither is wider than the
+// timers file, and none wider than the umask allows.
+void TestHistoryFile::historyAndIndexAreNoWiderThanTheTimersFile()
+{
+    QFETCH(int, timersMode);
+    QFETCH(int, expected);
+    const mode_t umaskBefore = ::umask(022);
+    const auto restore = qScopeGuard([umaskBefore] { ::umask(umaskBefore); });
+    const QString timers = m_dir->filePath(ProgramNames::timersFileName());
+    if (timersMode >= 0) {
+        QVERIFY(TestFiles::write(timers, "timers\n"));
+        QVERIFY(::chmod(QFile::encodeName(timers).constData(), mode_t(timersMode)) == 0);
+    }
+    const HistoryFile file(m_dir->path());
+    QCOMPARE(readAll(file), writeRuns(file));
+    const auto modeOf = [](const QString& path) {
+        struct stat status;
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0
+                   ? int(status.st_mode & 07777)
+                   : -1;
+    };
+    QCOMPARE(modeOf(file.path()), expected);
+    QCOMPARE(modeOf(m_dir->filePath(ProgramNames::historyIndexFileName())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryFile)

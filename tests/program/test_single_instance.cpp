@@ -22,6 +22,7 @@ private slots:
     void secondStartShowsTheHiddenWindowAndExits();
     void lockOfACrashedRunIsTakenOver();
     void otherDirectoriesRunSideBySide();
+    void lockWhoseProcessNowRunsAnotherBoardIsTakenOver();
 
 private:
     QString installCopy(const QTemporaryDir& dir);
@@ -118,6 +119,32 @@ void TestSingleInstance::otherDirectoriesRunSideBySide()
     QTRY_VERIFY_WITH_TIMEOUT(mainWindow(second->processId()) != 0, 10000);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);
+}
+
+// A lock left by a crash whose process number now belongs to the board of another directory:
+// that board does not hold this lock, so a start here opens a board of its own.
+void TestSingleInstance::lockWhoseProcessNowRunsAnotherBoardIsTakenOver()
+{
+    QTemporaryDir here;
+    QTemporaryDir elsewhere;
+    QVERIFY(here.isValid() && elsewhere.isValid());
+    const QString executable = installCopy(here);
+    const QString other = installCopy(elsewhere);
+    QVERIFY(!executable.isEmpty() && !other.isEmpty());
+    QProcess* otherBoard = start(other);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(otherBoard->processId()) != 0, 10000);
+    const QString lockName = QStringLiteral(".Tallywick.lock");
+    // Just as the crashed run's lock would read had its number gone to the other board.
+    QVERIFY(QFile::copy(elsewhere.filePath(lockName), here.filePath(lockName)));
+
+    QProcess* next = start(executable);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        mainWindow(next->processId()) != 0 || next->state() == QProcess::NotRunning, 10000);
+    QVERIFY2(next->state() == QProcess::Running, next->readAllStandardError().constData());
+    QCOMPARE(otherBoard->state(), QProcess::Running);
+    QFile lock(here.filePath(lockName));
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readLine().trimmed().toLongLong(), next->processId());
 }
 
 QTEST_GUILESS_MAIN(TestSingleInstance)
