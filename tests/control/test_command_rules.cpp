@@ -316,10 +316,10 @@ void TestCommandRules::titleIsFoundAsTheTitleBoxKeepsIt()
     const int slot = m_board->addTimer(stored);
     m_board->toggleRun(slot);
 
-    const CommandRules::Result started = CommandRules::start(*m_board, start(asked));
+    const CommandRules::Result started = startRule(start(asked));
     QVERIFY(started.done);
     QCOMPARE(m_board->lastIndex(), found ? slot : slot + 1);
-    const CommandRules::Result stopped = CommandRules::stop(*m_board, stop(asked));
+    const CommandRules::Result stopped = stopRule(stop(asked));
     QVERIFY(stopped.done);
     QCOMPARE(m_board->slot(slot).ticking, !found);
 }
