@@ -2,6 +2,7 @@
 
 #include "DayQuestions.h"
 #include "board/LocaleTexts.h"
+#include "storage/LineReader.h"
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
 
@@ -110,13 +111,16 @@ void WorkingDay::offerRecovery()
     const auto announceFromNowOn = qScopeGuard([this] { m_announcing = true; });
     QString reason;
     const std::optional<RecoveryState> recovered = RecoveryState::load(m_dataDir, &reason);
+    // The runs a crash cut are tracked time whatever the answer: in the history before it.
+    const bool runsKept = !recovered || appendInterruptedRuns(*recovered);
     bool restore = false;
     if (recovered && m_questions && !m_endRequested) {
         const OpenQuestion open(m_questionsOpen);
         restore = m_questions->restoreRecovered(recovered->when) && !m_endRequested;
     }
     if (restore) {
-        recovered->applyTo(m_board);
+        const QList<int> leftOut = recovered->applyTo(m_board);
+        keepRestoredRecovery(leftOut, runsKept);
         if (recovered->noteSlot >= 0 && !m_notes.write(recovered->noteSlot, recovered->noteText))
             warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
                      .arg(recovered->noteSlot + 1)
@@ -126,7 +130,11 @@ void WorkingDay::offerRecovery()
     } else if (m_recovery.file().exists()) {
         // Nothing is thrown away unasked: a later run's recovery file must not replace it.
         const QString kept = m_recovery.file().keepAside();
-        if (!recovered)
+        if (!recovered && kept.isEmpty())
+            warn(QStringLiteral("Tallywick found a recovery file it cannot read (%1) and could "
+                                "not move it aside (%2); it stays as it is.")
+                     .arg(reason, m_recovery.file().errorString()));
+        else if (!recovered)
             warn(QStringLiteral(
                      "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
                      .arg(reason, kept));
@@ -143,6 +151,40 @@ void WorkingDay::offerRecovery()
     setAutoReset(*options.autoReset);
     if (options.askFirst)
         setAskToResetNote(*options.askFirst);
+}
+
+bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
+{
+    QList<HistoryRecord> runs;
+    for (const RecoveryState::InterruptedRun& r : recovered.interruptedRuns())
+        runs << HistoryRecord::run(r.slot, r.run.title, r.run.started, r.run.stopped, r.run.seconds);
+    QString failure;
+    if (m_history.appendNewRuns(runs, &failure))
+        return true;
+    warn(QStringLiteral("Tallywick could not write the runs a crash cut to the history: %1")
+             .arg(failure));
+    return false;
+}
+
+// The restored file goes with the first save, unless it holds what the board did not take.
+void WorkingDay::keepRestoredRecovery(const QList<int>& leftOut, bool runsKept)
+{
+    if (leftOut.isEmpty() && runsKept) {
+        m_recovery.file().adopt();
+        return;
+    }
+    QStringList rows;
+    for (const int slot : leftOut)
+        rows << QString::number(slot + 1);
+    const QString kept = m_recovery.file().keepAside();
+    if (!leftOut.isEmpty())
+        warn(QStringLiteral("Tallywick did not restore row %1: a timer longer than a line of the "
+                            "timers file may be (%2 bytes).")
+                 .arg(rows.join(QStringLiteral(", ")))
+                 .arg(LineReader::LargestShownText));
+    warn(kept.isEmpty() ? QStringLiteral("Tallywick could not keep the recovery file aside: %1")
+                              .arg(m_recovery.file().errorString())
+                        : QStringLiteral("Tallywick kept the recovery file as %1.").arg(kept));
 }
 
 DayQuestions* WorkingDay::person(Asker asker) const

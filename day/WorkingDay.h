@@ -138,6 +138,8 @@ private:
     QString spokenTimer(int slot, const QString& title) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
+    bool appendInterruptedRuns(const RecoveryState& recovered);
+    void keepRestoredRecovery(const QList<int>& leftOut, bool runsKept);
     void boardChanged();
     void updateRecovery();
     bool writeTypedNote();

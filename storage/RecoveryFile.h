@@ -7,14 +7,19 @@
 #include <functional>
 #include <optional>
 
+#include <sys/types.h>
+
 // The recovery file: three records of one fixed size, each a header (sequence number, length,
-// CRC-32) and a payload, rewritten in place (through a shared mapping of the file). The reader
-// takes the valid record with the highest sequence number, so a write cut short leaves the one
-// before it.
+// CRC-32) and a payload, rewritten in place with pwrite. The reader takes the valid record
+// with the highest sequence number, so a write cut short leaves the one before it.
 //
 // A write never touches the record written last, so a kill loses at most one write. Nor does
 // it touch the record last put on disk by flush(), so after a power cut, when the writes since
 // then may reach the disk in any order or in part, that record is still whole.
+//
+// The file is private to its owner (mode 0600): it holds titles and a note being typed. Only
+// a file this run made, or one it took over with adopt(), is ever replaced or deleted; any
+// other file found at its name is moved aside first, never lost.
 class RecoveryFile
 {
 public:
@@ -26,20 +31,28 @@ public:
     static constexpr qint64 HeaderSize = 32;
     static constexpr qint64 MinimumRecordSize = 4096;
     static constexpr int RecordCount = 3;
+    // The largest payload a board can give: ten timers and a note, each at most as many
+    // UTF-16 units as LineReader::LargestShownText (4 MiB) bytes, two bytes a unit, and the
+    // numbers around them. Nothing larger is written, nor read.
+    static constexpr qint64 LargestPayload = 11 * 2 * (qint64(4) << 20) + 4096;
+    static constexpr qint64 LargestRecordSize = qint64(128) << 20;
+    static_assert(LargestRecordSize >= HeaderSize + LargestPayload);
 
     QString path() const { return m_path; }
     bool exists() const;
 
-    // Writes payload as the newest record. The first write, and one that needs larger records,
-    // makes the file anew through the atomic save path, which puts it on disk. Returns false,
-    // with errorString(), when writing failed; the records written before stay.
+    // Writes payload as the newest record. The first write, one that needs larger records,
+    // and one that finds the file cut short, replaced or gone makes the file anew, on disk.
+    // Returns false, with errorString(), when writing failed; the records written before stay.
     bool write(const QByteArray& payload);
     // Puts what was written on disk (fdatasync). Returns false when that failed.
     bool flush();
     // Whether a write since the last flush is not known to be on disk yet.
     bool hasUnflushedWrite() const { return m_lastWritten != m_lastFlushed; }
 
-    // Closes and deletes the file, and the deletion is put on disk.
+    // The file now at path (one that was just restored) is this run's to replace and delete.
+    void adopt();
+    // Closes the file and deletes it, when it is this run's, and the deletion is put on disk.
     void remove();
     // Moves the file aside, to a name no other file has ("Tallywick.unrestored.recovery",
     // then "-2", ...), and returns that path; empty with errorString() when it could not.
@@ -58,18 +71,29 @@ public:
     static std::optional<QByteArray> read(const QString& path, QString* errorString = nullptr);
 
 private:
+    struct Identity
+    {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity& other) const
+        {
+            return device == other.device && inode == other.inode;
+        }
+    };
+
     bool writeRecord(const QByteArray& payload);
+    bool isWhole() const;
     bool create(const QByteArray& payload, qint64 recordSize);
+    bool moveAsideUnlessOurs();
     QByteArray record(const QByteArray& payload, quint64 sequence, qint64 recordSize) const;
     int nextRecord() const;
-    void unmap();
     void closeFile();
     void flushed();
 
     QString m_path;
     QString m_errorString;
     int m_fd = -1;
-    char* m_map = nullptr;
+    std::optional<Identity> m_ours;
     qint64 m_recordSize = 0;
     quint64 m_sequence = 0;
     std::array<quint64, RecordCount> m_sequences{};

@@ -226,8 +226,8 @@ void TestRecoveryFile::removeAndKeepAside()
 void TestRecoveryFile::failedWriteKeepsEarlierRecords()
 {
     {
-        // Pages of the file that are gone under the writer (cut short by another program, or
-        // no block for them on a full disk) fault: the write goes on without the mapping.
+        // A file cut short under the writer (by another program, or a full copy-on-write
+        // disk) is made anew, whole, with the newest record in it.
         QVERIFY(QDir(dir()).mkdir(QStringLiteral("cut")));
         RecoveryFile cut(dir() + QStringLiteral("/cut"));
         QVERIFY(cut.write(payload(1)));
@@ -235,7 +235,8 @@ void TestRecoveryFile::failedWriteKeepsEarlierRecords()
         QVERIFY(::truncate(QFile::encodeName(cut.path()).constData(), 0) == 0);
         QVERIFY(cut.write(payload(3)));
         QVERIFY(cut.write(payload(4)));
-        QCOMPARE(QFileInfo(cut.path()).size(), 2 * 4096 + 32 + 40);
+        QCOMPARE(QFileInfo(cut.path()).size(), RecoveryFile::RecordCount * 4096);
+        QCOMPARE(payloadNumber(RecoveryFile::read(cut.path())), 4);
     }
     RecoveryFile file(dir());
     QVERIFY(file.write(payload(1)));
