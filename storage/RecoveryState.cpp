@@ -169,8 +169,7 @@ std::optional<RecoveryState> RecoveryState::decode(const QByteArray& bytes, quin
     const auto text = [&](QString& value) {
         quint32 length = 0;
         number(length);
-        if (!ok || length > LineReader::LargestShownText ||
-            quint64(end - p) < quint64(length) * 2) {
+        if (!ok || quint64(end - p) < quint64(length) * 2) {
             ok = false;
             return;
         }
