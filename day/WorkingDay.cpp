@@ -43,7 +43,8 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
       })
 {
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
-    connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
+    connect(&m_board, &TimerBoard::countChanged, this, [this] { boardChanged(-1); });
+    connect(&m_board, &TimerBoard::ticked, this, &WorkingDay::boardTicked);
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
         warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
                  .arg(m_recovery.file().path(), reason));
@@ -388,12 +389,23 @@ void WorkingDay::setTypedNote(int slot, std::function<QString()> text)
         updateRecovery();
 }
 
-void WorkingDay::boardChanged()
+void WorkingDay::boardChanged(int slot)
+{
+    if (m_ended || m_startingUp)
+        return;
+    // A tick's change is the recovery file's small field, written as it is counted.
+    if (slot >= 0 && m_recovery.holdsBesideTicks(slot, m_board.slot(slot)))
+        return;
+    m_timersUnsaved = true;
+    m_recovery.markChanged();
+}
+
+void WorkingDay::boardTicked(int slot)
 {
     if (m_ended || m_startingUp)
         return;
     m_timersUnsaved = true;
-    m_recovery.markChanged();
+    m_recovery.tick(slot);
 }
 
 void WorkingDay::updateRecovery()

@@ -140,7 +140,9 @@ private:
     void offerRecovery();
     bool appendInterruptedRuns(const RecoveryState& recovered);
     void keepRestoredRecovery(const QList<int>& leftOut, bool runsKept);
-    void boardChanged();
+    // slot: the slot that changed, -1 for the count.
+    void boardChanged(int slot);
+    void boardTicked(int slot);
     void updateRecovery();
     bool writeTypedNote();
     // A command that ends the day came while a question was open (its event loop runs):

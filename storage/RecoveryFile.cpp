@@ -22,10 +22,11 @@
 namespace {
 
 // The magic's last byte is the file's format version.
-constexpr char Magic[8] = {'T', 'W', 'R', 'E', 'C', 'O', 'V', '1'};
+constexpr char Magic[8] = {'T', 'W', 'R', 'E', 'C', 'O', 'V', '2'};
 constexpr qsizetype MagicStem = 7;
 // Header: magic, record size (u32), payload length (u32), sequence (u64), CRC-32 of the
-// header's first 24 bytes and the payload (u32), four bytes of zeros. Little-endian.
+// header's first 24 bytes and the payload (u32), four bytes of zeros. Then the field's copies,
+// then the payload. Little-endian.
 constexpr qint64 CrcOffset = 24;
 constexpr mode_t PrivateMode = 0600;
 
@@ -47,10 +48,16 @@ quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
     return ~crc;
 }
 
+// The CRC of a field copy: its first 12 bytes and the field.
+quint32 fieldCrc(const char* copy)
+{
+    return crc32(copy + 16, RecoveryFile::FieldSize, crc32(copy, 12));
+}
+
 qint64 recordSizeFor(qint64 payloadSize)
 {
     qint64 size = RecoveryFile::MinimumRecordSize;
-    while (size < RecoveryFile::HeaderSize + payloadSize)
+    while (size < RecoveryFile::PayloadOffset + payloadSize)
         size *= 2;
     return size;
 }
@@ -146,6 +153,26 @@ QString moveAside(const QString& path, QString* errorString)
     }
 }
 
+// Of the copies, the valid one of that record written last; empty when none is.
+QByteArray newestField(const QByteArray& copies, quint64 recordSequence)
+{
+    QByteArray newest;
+    quint32 newestSequence = 0;
+    for (int i = 0; i < RecoveryFile::FieldCopies; ++i) {
+        const qint64 at = i * RecoveryFile::FieldCopySize;
+        if (copies.size() < at + RecoveryFile::FieldCopySize)
+            break;
+        const char* copy = copies.constData() + at;
+        const quint32 sequence = qFromLittleEndian<quint32>(copy + 8);
+        if (qFromLittleEndian<quint64>(copy) != recordSequence || sequence <= newestSequence ||
+            qFromLittleEndian<quint32>(copy + 12) != fieldCrc(copy))
+            continue;
+        newest = QByteArray(copy + 16, RecoveryFile::FieldSize);
+        newestSequence = sequence;
+    }
+    return newest;
+}
+
 } // namespace
 
 RecoveryFile::RecoveryFile(const QString& directory)
@@ -167,14 +194,15 @@ bool RecoveryFile::exists() const
 QByteArray RecoveryFile::record(const QByteArray& payload, quint64 sequence,
                                 qint64 recordSize) const
 {
-    QByteArray bytes(HeaderSize + payload.size(), '\0');
+    // The field's copies are zeros: none is valid until the first writeField().
+    QByteArray bytes(PayloadOffset + payload.size(), '\0');
     char* p = bytes.data();
     std::memcpy(p, Magic, sizeof Magic);
     qToLittleEndian<quint32>(quint32(recordSize), p + 8);
     qToLittleEndian<quint32>(quint32(payload.size()), p + 12);
     qToLittleEndian<quint64>(sequence, p + 16);
-    std::memcpy(p + HeaderSize, payload.constData(), size_t(payload.size()));
-    const quint32 crc = crc32(p + HeaderSize, payload.size(), crc32(p, CrcOffset));
+    std::memcpy(p + PayloadOffset, payload.constData(), size_t(payload.size()));
+    const quint32 crc = crc32(p + PayloadOffset, payload.size(), crc32(p, CrcOffset));
     qToLittleEndian<quint32>(crc, p + CrcOffset);
     return bytes;
 }
@@ -258,7 +286,54 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
     m_recordSize = recordSize;
     m_sequences = {m_sequence, 0, 0};
     m_lastWritten = 0;
+    newRecordField();
     flushed();
+    return true;
+}
+
+void RecoveryFile::newRecordField()
+{
+    m_fieldSequences = {};
+    m_fieldWritten = -1;
+    m_fieldFlushed = -1;
+}
+
+bool RecoveryFile::writeField(const QByteArray& field)
+{
+    if (m_writingHook)
+        m_writingHook(true);
+    const bool written = writeFieldCopy(field);
+    if (m_writingHook)
+        m_writingHook(false);
+    return written;
+}
+
+bool RecoveryFile::writeFieldCopy(const QByteArray& field)
+{
+    if (m_fd < 0 || field.size() != FieldSize || !isWhole()) {
+        m_errorString = QStringLiteral("The file is not there as it was written.");
+        return false;
+    }
+    int target = -1;
+    for (int i = 0; i < FieldCopies; ++i) {
+        if (i == m_fieldWritten || i == m_fieldFlushed)
+            continue;
+        if (target < 0 || m_fieldSequences[i] < m_fieldSequences[target])
+            target = i;
+    }
+    char copy[FieldCopySize];
+    qToLittleEndian<quint64>(m_sequences[m_lastWritten], copy);
+    qToLittleEndian<quint32>(++m_fieldSequence, copy + 8);
+    std::memcpy(copy + 16, field.constData(), size_t(FieldSize));
+    qToLittleEndian<quint32>(fieldCrc(copy), copy + 12);
+    m_fieldSequences[target] = 0;
+    if (!writeAllAt(m_fd, copy, FieldCopySize,
+                    m_lastWritten * m_recordSize + HeaderSize + target * FieldCopySize)) {
+        m_errorString = systemErrorText();
+        return false;
+    }
+    m_fieldSequences[target] = m_fieldSequence;
+    m_fieldWritten = target;
     return true;
 }
 
@@ -274,7 +349,7 @@ bool RecoveryFile::write(const QByteArray& payload)
 
 bool RecoveryFile::writeRecord(const QByteArray& payload)
 {
-    if (m_fd < 0 || HeaderSize + payload.size() > m_recordSize || !isWhole())
+    if (m_fd < 0 || PayloadOffset + payload.size() > m_recordSize || !isWhole())
         return create(payload, recordSizeFor(payload.size()));
 
     const int target = nextRecord();
@@ -287,6 +362,7 @@ bool RecoveryFile::writeRecord(const QByteArray& payload)
     }
     m_sequences[target] = ++m_sequence;
     m_lastWritten = target;
+    newRecordField();
     return true;
 }
 
@@ -305,6 +381,7 @@ bool RecoveryFile::flush()
 void RecoveryFile::flushed()
 {
     m_lastFlushed = m_lastWritten;
+    m_fieldFlushed = m_fieldWritten;
     if (m_flushedHook)
         m_flushedHook();
 }
@@ -325,6 +402,7 @@ void RecoveryFile::closeFile()
     m_sequences = {};
     m_lastWritten = -1;
     m_lastFlushed = -1;
+    newRecordField();
 }
 
 void RecoveryFile::remove()
@@ -350,8 +428,11 @@ QString RecoveryFile::keepAside()
     return kept;
 }
 
-std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* errorString)
+std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* errorString,
+                                             QByteArray* field)
 {
+    if (field)
+        field->clear();
     const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
         if (errorString)
             *errorString = why;
@@ -400,8 +481,9 @@ std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* error
             continue;
         const char* h = header.constData();
         const quint32 length = qFromLittleEndian<quint32>(h + 12);
-        if (qFromLittleEndian<quint32>(h + 8) != recordSize || length > recordSize - HeaderSize ||
-            length > LargestPayload || offset + HeaderSize + length > size ||
+        if (qFromLittleEndian<quint32>(h + 8) != recordSize ||
+            length > recordSize - PayloadOffset || length > LargestPayload ||
+            offset + PayloadOffset + length > size ||
             qFromLittleEndian<quint32>(h + CrcOffset + 4) != 0)
             continue;
         candidates.push_back({qFromLittleEndian<quint64>(h + 16), offset, length, header});
@@ -410,11 +492,15 @@ std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* error
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.sequence > b.sequence; });
     for (const Candidate& c : candidates) {
-        const QByteArray payload = readAt(fd, c.offset + HeaderSize, c.length);
-        if (payload.size() == qsizetype(c.length) &&
-            crc32(payload.constData(), c.length, crc32(c.header.constData(), CrcOffset)) ==
+        const QByteArray payload = readAt(fd, c.offset + PayloadOffset, c.length);
+        if (payload.size() != qsizetype(c.length) ||
+            crc32(payload.constData(), c.length, crc32(c.header.constData(), CrcOffset)) !=
                 qFromLittleEndian<quint32>(c.header.constData() + CrcOffset))
-            return payload;
+            continue;
+        if (field)
+            *field = newestField(readAt(fd, c.offset + HeaderSize, PayloadOffset - HeaderSize),
+                                 c.sequence);
+        return payload;
     }
     return fail(QStringLiteral("It holds no whole record."));
 }

@@ -92,12 +92,16 @@ QList<RecoveryState::InterruptedRun> RecoveryState::interruptedRuns() const
 
 std::optional<RecoveryState> RecoveryState::load(const QString& directory, QString* errorString)
 {
-    const std::optional<QByteArray> bytes =
-        RecoveryFile::read(QDir(directory).filePath(ProgramNames::recoveryFileName()), errorString);
+    QByteArray field;
+    const std::optional<QByteArray> bytes = RecoveryFile::read(
+        QDir(directory).filePath(ProgramNames::recoveryFileName()), errorString, &field);
     if (!bytes)
         return std::nullopt;
     quint64 version = 0;
     std::optional<RecoveryState> state = decode(*bytes, &version);
+    // A damaged field costs the seconds since the state was kept, not the state.
+    if (state && !field.isEmpty())
+        state->addTicks(field);
     if (!state && errorString)
         *errorString = version == FormatVersion
                            ? QStringLiteral("Its record is not a board.")
@@ -106,6 +110,47 @@ std::optional<RecoveryState> RecoveryState::load(const QString& directory, QStri
                                  .arg(version)
                                  .arg(FormatVersion);
     return state;
+}
+
+QByteArray RecoveryState::encodeTicks(qint64 whenMs, const Ticks& ticks)
+{
+    QByteArray bytes(RecoveryFile::FieldSize, '\0');
+    qToLittleEndian<qint64>(whenMs, bytes.data());
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        qToLittleEndian<quint32>(ticks.at(i), bytes.data() + 8 + 4 * i);
+    return bytes;
+}
+
+bool RecoveryState::addTicks(const QByteArray& field)
+{
+    if (field.size() != RecoveryFile::FieldSize)
+        return false;
+    Ticks ticks{};
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        ticks.at(i) = qFromLittleEndian<quint32>(field.constData() + 8 + 4 * i);
+        if (ticks.at(i) > LargestTickCount || (ticks.at(i) > 0 && !timers.at(i).ticking))
+            return false;
+    }
+    // The texts go on as the board's own ticks would have carried them.
+    TimerBoard board;
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        Timer& t = timers.at(i);
+        if (ticks.at(i) == 0)
+            continue;
+        TimerSlot fields;
+        fields.hours = t.hours;
+        fields.minutes = t.minutes;
+        fields.seconds = t.seconds;
+        board.loadSlot(i, fields);
+        for (quint32 n = 0; n < ticks.at(i); ++n)
+            board.tick(i);
+        t.hours = board.slot(i).hours;
+        t.minutes = board.slot(i).minutes;
+        t.seconds = board.slot(i).seconds;
+        t.runSeconds += ticks.at(i);
+    }
+    when = QDateTime::fromMSecsSinceEpoch(qFromLittleEndian<qint64>(field.constData()));
+    return true;
 }
 
 // The payload: the format version, the time, then for each slot whether it ran, whether it

@@ -69,6 +69,18 @@ struct RecoveryState
     static std::optional<RecoveryState> load(const QString& directory,
                                              QString* errorString = nullptr);
 
+    // What a running board refreshes each second instead of the whole state: the wall clock
+    // time and, per slot, the ticks counted since the state was kept.
+    using Ticks = std::array<quint32, TimerBoard::SlotCount>;
+    static QByteArray encodeTicks(qint64 whenMs, const Ticks& ticks);
+    // The state as the ticks carry it on: each counting slot's time by the tick's own rules,
+    // its run's seconds, and when. False, and nothing changed, when the field is not ticks
+    // that this state can have counted.
+    bool addTicks(const QByteArray& field);
+    // More ticks than this since the state was kept are a damaged field: a running writer
+    // keeps the whole state again long before.
+    static constexpr quint32 LargestTickCount = 3600;
+
     QByteArray encode() const;
     // Nothing when bytes are not exactly what encode() writes; *version (when given) is the
     // format version the bytes say they are, 0 when they say none.

@@ -100,9 +100,7 @@ qint64 TestRecoveryFaults::listedSeconds()
 // Report's seconds as the recovery file keeps them now; -1 when it keeps none.
 qint64 TestRecoveryFaults::keptSeconds()
 {
-    const std::optional<QByteArray> payload = RecoveryFile::read(m_recovery);
-    const std::optional<RecoveryState> state =
-        payload ? RecoveryState::decode(*payload) : std::nullopt;
+    const std::optional<RecoveryState> state = RecoveryState::load(m_data);
     if (!state || state->timers[0].title != QStringLiteral("Report"))
         return -1;
     const RecoveryState::Timer& t = state->timers[0];

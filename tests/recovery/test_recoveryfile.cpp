@@ -32,7 +32,7 @@ void sealRecord(QByteArray& record)
     quint32 crc = 0xFFFFFFFFu;
     for (qsizetype i = 0; i < record.size(); ++i) {
         if (i == 24)
-            i = RecoveryFile::HeaderSize;
+            i = RecoveryFile::PayloadOffset;
         crc ^= quint8(record[i]);
         for (int k = 0; k < 8; ++k)
             crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
@@ -116,7 +116,8 @@ void TestRecoveryFile::damagedNewestRecordGivesTheOneBefore_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("cut short in the payload") << 200 << QByteArray(3000, '\0');
     QTest::newRow("header never written") << 0 << QByteArray(32, '\0');
-    QTest::newRow("one byte of the payload changed") << 40 << QByteArray("#");
+    QTest::newRow("one byte of the payload changed")
+        << int(RecoveryFile::PayloadOffset + 8) << QByteArray("#");
     QTest::newRow("sequence number changed") << 16 << QByteArray("\x7f");
     QTest::newRow("length says more than the record holds")
         << 12 << QByteArray("\xff\xff\x00\x00", 4);
@@ -154,7 +155,7 @@ void TestRecoveryFile::powerCutKeepsTheLastFlushedRecord()
     const qint64 recordSize = RecoveryFile::MinimumRecordSize;
     for (int round = 0; round < 400; ++round) {
         ++written;
-        QVERIFY(file.write(payload(written, int(random.bounded(100, 4000)))));
+        QVERIFY(file.write(payload(written, int(random.bounded(100, 3800)))));
         if (random.bounded(10) == 0)
             QVERIFY(file.flush());
 
@@ -281,11 +282,11 @@ void TestRecoveryFile::fileCutShortAfterAWholeRecordGivesIt()
 {
     RecoveryFile file(dir());
     QVERIFY(file.write(payload(1)));
-    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(), RecoveryFile::HeaderSize + 40) ==
-            0);
+    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(),
+                       RecoveryFile::PayloadOffset + 40) == 0);
     QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 1);
-    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(), RecoveryFile::HeaderSize + 39) ==
-            0);
+    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(),
+                       RecoveryFile::PayloadOffset + 39) == 0);
     QVERIFY(!RecoveryFile::read(file.path()));
 }
 
@@ -295,13 +296,13 @@ void TestRecoveryFile::headersBeyondWhatAWriterWritesAreRefused_data()
     QTest::addColumn<char>("version");
     QTest::addColumn<QString>("reason");
     QTest::newRow("records of 256 MiB, more than any board needs")
-        << (qint64(256) << 20) << '1' << QStringLiteral("It is not a recovery file.");
+        << (qint64(256) << 20) << '2' << QStringLiteral("It is not a recovery file.");
     QTest::newRow("records of 1 GiB")
-        << (qint64(1) << 30) << '1' << QStringLiteral("It is not a recovery file.");
+        << (qint64(1) << 30) << '2' << QStringLiteral("It is not a recovery file.");
     QTest::newRow("a newer format")
         << qint64(4096) << '7'
         << QStringLiteral("It is a recovery file of format version 7, which this Tallywick "
-                          "does not read (it reads version 1).");
+                          "does not read (it reads version 2).");
 }
 
 // Sparse files: the records' headers are written by hand, each sealed with its CRC and with
@@ -314,7 +315,7 @@ void TestRecoveryFile::headersBeyondWhatAWriterWritesAreRefused()
     RecoveryFile small(dir() + QStringLiteral("/small"));
     QVERIFY(QDir(dir()).mkdir(QStringLiteral("small")));
     QVERIFY(small.write(payload(1)));
-    QByteArray record = read(small.path()).left(RecoveryFile::HeaderSize + 40);
+    QByteArray record = read(small.path()).left(RecoveryFile::PayloadOffset + 40);
     record[7] = version;
     qToLittleEndian<quint32>(quint32(recordSize), record.data() + 8);
     sealRecord(record);
