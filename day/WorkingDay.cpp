@@ -405,7 +405,7 @@ void WorkingDay::boardTicked(int slot)
     if (m_ended || m_startingUp)
         return;
     m_timersUnsaved = true;
-    m_recovery.tick(slot);
+    m_recovery.tick(slot, m_board.slot(slot));
 }
 
 void WorkingDay::updateRecovery()

@@ -176,7 +176,8 @@ QByteArray newestField(const QByteArray& copies, quint64 recordSequence)
 } // namespace
 
 RecoveryFile::RecoveryFile(const QString& directory)
-    : m_path(QDir(directory).filePath(ProgramNames::recoveryFileName()))
+    : m_path(QDir(directory).filePath(ProgramNames::recoveryFileName())),
+      m_encodedPath(QFile::encodeName(m_path))
 {
 }
 
@@ -227,7 +228,7 @@ bool RecoveryFile::isWhole() const
     struct stat opened = {};
     struct stat named = {};
     return ::fstat(m_fd, &opened) == 0 && opened.st_size >= RecordCount * m_recordSize &&
-           ::stat(QFile::encodeName(m_path).constData(), &named) == 0 &&
+           ::stat(m_encodedPath.constData(), &named) == 0 &&
            Identity{opened.st_dev, opened.st_ino} == Identity{named.st_dev, named.st_ino};
 }
 

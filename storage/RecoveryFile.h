@@ -111,6 +111,7 @@ private:
     void flushed();
 
     QString m_path;
+    QByteArray m_encodedPath;
     QString m_errorString;
     int m_fd = -1;
     std::optional<Identity> m_ours;

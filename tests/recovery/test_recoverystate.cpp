@@ -2,6 +2,7 @@
 
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
+#include "storage/RecoveryFile.h"
 #include "storage/RecoveryState.h"
 
 #include <QTest>
@@ -22,6 +23,8 @@ private slots:
     void cutOrForeignBytesAreNoState_data();
     void cutOrForeignBytesAreNoState();
     void runInProgressIsKept();
+    void ticksCarryTheStateOn_data();
+    void ticksCarryTheStateOn();
 };
 
 void TestRecoveryState::givesBackTheBoardAsLoadingASaveWould()
@@ -172,6 +175,65 @@ void TestRecoveryState::runInProgressIsKept()
     // A reset timer still reads "Enabled" but counts no run.
     QVERIFY(state->timers[2].running);
     QVERIFY(!state->timers[2].ticking);
+}
+
+void TestRecoveryState::ticksCarryTheStateOn_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<quint32>("ticks");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("minutes");
+    QTest::addColumn<QString>("seconds");
+    QTest::newRow("none") << 0 << 0u << true << QStringLiteral("59") << QStringLiteral("58");
+    QTest::newRow("over the hour, by the tick's carry")
+        << 0 << 3u << true << QStringLiteral("00") << QStringLiteral("1");
+    QTest::newRow("as many as a writer leaves") << 0 << RecoveryState::LargestTickCount << true
+                                                << QStringLiteral("59") << QStringLiteral("58");
+    QTest::newRow("more than a writer leaves: damaged")
+        << 0 << RecoveryState::LargestTickCount + 1 << false << QStringLiteral("59")
+        << QStringLiteral("58");
+    QTest::newRow("on a timer that was not counting: damaged")
+        << 1 << 1u << false << QStringLiteral("59") << QStringLiteral("58");
+}
+
+// The field's ticks, on a kept state in which Report counts at 1:59:58 and Mail is stopped.
+void TestRecoveryState::ticksCarryTheStateOn()
+{
+    QFETCH(int, slot);
+    QFETCH(quint32, ticks);
+    QFETCH(bool, taken);
+    QFETCH(QString, minutes);
+    QFETCH(QString, seconds);
+    RecoveryState state;
+    state.when = Noon;
+    state.timers[0] = {QStringLiteral("Report"),
+                       QStringLiteral("01"),
+                       QStringLiteral("59"),
+                       QStringLiteral("58"),
+                       QStringLiteral("24 Dec 2026"),
+                       QStringLiteral("10:00:00"),
+                       QStringLiteral("0"),
+                       true,
+                       true,
+                       Noon.toMSecsSinceEpoch() - 20000,
+                       20};
+    state.timers[1].title = QStringLiteral("Mail");
+    RecoveryState::Ticks counted{};
+    counted[size_t(slot)] = ticks;
+    const QDateTime later = Noon.addSecs(ticks);
+    const QByteArray field = RecoveryState::encodeTicks(later.toMSecsSinceEpoch(), counted);
+    QCOMPARE(field.size(), RecoveryFile::FieldSize);
+
+    QCOMPARE(state.addTicks(field), taken);
+    QCOMPARE(state.timers[0].minutes, minutes);
+    QCOMPARE(state.timers[0].seconds, seconds);
+    if (taken && ticks == 3) {
+        QCOMPARE(state.timers[0].hours, QStringLiteral("02"));
+        QCOMPARE(state.interruptedRuns().at(0).run.seconds, 23);
+        QCOMPARE(state.interruptedRuns().at(0).run.stopped, later);
+    }
+    if (!taken)
+        QCOMPARE(state.when, Noon);
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryState)

@@ -253,7 +253,7 @@ void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
     for (; m_now < start + 120000; ++m_now) {
         if ((m_now - start) % 100 == 99) {
             m_board->tick(0);
-            writer.tick(0);
+            writer.tick(0, m_board->slot(0));
             QVERIFY(writer.holdsBesideTicks(0, m_board->slot(0)));
             const std::optional<RecoveryState> kept = RecoveryState::load(dir());
             QVERIFY(kept);
@@ -271,7 +271,10 @@ void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
     QVERIFY2(flushes <= 120000 / RecoveryWriter::FlushIntervalMs + 1,
              qPrintable(QString::number(flushes)));
 
-    // A real change is no tick: the state is written again.
+    // A time typed between ticks, even one of the same value, is no tick.
+    m_board->setText(0, &TimerSlot::seconds, u'0' + m_board->slot(0).seconds);
+    QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
+    // Nor is a stop: the state is written again.
     m_board->toggleRun(0);
     QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
     m_now += 1000;
