@@ -121,8 +121,9 @@ void WorkingDay::offerRecovery()
     }
     if (restore) {
         const QList<int> leftOut = recovered->applyTo(m_board);
-        keepRestoredRecovery(leftOut, runsKept);
-        if (recovered->noteSlot >= 0 && !m_notes.write(recovered->noteSlot, recovered->noteText))
+        keepRestoredRecovery(leftOut, !recovered->noteFits(), runsKept);
+        if (recovered->noteSlot >= 0 && recovered->noteFits() &&
+            !m_notes.write(recovered->noteSlot, recovered->noteText))
             warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
                      .arg(recovered->noteSlot + 1)
                      .arg(m_notes.errorString()));
@@ -158,7 +159,8 @@ bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
 {
     QList<HistoryRecord> runs;
     for (const RecoveryState::InterruptedRun& r : recovered.interruptedRuns())
-        runs << HistoryRecord::run(r.slot, r.run.title, r.run.started, r.run.stopped, r.run.seconds);
+        runs << HistoryRecord::run(r.slot, r.run.title, r.run.started, r.run.stopped,
+                                   r.run.seconds);
     QString failure;
     if (m_history.appendNewRuns(runs, &failure))
         return true;
@@ -168,9 +170,9 @@ bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
 }
 
 // The restored file goes with the first save, unless it holds what the board did not take.
-void WorkingDay::keepRestoredRecovery(const QList<int>& leftOut, bool runsKept)
+void WorkingDay::keepRestoredRecovery(const QList<int>& leftOut, bool noteLeftOut, bool runsKept)
 {
-    if (leftOut.isEmpty() && runsKept) {
+    if (leftOut.isEmpty() && !noteLeftOut && runsKept) {
         m_recovery.file().adopt();
         return;
     }
@@ -182,6 +184,10 @@ void WorkingDay::keepRestoredRecovery(const QList<int>& leftOut, bool runsKept)
         warn(QStringLiteral("Tallywick did not restore row %1: a timer longer than a line of the "
                             "timers file may be (%2 bytes).")
                  .arg(rows.join(QStringLiteral(", ")))
+                 .arg(LineReader::LargestShownText));
+    if (noteLeftOut)
+        warn(QStringLiteral("Tallywick did not restore the note being typed: it is longer than a "
+                            "note may be (%1 bytes).")
                  .arg(LineReader::LargestShownText));
     warn(kept.isEmpty() ? QStringLiteral("Tallywick could not keep the recovery file aside: %1")
                               .arg(m_recovery.file().errorString())

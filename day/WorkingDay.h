@@ -139,7 +139,7 @@ private:
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
     bool appendInterruptedRuns(const RecoveryState& recovered);
-    void keepRestoredRecovery(const QList<int>& leftOut, bool runsKept);
+    void keepRestoredRecovery(const QList<int>& leftOut, bool noteLeftOut, bool runsKept);
     // slot: the slot that changed, -1 for the count.
     void boardChanged(int slot);
     void boardTicked(int slot);

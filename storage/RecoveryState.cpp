@@ -78,6 +78,11 @@ QList<int> RecoveryState::applyTo(TimerBoard& board) const
     return leftOut;
 }
 
+bool RecoveryState::noteFits() const
+{
+    return QStringView(noteText).toUtf8().size() <= LineReader::LargestShownText;
+}
+
 QList<RecoveryState::InterruptedRun> RecoveryState::interruptedRuns() const
 {
     QList<InterruptedRun> runs;

@@ -63,6 +63,8 @@ struct RecoveryState
     QList<int> applyTo(TimerBoard& board) const;
 
     QList<InterruptedRun> interruptedRuns() const;
+    // Whether the note being typed is one a load of its note file would take (4 MiB).
+    bool noteFits() const;
 
     // The state in the recovery file of directory; nothing when there is none or it holds no
     // whole record (errorString says which, when given).

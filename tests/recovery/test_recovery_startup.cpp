@@ -227,8 +227,8 @@ void TestRecoveryStartup::crashedRunLandsInTheHistoryOnce()
     }
 }
 
-// A title of ten million characters stays out of the title box, as a load leaves it out, and
-// the file that holds it is kept.
+// A title of ten million characters stays out of the title box, as a load leaves it out, a
+// note longer than a note file may be stays out of it, and the file that holds them is kept.
 void TestRecoveryStartup::timerTooLongForALineIsNotRestored()
 {
     MainWindowFixture w;
@@ -238,6 +238,8 @@ void TestRecoveryStartup::timerTooLongForALineIsNotRestored()
     state.when = RecordedAt;
     state.timers[0].title = QStringLiteral("Kept");
     state.timers[1].title = QString(10'000'000, u'x');
+    state.noteSlot = 0;
+    state.noteText = QString(5'000'000, u'n');
     {
         RecoveryFile file(w.dir());
         QVERIFY(file.write(state.encode()));
@@ -248,10 +250,12 @@ void TestRecoveryStartup::timerTooLongForALineIsNotRestored()
     QCOMPARE(form.board().slot(0).title, QStringLiteral("Kept"));
     QVERIFY(form.board().slot(1).title.isEmpty());
     QVERIFY(TestFiles::read(w.timersPath()).size() < 1000);
+    QVERIFY(QFileInfo(w.notePath(0)).size() < 1000);
     const std::optional<QByteArray> kept =
         RecoveryFile::read(QDir(w.dir()).filePath(QStringLiteral("Tallywick.unrestored.recovery")));
     QVERIFY(kept);
     QCOMPARE(RecoveryState::decode(*kept)->timers[1].title.size(), 10'000'000);
+    QCOMPARE(RecoveryState::decode(*kept)->noteText.size(), 5'000'000);
 }
 
 void TestRecoveryStartup::endAnswersAnOpenQuestionForNobody_data()
