@@ -2,6 +2,7 @@
 
 #include "DayQuestions.h"
 #include "board/LocaleTexts.h"
+#include "storage/LineReader.h"
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
 
@@ -29,7 +30,8 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
       })
 {
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
-    connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
+    connect(&m_board, &TimerBoard::countChanged, this, [this] { boardChanged(-1); });
+    connect(&m_board, &TimerBoard::ticked, this, &WorkingDay::boardTicked);
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
         warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
                  .arg(m_recovery.file().path(), reason));
@@ -148,34 +150,46 @@ void WorkingDay::offerRecovery()
     const std::optional<RecoveryState> recovered = RecoveryState::load(m_dataDir, &reason);
     if (!recovered) {
         // Nothing is thrown away unasked: a later run's recovery file must not replace it.
-        if (m_recovery.file().exists())
-            warn(QStringLiteral(
-                     "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
-                     .arg(reason, m_recovery.file().keepAside()));
+        if (m_recovery.file().exists()) {
+            const QString kept = m_recovery.file().keepAside();
+            if (kept.isEmpty())
+                warn(QStringLiteral("Tallywick found a recovery file it cannot read (%1) and "
+                                    "could not move it aside (%2); it stays as it is.")
+                         .arg(reason, m_recovery.file().errorString()));
+            else
+                warn(QStringLiteral(
+                         "Tallywick found a recovery file it cannot read (%1); kept it as %2.")
+                         .arg(reason, kept));
+        }
         loadBoard(false);
         moveTo(State::Open);
         return;
     }
+    // The runs a crash cut are tracked time whatever the answer: in the history before it.
+    const bool runsKept = appendInterruptedRuns(*recovered);
     if (!m_questions) {
-        answerRecovery(nullptr, Asker::Nobody);
+        answerRecovery(nullptr, runsKept, Asker::Nobody);
         moveTo(State::Open);
         return;
     }
     moveTo(State::AskingAboutRecovery);
     m_questions->restoreRecovered(
-        recovered->when, [day = QPointer<WorkingDay>(this), recovered = *recovered](bool restore) {
+        recovered->when,
+        [day = QPointer<WorkingDay>(this), recovered = *recovered, runsKept](bool restore) {
             if (!day || day->m_state != State::AskingAboutRecovery)
                 return;
-            day->answerRecovery(restore ? &recovered : nullptr, Asker::Person);
+            day->answerRecovery(restore ? &recovered : nullptr, runsKept, Asker::Person);
             day->moveTo(State::Open);
         });
 }
 
-void WorkingDay::answerRecovery(const RecoveryState* restored, Asker answeredBy)
+void WorkingDay::answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy)
 {
     if (restored) {
-        restored->applyTo(m_board);
-        if (restored->noteSlot >= 0 && !m_notes.write(restored->noteSlot, restored->noteText))
+        const QList<int> leftOut = restored->applyTo(m_board);
+        keepRestoredRecovery(leftOut, !restored->noteFits(), runsKept);
+        if (restored->noteSlot >= 0 && restored->noteFits() &&
+            !m_notes.write(restored->noteSlot, restored->noteText))
             warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
                      .arg(restored->noteSlot + 1)
                      .arg(m_notes.errorString()));
@@ -207,6 +221,45 @@ void WorkingDay::loadBoard(bool restored)
     setAutoReset(*options.autoReset);
     if (options.askFirst)
         setAskToResetNote(*options.askFirst);
+}
+
+bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
+{
+    QList<HistoryRecord> runs;
+    for (const RecoveryState::InterruptedRun& r : recovered.interruptedRuns())
+        runs << HistoryRecord::run(r.slot, r.run.title, r.run.started, r.run.stopped,
+                                   r.run.seconds);
+    QString failure;
+    if (m_history.appendNewRuns(runs, &failure))
+        return true;
+    warn(QStringLiteral("Tallywick could not write the runs a crash cut to the history: %1")
+             .arg(failure));
+    return false;
+}
+
+// The restored file goes with the first save, unless it holds what the board did not take.
+void WorkingDay::keepRestoredRecovery(const QList<int>& leftOut, bool noteLeftOut, bool runsKept)
+{
+    if (leftOut.isEmpty() && !noteLeftOut && runsKept) {
+        m_recovery.file().adopt();
+        return;
+    }
+    QStringList rows;
+    for (const int slot : leftOut)
+        rows << QString::number(slot + 1);
+    const QString kept = m_recovery.file().keepAside();
+    if (!leftOut.isEmpty())
+        warn(QStringLiteral("Tallywick did not restore row %1: a timer longer than a line of the "
+                            "timers file may be (%2 bytes).")
+                 .arg(rows.join(QStringLiteral(", ")))
+                 .arg(LineReader::LargestShownText));
+    if (noteLeftOut)
+        warn(QStringLiteral("Tallywick did not restore the note being typed: it is longer than a "
+                            "note may be (%1 bytes).")
+                 .arg(LineReader::LargestShownText));
+    warn(kept.isEmpty() ? QStringLiteral("Tallywick could not keep the recovery file aside: %1")
+                              .arg(m_recovery.file().errorString())
+                        : QStringLiteral("Tallywick kept the recovery file as %1.").arg(kept));
 }
 
 DayQuestions* WorkingDay::person(Asker asker) const
@@ -406,8 +459,9 @@ QString WorkingDay::closeWithoutAsking()
         moveTo(State::Ended);
         return {};
     case State::AskingAboutRecovery:
-        // The safe answer: both files kept, and nothing written over them.
-        answerRecovery(nullptr, Asker::Nobody);
+        // The safe answer: both files kept, and nothing written over them (the runs the crash
+        // cut went to the history before the question).
+        answerRecovery(nullptr, true, Asker::Nobody);
         moveTo(State::Ending);
         return {};
     case State::Open:
@@ -489,12 +543,23 @@ void WorkingDay::setTypedNote(int slot, std::function<QString()> text)
         updateRecovery();
 }
 
-void WorkingDay::boardChanged()
+void WorkingDay::boardChanged(int slot)
+{
+    if (!isOpen())
+        return;
+    // A tick's change is the recovery file's small field, written as it is counted.
+    if (slot >= 0 && m_recovery.holdsBesideTicks(slot, m_board.slot(slot)))
+        return;
+    m_timersUnsaved = true;
+    m_recovery.markChanged();
+}
+
+void WorkingDay::boardTicked(int slot)
 {
     if (!isOpen())
         return;
     m_timersUnsaved = true;
-    m_recovery.markChanged();
+    m_recovery.tick(slot, m_board.slot(slot));
 }
 
 void WorkingDay::updateRecovery()

@@ -186,11 +186,15 @@ private:
     void offerRecovery();
     // Restores the board kept in the recovery file, or (none) keeps that file aside; then
     // loads what the timers file and the options hold.
-    void answerRecovery(const RecoveryState* restored, Asker answeredBy);
+    void answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy);
     void loadBoard(bool restored);
     void endAfterTelling(Asker asker);
     void unload();
-    void boardChanged();
+    bool appendInterruptedRuns(const RecoveryState& recovered);
+    void keepRestoredRecovery(const QList<int>& leftOut, bool noteLeftOut, bool runsKept);
+    // slot: the slot that changed, -1 for the count.
+    void boardChanged(int slot);
+    void boardTicked(int slot);
     void updateRecovery();
     bool writeTypedNote();
     // Carries out a person's answer only while the day is still open: an answer that comes

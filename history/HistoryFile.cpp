@@ -216,6 +216,23 @@ bool HistoryFile::append(const QList<HistoryRecord>& records, QString* errorStri
     return true;
 }
 
+bool HistoryFile::appendNewRuns(const QList<HistoryRecord>& runs, QString* errorString) const
+{
+    QList<HistoryRecord> missing;
+    for (const HistoryRecord& run : runs) {
+        bool held = false;
+        // A run's line carries its start's date: only that day is read.
+        if (!read(
+                run.date, run.date,
+                [&](const HistoryRecord& line) { held = held || line.isSameRun(run); },
+                errorString))
+            return false;
+        if (!held)
+            missing << run;
+    }
+    return missing.isEmpty() || append(missing, errorString);
+}
+
 bool HistoryFile::read(QDate from, QDate to, const std::function<void(const HistoryRecord&)>& visit,
                        QString* errorString) const
 {

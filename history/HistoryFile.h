@@ -22,6 +22,10 @@ public:
     // Appends the records in order, the header first when the file is new or empty. False
     // with the reason when a record could not be written whole; those before it stay.
     bool append(const QList<HistoryRecord>& records, QString* errorString) const;
+    // Appends each of the runs the history does not hold yet: a run is one slot's counting
+    // from one start (to the second), so a run written before a crash, or by an earlier
+    // start that found the same recovery file, is never written again.
+    bool appendNewRuns(const QList<HistoryRecord>& runs, QString* errorString) const;
 
     // Gives visit every well-formed record dated from from to to, both included, in the
     // order of the file. Only the stretches of the file that hold days of the period are

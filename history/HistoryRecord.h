@@ -36,6 +36,14 @@ struct HistoryRecord
         return {Kind::Correction, when.date(), when, when, seconds, slot, title};
     }
 
+    // A run is one slot's counting from one start: no two runs of a slot start in the same
+    // second with time between them.
+    bool isSameRun(const HistoryRecord& other) const
+    {
+        return kind == Kind::Run && other.kind == Kind::Run && slot == other.slot &&
+               start.toSecsSinceEpoch() == other.start.toSecsSinceEpoch();
+    }
+
     bool operator==(const HistoryRecord& other) const
     {
         return kind == other.kind && date == other.date && start == other.start &&

@@ -7,25 +7,28 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
-#include <csetjmp>
-#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr char Magic[8] = {'T', 'W', 'R', 'E', 'C', 'O', 'V', '1'};
+// The magic's last byte is the file's format version.
+constexpr char Magic[8] = {'T', 'W', 'R', 'E', 'C', 'O', 'V', '2'};
+constexpr qsizetype MagicStem = 7;
 // Header: magic, record size (u32), payload length (u32), sequence (u64), CRC-32 of the
-// header's first 24 bytes and the payload (u32), four bytes of zeros. Little-endian.
+// header's first 24 bytes and the payload (u32), four bytes of zeros. Then the field's copies,
+// then the payload. Little-endian.
 constexpr qint64 CrcOffset = 24;
-// A record as large as this is no longer a note being typed but a file gone wrong.
-constexpr qint64 MaximumRecordSize = qint64(1) << 30;
+constexpr mode_t PrivateMode = 0600;
 
 quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
 {
@@ -45,48 +48,59 @@ quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
     return ~crc;
 }
 
-// A write into the mapped file faults when the file system cannot give the page a block (a
-// full copy-on-write file system): the copy is abandoned, not the program.
-thread_local sigjmp_buf* t_copyFault = nullptr;
-struct sigaction g_previousBusAction = {};
-
-void onBusError(int, siginfo_t*, void*)
+// The CRC of a field copy: its first 12 bytes and the field.
+quint32 fieldCrc(const char* copy)
 {
-    if (t_copyFault)
-        siglongjmp(*t_copyFault, 1);
-    // Not a copy of ours: the fault happens again, under the handler there was before.
-    sigaction(SIGBUS, &g_previousBusAction, nullptr);
-}
-
-bool copyIntoMapping(char* to, const char* from, size_t size)
-{
-    static const bool installed = [] {
-        struct sigaction action = {};
-        action.sa_sigaction = onBusError;
-        // Not blocked in the handler, so the jump out of it needs no signal mask restored.
-        action.sa_flags = SA_SIGINFO | SA_NODEFER;
-        sigemptyset(&action.sa_mask);
-        return sigaction(SIGBUS, &action, &g_previousBusAction) == 0;
-    }();
-    if (!installed)
-        return false;
-    sigjmp_buf fault;
-    if (sigsetjmp(fault, 0) != 0) {
-        t_copyFault = nullptr;
-        return false;
-    }
-    t_copyFault = &fault;
-    std::memcpy(to, from, size);
-    t_copyFault = nullptr;
-    return true;
+    return crc32(copy + 16, RecoveryFile::FieldSize, crc32(copy, 12));
 }
 
 qint64 recordSizeFor(qint64 payloadSize)
 {
     qint64 size = RecoveryFile::MinimumRecordSize;
-    while (size < RecoveryFile::HeaderSize + payloadSize)
+    while (size < RecoveryFile::PayloadOffset + payloadSize)
         size *= 2;
     return size;
+}
+
+bool isRecordSize(qint64 size)
+{
+    return size >= RecoveryFile::MinimumRecordSize && size <= RecoveryFile::LargestRecordSize &&
+           (size & (size - 1)) == 0;
+}
+
+bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
+{
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+    return true;
+}
+
+// Up to size bytes from offset; fewer at the end of the file or on an error.
+QByteArray readAt(int fd, qint64 offset, qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size_t(size - got), off_t(offset + got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    bytes.truncate(got);
+    return bytes;
 }
 
 bool syncDirectoryOf(const QString& path)
@@ -100,10 +114,70 @@ bool syncDirectoryOf(const QString& path)
     return synced;
 }
 
+// Renames from to to unless something is at to already.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without it: a link cannot replace either.
+    return ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
+}
+
+// Moves the file at path to the first free "Tallywick.unrestored[-N].recovery" beside it.
+QString moveAside(const QString& path, QString* errorString)
+{
+    const QString stem = QFileInfo(path).absoluteDir().filePath(ProgramNames::programName() +
+                                                                QStringLiteral(".unrestored"));
+    const QString suffix = QStringLiteral(".recovery");
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1;; ++n) {
+        const QString candidate =
+            n == 1 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
+        const QByteArray to = QFile::encodeName(candidate);
+        if (renameWithoutReplacing(from, to)) {
+            // A file of an older run may be as open as the umask made it.
+            struct stat kept = {};
+            if (::lstat(to.constData(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+                kept.st_uid == ::geteuid())
+                ::chmod(to.constData(), kept.st_mode & PrivateMode);
+            syncDirectoryOf(path);
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            *errorString = QStringLiteral("%1 could not be moved to %2: %3")
+                               .arg(path, candidate, systemErrorText());
+            return {};
+        }
+    }
+}
+
+// Of the copies, the valid one of that record written last; empty when none is.
+QByteArray newestField(const QByteArray& copies, quint64 recordSequence)
+{
+    QByteArray newest;
+    quint32 newestSequence = 0;
+    for (int i = 0; i < RecoveryFile::FieldCopies; ++i) {
+        const qint64 at = i * RecoveryFile::FieldCopySize;
+        if (copies.size() < at + RecoveryFile::FieldCopySize)
+            break;
+        const char* copy = copies.constData() + at;
+        const quint32 sequence = qFromLittleEndian<quint32>(copy + 8);
+        if (qFromLittleEndian<quint64>(copy) != recordSequence || sequence <= newestSequence ||
+            qFromLittleEndian<quint32>(copy + 12) != fieldCrc(copy))
+            continue;
+        newest = QByteArray(copy + 16, RecoveryFile::FieldSize);
+        newestSequence = sequence;
+    }
+    return newest;
+}
+
 } // namespace
 
 RecoveryFile::RecoveryFile(const QString& directory)
-    : m_path(QDir(directory).filePath(ProgramNames::recoveryFileName()))
+    : m_path(QDir(directory).filePath(ProgramNames::recoveryFileName())),
+      m_encodedPath(QFile::encodeName(m_path))
 {
 }
 
@@ -114,20 +188,22 @@ RecoveryFile::~RecoveryFile()
 
 bool RecoveryFile::exists() const
 {
-    return QFileInfo::exists(m_path);
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(m_path).constData(), &st) == 0;
 }
 
 QByteArray RecoveryFile::record(const QByteArray& payload, quint64 sequence,
                                 qint64 recordSize) const
 {
-    QByteArray bytes(HeaderSize + payload.size(), '\0');
+    // The field's copies are zeros: none is valid until the first writeField().
+    QByteArray bytes(PayloadOffset + payload.size(), '\0');
     char* p = bytes.data();
     std::memcpy(p, Magic, sizeof Magic);
     qToLittleEndian<quint32>(quint32(recordSize), p + 8);
     qToLittleEndian<quint32>(quint32(payload.size()), p + 12);
     qToLittleEndian<quint64>(sequence, p + 16);
-    std::memcpy(p + HeaderSize, payload.constData(), size_t(payload.size()));
-    const quint32 crc = crc32(p + HeaderSize, payload.size(), crc32(p, CrcOffset));
+    std::memcpy(p + PayloadOffset, payload.constData(), size_t(payload.size()));
+    const quint32 crc = crc32(p + PayloadOffset, payload.size(), crc32(p, CrcOffset));
     qToLittleEndian<quint32>(crc, p + CrcOffset);
     return bytes;
 }
@@ -145,32 +221,120 @@ int RecoveryFile::nextRecord() const
     return next;
 }
 
+// A file cut short, replaced, deleted or moved under the writer is made anew rather than
+// written where nobody will read it.
+bool RecoveryFile::isWhole() const
+{
+    struct stat opened = {};
+    struct stat named = {};
+    return ::fstat(m_fd, &opened) == 0 && opened.st_size >= RecordCount * m_recordSize &&
+           ::stat(m_encodedPath.constData(), &named) == 0 &&
+           Identity{opened.st_dev, opened.st_ino} == Identity{named.st_dev, named.st_ino};
+}
+
+// Another file at the name (one put there since the start) is kept, under its own name.
+bool RecoveryFile::moveAsideUnlessOurs()
+{
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) != 0) {
+        m_errorString = systemErrorText();
+        return errno == ENOENT;
+    }
+    if (m_ours && Identity{st.st_dev, st.st_ino} == *m_ours)
+        return true;
+    const QString kept = moveAside(m_path, &m_errorString);
+    if (kept.isEmpty())
+        return false;
+    std::fprintf(stderr, "%s\n",
+                 qPrintable(QStringLiteral("Tallywick found another file at %1; kept it as %2.")
+                                .arg(m_path, kept)));
+    return true;
+}
+
 bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
 {
-    if (recordSize > MaximumRecordSize) {
+    if (payload.size() > LargestPayload || recordSize > LargestRecordSize) {
         m_errorString = QStringLiteral("The state to keep is too large.");
         return false;
     }
     closeFile();
+    if (!moveAsideUnlessOurs())
+        return false;
     QByteArray image = record(payload, ++m_sequence, recordSize);
     image.resize(RecordCount * recordSize, '\0');
-    if (!AtomicFile::writeBytes(m_path, image, &m_errorString))
-        return false;
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CLOEXEC);
-    if (m_fd < 0) {
+
+    // Made beside under a name of its own, private from the first byte, then renamed over.
+    QByteArray temporary = QFile::encodeName(m_path + QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
         m_errorString = systemErrorText();
         return false;
     }
-    // Written through a mapping: a copy into a page that is already dirty costs no system
-    // call and no time stamp update, where a pwrite a second costs both. Without a mapping
-    // pwrite does the same.
-    void* map = ::mmap(nullptr, size_t(RecordCount * recordSize), PROT_READ | PROT_WRITE,
-                       MAP_SHARED, m_fd, 0);
-    m_map = map == MAP_FAILED ? nullptr : static_cast<char*>(map);
+    const bool made = ::fchmod(fd, PrivateMode) == 0 &&
+                      writeAllAt(fd, image.constData(), image.size(), 0) && ::fdatasync(fd) == 0 &&
+                      ::rename(temporary.constData(), QFile::encodeName(m_path).constData()) == 0;
+    if (!made) {
+        m_errorString = systemErrorText();
+        ::unlink(temporary.constData());
+        ::close(fd);
+        return false;
+    }
+    syncDirectoryOf(m_path);
+    struct stat st = {};
+    ::fstat(fd, &st);
+    m_fd = fd;
+    m_ours = Identity{st.st_dev, st.st_ino};
     m_recordSize = recordSize;
     m_sequences = {m_sequence, 0, 0};
     m_lastWritten = 0;
+    newRecordField();
     flushed();
+    return true;
+}
+
+void RecoveryFile::newRecordField()
+{
+    m_fieldSequences = {};
+    m_fieldWritten = -1;
+    m_fieldFlushed = -1;
+}
+
+bool RecoveryFile::writeField(const QByteArray& field)
+{
+    if (m_writingHook)
+        m_writingHook(true);
+    const bool written = writeFieldCopy(field);
+    if (m_writingHook)
+        m_writingHook(false);
+    return written;
+}
+
+bool RecoveryFile::writeFieldCopy(const QByteArray& field)
+{
+    if (m_fd < 0 || field.size() != FieldSize || !isWhole()) {
+        m_errorString = QStringLiteral("The file is not there as it was written.");
+        return false;
+    }
+    int target = -1;
+    for (int i = 0; i < FieldCopies; ++i) {
+        if (i == m_fieldWritten || i == m_fieldFlushed)
+            continue;
+        if (target < 0 || m_fieldSequences[i] < m_fieldSequences[target])
+            target = i;
+    }
+    char copy[FieldCopySize];
+    qToLittleEndian<quint64>(m_sequences[m_lastWritten], copy);
+    qToLittleEndian<quint32>(++m_fieldSequence, copy + 8);
+    std::memcpy(copy + 16, field.constData(), size_t(FieldSize));
+    qToLittleEndian<quint32>(fieldCrc(copy), copy + 12);
+    m_fieldSequences[target] = 0;
+    if (!writeAllAt(m_fd, copy, FieldCopySize,
+                    m_lastWritten * m_recordSize + HeaderSize + target * FieldCopySize)) {
+        m_errorString = systemErrorText();
+        return false;
+    }
+    m_fieldSequences[target] = m_fieldSequence;
+    m_fieldWritten = target;
     return true;
 }
 
@@ -186,36 +350,20 @@ bool RecoveryFile::write(const QByteArray& payload)
 
 bool RecoveryFile::writeRecord(const QByteArray& payload)
 {
-    if (m_fd < 0 || HeaderSize + payload.size() > m_recordSize)
+    if (m_fd < 0 || PayloadOffset + payload.size() > m_recordSize || !isWhole())
         return create(payload, recordSizeFor(payload.size()));
 
     const int target = nextRecord();
     const QByteArray bytes = record(payload, m_sequence + 1, m_recordSize);
-    const char* data = bytes.constData();
-    qint64 left = bytes.size();
-    qint64 offset = target * m_recordSize;
     // The target is no longer a record to fall back on, whatever happens below.
     m_sequences[target] = 0;
-    if (m_map && !copyIntoMapping(m_map + offset, data, size_t(left))) {
-        // No block for the page: pwrite says why, or finds room the mapping did not.
-        unmap();
-    }
-    if (m_map)
-        left = 0;
-    while (left > 0) {
-        const ssize_t n = ::pwrite(m_fd, data, size_t(left), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            m_errorString = systemErrorText(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += n;
-        left -= n;
-        offset += n;
+    if (!writeAllAt(m_fd, bytes.constData(), bytes.size(), target * m_recordSize)) {
+        m_errorString = systemErrorText();
+        return false;
     }
     m_sequences[target] = ++m_sequence;
     m_lastWritten = target;
+    newRecordField();
     return true;
 }
 
@@ -234,20 +382,20 @@ bool RecoveryFile::flush()
 void RecoveryFile::flushed()
 {
     m_lastFlushed = m_lastWritten;
+    m_fieldFlushed = m_fieldWritten;
     if (m_flushedHook)
         m_flushedHook();
 }
 
-void RecoveryFile::unmap()
+void RecoveryFile::adopt()
 {
-    if (m_map)
-        ::munmap(m_map, size_t(RecordCount * m_recordSize));
-    m_map = nullptr;
+    struct stat st = {};
+    if (::lstat(QFile::encodeName(m_path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        m_ours = Identity{st.st_dev, st.st_ino};
 }
 
 void RecoveryFile::closeFile()
 {
-    unmap();
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -255,82 +403,105 @@ void RecoveryFile::closeFile()
     m_sequences = {};
     m_lastWritten = -1;
     m_lastFlushed = -1;
+    newRecordField();
 }
 
 void RecoveryFile::remove()
 {
     closeFile();
-    if (::unlink(QFile::encodeName(m_path).constData()) == 0)
+    const QByteArray name = QFile::encodeName(m_path);
+    struct stat st = {};
+    // Only this run's: a file it could not read, or one put there since, stays.
+    if (!m_ours || ::lstat(name.constData(), &st) != 0 ||
+        !(Identity{st.st_dev, st.st_ino} == *m_ours))
+        return;
+    if (::unlink(name.constData()) == 0)
         syncDirectoryOf(m_path);
+    m_ours.reset();
 }
 
 QString RecoveryFile::keepAside()
 {
     closeFile();
-    const QString stem = QFileInfo(m_path).absoluteDir().filePath(ProgramNames::programName() +
-                                                                  QStringLiteral(".unrestored"));
-    const QString suffix = QStringLiteral(".recovery");
-    QString candidate = stem + suffix;
-    for (int n = 2; QFileInfo::exists(candidate); ++n)
-        candidate = stem + QStringLiteral("-%1").arg(n) + suffix;
-    // A link, not a rename, so a file that appeared in between is never replaced.
-    const QByteArray from = QFile::encodeName(m_path);
-    const QByteArray to = QFile::encodeName(candidate);
-    if (::link(from.constData(), to.constData()) != 0 || ::unlink(from.constData()) != 0) {
-        m_errorString = systemErrorText();
-        return {};
-    }
-    syncDirectoryOf(m_path);
-    return candidate;
+    const QString kept = moveAside(m_path, &m_errorString);
+    if (!kept.isEmpty())
+        m_ours.reset();
+    return kept;
 }
 
-std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* errorString)
+std::optional<QByteArray> RecoveryFile::read(const QString& path, QString* errorString,
+                                             QByteArray* field)
 {
-    QString reason;
-    bool missing = false;
-    const int fd = AtomicFile::openRegularFile(path, &reason, &missing);
+    if (field)
+        field->clear();
     const auto fail = [&](const QString& why) -> std::optional<QByteArray> {
         if (errorString)
             *errorString = why;
         return std::nullopt;
     };
+    QString reason;
+    bool missing = false;
+    const int fd = AtomicFile::openRegularFile(path, &reason, &missing);
     if (fd < 0)
         return fail(missing ? QString() : reason);
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString());
+    const auto closeAtEnd = qScopeGuard([fd] { ::close(fd); });
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return fail(systemErrorText());
+    const qint64 size = st.st_size;
+
+    // The first header gives the record size, so a file cut short after a whole record is
+    // still read; without one, the size of three records does.
+    const QByteArray first = readAt(fd, 0, HeaderSize);
+    qint64 recordSize = size % RecordCount == 0 ? size / RecordCount : 0;
+    if (first.size() == HeaderSize &&
+        std::memcmp(first.constData(), Magic, size_t(MagicStem)) == 0) {
+        const char version = first.at(MagicStem);
+        if (version != Magic[MagicStem])
+            return fail(QStringLiteral("It is a recovery file of format version %1, which this "
+                                       "Tallywick does not read (it reads version %2).")
+                            .arg(QChar::fromLatin1(version), QChar::fromLatin1(Magic[MagicStem])));
+        recordSize = qFromLittleEndian<quint32>(first.constData() + 8);
     }
-    const qint64 size = file.size();
-    const qint64 recordSize = size / RecordCount;
-    if (size % RecordCount != 0 || recordSize < MinimumRecordSize ||
-        recordSize > MaximumRecordSize || (recordSize & (recordSize - 1)) != 0)
+    if (!isRecordSize(recordSize) || size > RecordCount * recordSize)
         return fail(QStringLiteral("It is not a recovery file."));
 
-    std::optional<QByteArray> newest;
-    quint64 newestSequence = 0;
+    struct Candidate
+    {
+        quint64 sequence;
+        qint64 offset;
+        quint32 length;
+        QByteArray header;
+    };
+    std::vector<Candidate> candidates;
     for (int i = 0; i < RecordCount; ++i) {
-        if (!file.seek(i * recordSize))
-            return fail(file.errorString());
-        const QByteArray header = file.read(HeaderSize);
+        const qint64 offset = i * recordSize;
+        const QByteArray header = readAt(fd, offset, HeaderSize);
         if (header.size() != HeaderSize ||
             std::memcmp(header.constData(), Magic, sizeof Magic) != 0)
             continue;
         const char* h = header.constData();
         const quint32 length = qFromLittleEndian<quint32>(h + 12);
-        const quint64 sequence = qFromLittleEndian<quint64>(h + 16);
-        if (qFromLittleEndian<quint32>(h + 8) != recordSize || length > recordSize - HeaderSize ||
-            sequence <= newestSequence)
+        if (qFromLittleEndian<quint32>(h + 8) != recordSize ||
+            length > recordSize - PayloadOffset || length > LargestPayload ||
+            offset + PayloadOffset + length > size ||
+            qFromLittleEndian<quint32>(h + CrcOffset + 4) != 0)
             continue;
-        const QByteArray payload = file.read(length);
-        if (payload.size() != qsizetype(length) ||
-            crc32(payload.constData(), length, crc32(h, CrcOffset)) !=
-                qFromLittleEndian<quint32>(h + CrcOffset))
-            continue;
-        newest = payload;
-        newestSequence = sequence;
+        candidates.push_back({qFromLittleEndian<quint64>(h + 16), offset, length, header});
     }
-    if (!newest)
-        return fail(QStringLiteral("It holds no whole record."));
-    return newest;
+    // Newest first: the payloads behind it are read only when it is damaged.
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.sequence > b.sequence; });
+    for (const Candidate& c : candidates) {
+        const QByteArray payload = readAt(fd, c.offset + PayloadOffset, c.length);
+        if (payload.size() != qsizetype(c.length) ||
+            crc32(payload.constData(), c.length, crc32(c.header.constData(), CrcOffset)) !=
+                qFromLittleEndian<quint32>(c.header.constData() + CrcOffset))
+            continue;
+        if (field)
+            *field = newestField(readAt(fd, c.offset + HeaderSize, PayloadOffset - HeaderSize),
+                                 c.sequence);
+        return payload;
+    }
+    return fail(QStringLiteral("It holds no whole record."));
 }

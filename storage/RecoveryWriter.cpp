@@ -1,9 +1,11 @@
 #include "RecoveryWriter.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 
 RecoveryWriter::RecoveryWriter(const QString& directory, Snapshot snapshot, QObject* parent)
-    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot))
+    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot)),
+      m_wallClock(&QDateTime::currentMSecsSinceEpoch)
 {
     m_clock = [steady = std::make_shared<QElapsedTimer>()] {
         if (!steady->isValid())
@@ -21,6 +23,11 @@ void RecoveryWriter::setClock(Clock clock)
     m_clock = std::move(clock);
 }
 
+void RecoveryWriter::setWallClock(Clock clock)
+{
+    m_wallClock = std::move(clock);
+}
+
 void RecoveryWriter::markChanged()
 {
     if (!m_enabled)
@@ -28,6 +35,52 @@ void RecoveryWriter::markChanged()
     m_unsaved = true;
     m_changed = true;
     runDue();
+}
+
+void RecoveryWriter::tick(int slot, const TimerSlot& held)
+{
+    if (!m_enabled)
+        return;
+    m_unsaved = true;
+    // Until a state is kept, or while a change waits for its write, the tick goes with it.
+    if (!m_written || m_changed) {
+        m_changed = true;
+        runDue();
+        return;
+    }
+    ++m_ticks.at(slot);
+    m_ticksWritten = false;
+    m_timeTexts.at(slot) = {held.hours, held.minutes, held.seconds};
+    const qint64 now = m_clock();
+    if (now - m_lastStateWrite >= StateIntervalMs) {
+        m_changed = true;
+        runDue();
+    } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs) {
+        writeTicks(now);
+    }
+}
+
+bool RecoveryWriter::holdsBesideTicks(int slot, const TimerSlot& now) const
+{
+    if (!m_written || m_changed)
+        return false;
+    const RecoveryState::Timer& kept = m_kept.timers.at(slot);
+    // A slot without a title is kept as nothing at all.
+    if (now.title.isEmpty())
+        return kept.title.isEmpty();
+    const TimeTexts& time = m_timeTexts.at(slot);
+    // The same data (held here, so never freed and reused) with the same length: the same
+    // text. isSharedWith() does not tell a literal's.
+    const auto same = [](const QString& a, const QString& b) {
+        return a.constData() == b.constData() && a.size() == b.size();
+    };
+    // The texts a tick leaves alone are mostly still the kept ones' data.
+    const auto equal = [&same](const QString& a, const QString& b) { return same(a, b) || a == b; };
+    return same(now.hours, time.hours) && same(now.minutes, time.minutes) &&
+           same(now.seconds, time.seconds) && now.isRunning() == kept.running &&
+           now.ticking == kept.ticking && equal(now.title, kept.title) &&
+           equal(now.date, kept.date) && equal(now.startTime, kept.startTime) &&
+           equal(now.stopTime, kept.stopTime);
 }
 
 void RecoveryWriter::markSaved()
@@ -44,8 +97,11 @@ void RecoveryWriter::markSaved()
 void RecoveryWriter::finish()
 {
     m_timer.stop();
+    const qint64 now = m_clock();
     if (m_unsaved && m_changed)
-        writeNow(m_clock());
+        writeNow(now);
+    else if (m_unsaved && !m_ticksWritten)
+        writeTicks(now);
     m_timer.stop();
     m_file.flush();
     m_unsaved = false;
@@ -57,35 +113,85 @@ void RecoveryWriter::runDue()
     if (!m_unsaved)
         return;
     const qint64 now = m_clock();
+    // A flush due takes what is pending with it, so that what it puts on disk is current.
+    if (m_written && now - m_lastFlush >= FlushIntervalMs &&
+        (m_changed || !m_ticksWritten || m_file.hasUnflushedWrite())) {
+        if (m_changed)
+            writeNow(now);
+        else if (!m_ticksWritten)
+            writeTicks(now);
+        if (m_file.hasUnflushedWrite() && m_file.flush())
+            m_lastFlush = now;
+        return;
+    }
     if (m_changed) {
         const qint64 wait = m_written ? m_lastWrite + WriteIntervalMs - WriteSlackMs - now : 0;
         if (wait > 0) {
-            if (!m_timer.isActive())
-                m_timer.start(int(wait + 2 * WriteSlackMs));
+            scheduleIn(wait + 2 * WriteSlackMs);
             return;
         }
         writeNow(now);
         return;
     }
+    if (!m_file.hasUnflushedWrite())
+        return;
     // Quiet for a whole interval since the last write: put it on disk now rather than wait.
-    if (now - m_lastWrite >= WriteIntervalMs && m_file.hasUnflushedWrite() && m_file.flush())
-        m_lastFlush = m_lastWrite;
+    if (now - m_lastWrite >= WriteIntervalMs && m_ticksWritten) {
+        if (m_file.flush())
+            m_lastFlush = now;
+        return;
+    }
+    scheduleIn(m_lastFlush + FlushIntervalMs - now);
 }
 
 void RecoveryWriter::writeNow(qint64 now)
 {
     m_changed = false;
-    bool written = m_file.write(m_snapshot().encode());
+    m_kept = m_snapshot();
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        const RecoveryState::Timer& t = m_kept.timers.at(i);
+        m_timeTexts.at(i) = {t.hours, t.minutes, t.seconds};
+    }
+    m_ticks = {};
+    m_ticksWritten = true;
+    const bool written = m_file.write(m_kept.encode());
+    // Ticks count from a state on disk: after a failed write the next one is whole again.
+    m_changed = !written;
+    m_written = true;
+    m_lastStateWrite = now;
+    wrote(written, now);
+    // Every write opens one interval: changes in it wait for its end, and an end with none
+    // puts the last write on disk.
+    scheduleIn(WriteIntervalMs + WriteSlackMs);
+}
+
+void RecoveryWriter::writeTicks(qint64 now)
+{
+    if (!m_file.writeField(RecoveryState::encodeTicks(m_wallClock(), m_ticks))) {
+        // The file is gone or cut short under the writer: the whole state makes it anew.
+        writeNow(now);
+        return;
+    }
+    m_ticksWritten = true;
+    wrote(true, now);
+    scheduleIn(m_lastFlush + FlushIntervalMs - now);
+}
+
+void RecoveryWriter::wrote(bool written, qint64 now)
+{
     if (written && m_file.hasUnflushedWrite() && now - m_lastFlush >= FlushIntervalMs)
         written = m_file.flush();
     if (written && !m_file.hasUnflushedWrite())
         m_lastFlush = now;
-    m_written = true;
     m_lastWrite = now;
     if (!written && !m_failing)
         emit writeFailed(m_file.errorString());
     m_failing = !written;
-    // Every write opens one interval: changes in it wait for its end, and an end with none
-    // puts the last write on disk.
-    m_timer.start(int(WriteIntervalMs + WriteSlackMs));
+}
+
+void RecoveryWriter::scheduleIn(qint64 ms)
+{
+    ms = qMax<qint64>(ms, 0);
+    if (!m_timer.isActive() || m_timer.remainingTime() > ms)
+        m_timer.start(int(ms));
 }

@@ -8,11 +8,12 @@
 
 #include <functional>
 
-// Keeps the recovery file up to date while something is unsaved. A tick is written by the next
-// one at the latest, any change within WriteIntervalMs + WriteSlackMs, and writes come at most
-// one per WriteIntervalMs - WriteSlackMs; what was
-// written is put on disk within FlushIntervalMs. While nothing is unsaved it does nothing at
-// all: no write and no timer.
+// Keeps the recovery file up to date while something is unsaved. A change (a start, a stop,
+// an edit, a title, a typed note) rewrites the whole state: within WriteIntervalMs +
+// WriteSlackMs, and at most one write per WriteIntervalMs - WriteSlackMs. A tick rewrites
+// only the file's small field, the ticks since the state was kept: by the next tick at the
+// latest. What was written is put on disk within FlushIntervalMs, sooner after a quiet
+// interval. While nothing is unsaved it does nothing at all: no write and no timer.
 class RecoveryWriter : public QObject
 {
     Q_OBJECT
@@ -23,9 +24,12 @@ public:
     // then does the write, and no wake-up of its own is needed. The wake-up for a change with
     // none after it comes this much after the interval.
     static constexpr qint64 WriteSlackMs = 50;
-    // With writes at most WriteIntervalMs apart, the record last on disk is never more than
-    // FlushIntervalMs + WriteIntervalMs old: under ten seconds.
-    static constexpr qint64 FlushIntervalMs = 8000;
+    // A power cut loses at most this much: what was written is on disk this long after the
+    // last flush. Six flushes a minute, the physical price of that bound.
+    static constexpr qint64 FlushIntervalMs = 10000;
+    // While timers run, the whole state is kept again this often, so that the ticks to carry
+    // it on by stay few (RecoveryState::LargestTickCount).
+    static constexpr qint64 StateIntervalMs = 300000;
 
     using Snapshot = std::function<RecoveryState()>;
     using Clock = std::function<qint64()>;
@@ -35,6 +39,8 @@ public:
     RecoveryFile& file() { return m_file; }
     // A monotonic clock in milliseconds; a steady one by default.
     void setClock(Clock clock);
+    // Milliseconds since the epoch, for the time a tick was counted; the system's by default.
+    void setWallClock(Clock clock);
 
     // A writer switched off does nothing at all, not even for markSaved(): the benchmark's
     // board without a recovery file.
@@ -42,6 +48,11 @@ public:
 
     // Something that is not in the saved files changed.
     void markChanged();
+    // The board counted a second of slot, which holds held now.
+    void tick(int slot, const TimerSlot& held);
+    // Whether slot, as the board holds it now, differs from the kept state only by the
+    // ticks counted since: a change that needs no rewrite.
+    bool holdsBesideTicks(int slot, const TimerSlot& now) const;
     // Everything is in the saved files now: the recovery file goes and nothing is pending.
     void markSaved();
     // Whether something changed since markSaved().
@@ -52,8 +63,8 @@ public:
     void finish();
 
     // Does what is due now: a write when something changed and the interval since the last
-    // write has passed, a flush when nothing changed since the last write. The timer calls it;
-    // a test with its own clock calls it after moving the clock.
+    // write has passed, a flush when that is due. The timer calls it; a test with its own
+    // clock calls it after moving the clock.
     void runDue();
 
 signals:
@@ -62,17 +73,36 @@ signals:
 
 private:
     void writeNow(qint64 now);
+    void writeTicks(qint64 now);
+    void flushIfDue(qint64 now);
+    void wrote(bool written, qint64 now);
+    void scheduleIn(qint64 ms);
 
     RecoveryFile m_file;
     Snapshot m_snapshot;
     Clock m_clock;
+    Clock m_wallClock;
     QTimer m_timer;
     bool m_enabled = true;
     bool m_unsaved = false;
     bool m_changed = false;
     bool m_failing = false;
-    // Whether a write was tried since markSaved(): the next change then waits for its interval.
+    // Whether the state was written since markSaved(): ticks then go to the field.
     bool m_written = false;
     qint64 m_lastWrite = 0;
+    qint64 m_lastStateWrite = 0;
     qint64 m_lastFlush = 0;
+    // The state last written and the ticks counted since; each slot's time texts as that
+    // state or its last tick left them, held so that a text changed since is told apart by
+    // its data alone, without reading it.
+    RecoveryState m_kept;
+    RecoveryState::Ticks m_ticks{};
+    struct TimeTexts
+    {
+        QString hours;
+        QString minutes;
+        QString seconds;
+    };
+    std::array<TimeTexts, TimerBoard::SlotCount> m_timeTexts;
+    bool m_ticksWritten = true;
 };

@@ -3,8 +3,9 @@
 //
 //   bench_recovery cpu with|without SECONDS DIR
 //       Ten running timers, the window hidden as in the tray, for SECONDS; prints the process's
-//       CPU seconds and the recovery file's writes and flushes. "without" switches the
-//       recovery file off: the same board as before it existed.
+//       CPU seconds, the ticks counted, and the recovery file's writes and flushes. "without"
+//       switches the recovery file off: the same board as before it existed. Under callgrind
+//       the counts are zeroed as the period begins and dumped ("period") as it ends.
 //   bench_recovery run DIR
 //       One running timer until killed; prints "T n" (unbuffered) after each of its ticks with
 //       the seconds counted. Each time the recovery file is on disk it is copied whole to
@@ -24,6 +25,13 @@
 
 #include <ctime>
 #include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(what)
+#endif
 
 namespace {
 
@@ -104,12 +112,16 @@ int main(int argc, char* argv[])
     QTimer::singleShot(2000, &app, &QCoreApplication::quit);
     app.exec();
     const double before = cpuSeconds();
+    const qint64 ticksBefore = totalSeconds(board.slot(0));
     writes = 0;
     flushes = 0;
     inWrites = 0;
+    CALLGRIND_ZERO_STATS;
     QTimer::singleShot(std::atoi(argv[3]) * 1000, &app, &QCoreApplication::quit);
     app.exec();
+    CALLGRIND_DUMP_STATS_AT("period");
     std::printf("cpu %.6f\nwrites %d\nflushes %d\nticked %lld\nin_writes %.6f\n",
-                cpuSeconds() - before, writes, flushes, totalSeconds(board.slot(0)), inWrites);
+                cpuSeconds() - before, writes, flushes, totalSeconds(board.slot(0)) - ticksBefore,
+                inWrites);
     return 0;
 }

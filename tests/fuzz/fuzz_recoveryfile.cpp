@@ -1,6 +1,7 @@
 // Any bytes as a recovery file: reading must neither crash nor misbehave; a record it takes
 // decodes to a state or to nothing, and a state encodes back to the very bytes it came from.
-// The same bytes as a record's payload alone reach the decoder without the CRC in the way.
+// The same bytes as a record's payload alone reach the decoder without the CRC in the way;
+// the field a record carries is applied to the state it goes with.
 
 #include "FuzzFiles.h"
 #include "storage/RecoveryFile.h"
@@ -10,12 +11,16 @@ using FuzzFiles::check;
 
 namespace {
 
-void decodeAndCheck(const QByteArray& payload)
+void decodeAndCheck(const QByteArray& payload, const QByteArray& field = {})
 {
-    const std::optional<RecoveryState> state = RecoveryState::decode(payload);
+    std::optional<RecoveryState> state = RecoveryState::decode(payload);
     if (!state)
         return;
     check(state->encode() == payload, "a decoded state does not encode to its bytes");
+    // Ticks carried on leave a state that is still one encode writes and decode takes.
+    if (!field.isEmpty() && state->addTicks(field))
+        check(RecoveryState::decode(state->encode()).has_value(),
+              "a state carried on by its ticks does not decode");
     TimerBoard board;
     state->applyTo(board);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
@@ -37,10 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (file.size() < 3 * RecoveryFile::MinimumRecordSize)
         file.resize(3 * RecoveryFile::MinimumRecordSize, '\0');
     FuzzFiles::write(path, file);
-    if (const std::optional<QByteArray> payload = RecoveryFile::read(path)) {
-        check(payload->size() <= file.size() / RecoveryFile::RecordCount - RecoveryFile::HeaderSize,
-              "a payload larger than its record");
-        decodeAndCheck(*payload);
+    QByteArray field;
+    if (const std::optional<QByteArray> payload = RecoveryFile::read(path, nullptr, &field)) {
+        check(payload->size() <= file.size() - RecoveryFile::PayloadOffset,
+              "a payload larger than the file");
+        check(field.isEmpty() || field.size() == RecoveryFile::FieldSize,
+              "a field of a wrong size");
+        decodeAndCheck(*payload, field);
     }
     return 0;
 }

@@ -6,6 +6,9 @@
 #include "RecoveredBoard.h"
 #include "TestFiles.h"
 #include "TimersLines.h"
+#include "history/HistoryFile.h"
+#include "storage/RecoveryFile.h"
+#include "storage/RecoveryState.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -18,6 +21,8 @@
 using namespace TimersLines;
 
 namespace {
+
+using RecoveredBoard::RecordedAt;
 
 void writeRecovery(const QString& directory)
 {
@@ -43,6 +48,9 @@ private slots:
     void startOffersTheRecoveredBoard_data();
     void startOffersTheRecoveredBoard();
     void unreadableRecoveryFileIsKeptAside();
+    void crashedRunLandsInTheHistoryOnce_data();
+    void crashedRunLandsInTheHistoryOnce();
+    void timerTooLongForALineIsNotRestored();
     void endAnswersAnOpenQuestionForNobody_data();
     void endAnswersAnOpenQuestionForNobody();
 };
@@ -124,6 +132,125 @@ void TestRecoveryStartup::unreadableRecoveryFileIsKeptAside()
     QCOMPARE(
         TestFiles::read(QDir(w.dir()).filePath(QStringLiteral("Tallywick.unrestored.recovery"))),
         torn);
+}
+
+namespace {
+
+QStringList historyRuns(const QString& directory)
+{
+    QStringList runs;
+    QString error;
+    HistoryFile(directory).read(
+        QDate(2000, 1, 1), QDate(2100, 1, 1),
+        [&runs](const HistoryRecord& r) {
+            runs << QStringLiteral("%1 %2 %3 %4 %5")
+                        .arg(r.slot)
+                        .arg(r.title)
+                        .arg(r.start.toSecsSinceEpoch())
+                        .arg(r.stop.toSecsSinceEpoch())
+                        .arg(r.seconds);
+        },
+        &error);
+    return runs;
+}
+
+} // namespace
+
+void TestRecoveryStartup::crashedRunLandsInTheHistoryOnce_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("appendedBeforeTheCrash");
+    QTest::newRow("Yes") << QMessageBox::Yes << false;
+    QTest::newRow("No: the history keeps what was tracked") << QMessageBox::No << false;
+    QTest::newRow("Yes, the run's line written just before the crash") << QMessageBox::Yes << true;
+    QTest::newRow("No, the run's line written just before the crash") << QMessageBox::No << true;
+}
+
+// A crash (kill -9, a power cut) while Recovered counted: the next start writes the run that
+// was cut, with the time of the last record as its stop, whatever the answer; the same file
+// found again (a crash during the question, or before the restored board was saved) writes
+// nothing more, and nor does a run whose line the board wrote before it died.
+void TestRecoveryStartup::crashedRunLandsInTheHistoryOnce()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, appendedBeforeTheCrash);
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(tenLines({}))));
+    const QDateTime started = RecordedAt.addSecs(-125);
+    RecoveryState state;
+    state.when = RecordedAt;
+    state.timers[0] = {QStringLiteral("Recovered"),
+                       QStringLiteral("0"),
+                       QStringLiteral("02"),
+                       QStringLiteral("05"),
+                       QStringLiteral("14 Mar 2011"),
+                       QStringLiteral("11:20:28"),
+                       QStringLiteral("0"),
+                       true,
+                       true,
+                       started.toMSecsSinceEpoch(),
+                       125};
+    const QString recovery = QDir(w.dir()).filePath(QStringLiteral(".Tallywick.recovery"));
+    {
+        RecoveryFile file(w.dir());
+        QVERIFY(file.write(state.encode()));
+    }
+    const QByteArray recorded = TestFiles::read(recovery);
+    const QString expected = QStringLiteral("0 Recovered %1 %2 125")
+                                 .arg(started.toSecsSinceEpoch())
+                                 .arg(RecordedAt.toSecsSinceEpoch());
+    if (appendedBeforeTheCrash) {
+        QString error;
+        QVERIFY(
+            HistoryFile(w.dir()).append({HistoryRecord::run(0, QStringLiteral("Recovered"), started,
+                                                            RecordedAt.addSecs(1), 126)},
+                                        &error));
+    }
+    const QStringList before = historyRuns(w.dir());
+
+    const QStringList once = appendedBeforeTheCrash ? before : QStringList{expected};
+    for (int start = 1; start <= 2; ++start) {
+        MessageBoxAnswerer answerer(answer);
+        w.start();
+        answerer.answerOpenBoxes();
+        QCOMPARE(answerer.boxes().size(), 1);
+        QCOMPARE(historyRuns(w.dir()), once);
+        // The same file again, as a crash before it went leaves it.
+        QVERIFY(TestFiles::write(recovery, recorded));
+    }
+}
+
+// A title of ten million characters stays out of the title box, as a load leaves it out, a
+// note longer than a note file may be stays out of it, and the file that holds them is kept.
+void TestRecoveryStartup::timerTooLongForALineIsNotRestored()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    QVERIFY(TestFiles::write(w.timersPath(), withLineEnds(tenLines({}))));
+    RecoveryState state;
+    state.when = RecordedAt;
+    state.timers[0].title = QStringLiteral("Kept");
+    state.timers[1].title = QString(10'000'000, u'x');
+    state.noteSlot = 0;
+    state.noteText = QString(5'000'000, u'n');
+    {
+        RecoveryFile file(w.dir());
+        QVERIFY(file.write(state.encode()));
+    }
+    MessageBoxAnswerer answerer(QMessageBox::Yes);
+    MainWindow& form = w.start();
+    answerer.answerOpenBoxes();
+    QCOMPARE(answerer.boxes().size(), 1);
+    QCOMPARE(form.board().slot(0).title, QStringLiteral("Kept"));
+    QVERIFY(form.board().slot(1).title.isEmpty());
+    QVERIFY(TestFiles::read(w.timersPath()).size() < 1000);
+    QVERIFY(QFileInfo(w.notePath(0)).size() < 1000);
+    const std::optional<QByteArray> kept =
+        RecoveryFile::read(QDir(w.dir()).filePath(QStringLiteral("Tallywick.unrestored.recovery")));
+    QVERIFY(kept);
+    QCOMPARE(RecoveryState::decode(*kept)->timers[1].title.size(), 10'000'000);
+    QCOMPARE(RecoveryState::decode(*kept)->noteText.size(), 5'000'000);
 }
 
 void TestRecoveryStartup::endAnswersAnOpenQuestionForNobody_data()

@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace TestFiles;
@@ -21,6 +24,20 @@ QByteArray payload(int n, int size = 40)
     QByteArray bytes = QByteArray::number(n) + ':';
     bytes.append(QByteArray(qMax(0, size - int(bytes.size())), char('a' + n % 26)));
     return bytes;
+}
+
+// The record's CRC-32 made again, for a header changed by hand.
+void sealRecord(QByteArray& record)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = 0; i < record.size(); ++i) {
+        if (i == 24)
+            i = RecoveryFile::PayloadOffset;
+        crc ^= quint8(record[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    qToLittleEndian<quint32>(~crc, record.data() + 24);
 }
 
 int payloadNumber(const std::optional<QByteArray>& bytes)
@@ -47,6 +64,11 @@ private slots:
     void notARecoveryFile();
     void removeAndKeepAside();
     void failedWriteKeepsEarlierRecords();
+    void fileCutShortAfterAWholeRecordGivesIt();
+    void headersBeyondWhatAWriterWritesAreRefused_data();
+    void headersBeyondWhatAWriterWritesAreRefused();
+    void fileIsPrivate();
+    void aFileNotOursIsNeverDeletedNorReplaced();
 
 private:
     QString dir() const { return m_dir->path(); }
@@ -94,7 +116,8 @@ void TestRecoveryFile::damagedNewestRecordGivesTheOneBefore_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("cut short in the payload") << 200 << QByteArray(3000, '\0');
     QTest::newRow("header never written") << 0 << QByteArray(32, '\0');
-    QTest::newRow("one byte of the payload changed") << 40 << QByteArray("#");
+    QTest::newRow("one byte of the payload changed")
+        << int(RecoveryFile::PayloadOffset + 8) << QByteArray("#");
     QTest::newRow("sequence number changed") << 16 << QByteArray("\x7f");
     QTest::newRow("length says more than the record holds")
         << 12 << QByteArray("\xff\xff\x00\x00", 4);
@@ -132,7 +155,7 @@ void TestRecoveryFile::powerCutKeepsTheLastFlushedRecord()
     const qint64 recordSize = RecoveryFile::MinimumRecordSize;
     for (int round = 0; round < 400; ++round) {
         ++written;
-        QVERIFY(file.write(payload(written, int(random.bounded(100, 4000)))));
+        QVERIFY(file.write(payload(written, int(random.bounded(100, 3800)))));
         if (random.bounded(10) == 0)
             QVERIFY(file.flush());
 
@@ -226,8 +249,8 @@ void TestRecoveryFile::removeAndKeepAside()
 void TestRecoveryFile::failedWriteKeepsEarlierRecords()
 {
     {
-        // Pages of the file that are gone under the writer (cut short by another program, or
-        // no block for them on a full disk) fault: the write goes on without the mapping.
+        // A file cut short under the writer (by another program, or a full copy-on-write
+        // disk) is made anew, whole, with the newest record in it.
         QVERIFY(QDir(dir()).mkdir(QStringLiteral("cut")));
         RecoveryFile cut(dir() + QStringLiteral("/cut"));
         QVERIFY(cut.write(payload(1)));
@@ -235,7 +258,8 @@ void TestRecoveryFile::failedWriteKeepsEarlierRecords()
         QVERIFY(::truncate(QFile::encodeName(cut.path()).constData(), 0) == 0);
         QVERIFY(cut.write(payload(3)));
         QVERIFY(cut.write(payload(4)));
-        QCOMPARE(QFileInfo(cut.path()).size(), 2 * 4096 + 32 + 40);
+        QCOMPARE(QFileInfo(cut.path()).size(), RecoveryFile::RecordCount * 4096);
+        QCOMPARE(payloadNumber(RecoveryFile::read(cut.path())), 4);
     }
     RecoveryFile file(dir());
     QVERIFY(file.write(payload(1)));
@@ -252,6 +276,112 @@ void TestRecoveryFile::failedWriteKeepsEarlierRecords()
     RecoveryFile under(dir() + QStringLiteral("/.Tallywick.recovery/below"));
     QVERIFY(!under.write(payload(1)));
     QVERIFY(!under.errorString().isEmpty());
+}
+
+void TestRecoveryFile::fileCutShortAfterAWholeRecordGivesIt()
+{
+    RecoveryFile file(dir());
+    QVERIFY(file.write(payload(1)));
+    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(),
+                       RecoveryFile::PayloadOffset + 40) == 0);
+    QCOMPARE(payloadNumber(RecoveryFile::read(file.path())), 1);
+    QVERIFY(::truncate(QFile::encodeName(file.path()).constData(),
+                       RecoveryFile::PayloadOffset + 39) == 0);
+    QVERIFY(!RecoveryFile::read(file.path()));
+}
+
+void TestRecoveryFile::headersBeyondWhatAWriterWritesAreRefused_data()
+{
+    QTest::addColumn<qint64>("recordSize");
+    QTest::addColumn<char>("version");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("records of 256 MiB, more than any board needs")
+        << (qint64(256) << 20) << '2' << QStringLiteral("It is not a recovery file.");
+    QTest::newRow("records of 1 GiB")
+        << (qint64(1) << 30) << '2' << QStringLiteral("It is not a recovery file.");
+    QTest::newRow("a newer format")
+        << qint64(4096) << '7'
+        << QStringLiteral("It is a recovery file of format version 7, which this Tallywick "
+                          "does not read (it reads version 2).");
+}
+
+// Sparse files: the records' headers are written by hand, each sealed with its CRC and with
+// a whole payload after it, as a writer of that record size would make them.
+void TestRecoveryFile::headersBeyondWhatAWriterWritesAreRefused()
+{
+    QFETCH(qint64, recordSize);
+    QFETCH(char, version);
+    QFETCH(QString, reason);
+    RecoveryFile small(dir() + QStringLiteral("/small"));
+    QVERIFY(QDir(dir()).mkdir(QStringLiteral("small")));
+    QVERIFY(small.write(payload(1)));
+    QByteArray record = read(small.path()).left(RecoveryFile::PayloadOffset + 40);
+    record[7] = version;
+    qToLittleEndian<quint32>(quint32(recordSize), record.data() + 8);
+    sealRecord(record);
+    QFile file(dir() + QStringLiteral("/.Tallywick.recovery"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < RecoveryFile::RecordCount; ++i) {
+        QVERIFY(file.seek(i * recordSize));
+        QVERIFY(file.write(record) == record.size());
+    }
+    QVERIFY(file.resize(RecoveryFile::RecordCount * recordSize));
+    file.close();
+    QString error;
+    QVERIFY(!RecoveryFile::read(file.fileName(), &error));
+    QCOMPARE(error, reason);
+}
+
+void TestRecoveryFile::fileIsPrivate()
+{
+    const mode_t before = ::umask(022);
+    const auto restoreUmask = qScopeGuard([before] { ::umask(before); });
+    // An older run's file, made as open as the umask let it be.
+    const QString older = dir() + QStringLiteral("/.Tallywick.recovery");
+    QVERIFY(write(older, "older"));
+    QCOMPARE(QFileInfo(older).permissions() & QFileDevice::ReadOther, QFileDevice::ReadOther);
+    RecoveryFile file(dir());
+    const QString kept = file.keepAside();
+    QVERIFY(!kept.isEmpty());
+    const auto modeOf = [](const QString& path) {
+        struct stat st = {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0777;
+    };
+    QCOMPARE(modeOf(kept), mode_t(0600));
+
+    QVERIFY(file.write(payload(1)));
+    QCOMPARE(modeOf(file.path()), mode_t(0600));
+    QVERIFY(file.write(payload(2, 5000)));
+    QCOMPARE(modeOf(file.path()), mode_t(0600));
+    QCOMPARE(modeOf(file.keepAside()), mode_t(0600));
+}
+
+// A file put at the name by someone else (a copy, a file another user left that this one
+// cannot read) is neither deleted at the end nor written over: it is moved aside, whole.
+void TestRecoveryFile::aFileNotOursIsNeverDeletedNorReplaced()
+{
+    const QString path = dir() + QStringLiteral("/.Tallywick.recovery");
+    QVERIFY(write(path, "not ours"));
+    RecoveryFile file(dir());
+    file.remove();
+    QCOMPARE(read(path), QByteArray("not ours"));
+
+    QVERIFY(file.write(payload(1)));
+    QCOMPARE(payloadNumber(RecoveryFile::read(path)), 1);
+    const QString aside = dir() + QStringLiteral("/Tallywick.unrestored.recovery");
+    QCOMPARE(read(aside), QByteArray("not ours"));
+
+    // Replaced under the writer: the next write keeps the newcomer and makes the file anew.
+    QVERIFY(QFile::remove(path));
+    QVERIFY(write(path, "newcomer"));
+    QVERIFY(file.write(payload(2)));
+    QCOMPARE(payloadNumber(RecoveryFile::read(path)), 2);
+    QCOMPARE(read(dir() + QStringLiteral("/Tallywick.unrestored-2.recovery")),
+             QByteArray("newcomer"));
+    file.remove();
+    QVERIFY(!file.exists());
+    QCOMPARE(entries(dir()), (QStringList{QStringLiteral("Tallywick.unrestored-2.recovery"),
+                                          QStringLiteral("Tallywick.unrestored.recovery")}));
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryFile)

@@ -37,6 +37,7 @@ private slots:
     void savedRemovesTheFileAndStopsWriting();
     void itsOwnTimerWritesTheLastChange();
     void aFailureIsSaidOnce();
+    void aRunningBoardRefreshesOnlyItsTicks();
 
 private:
     void tickAndMark(int times = 1);
@@ -128,10 +129,10 @@ void TestRecoveryWriter::whatIsOnDiskStaysYoungerThanTenSeconds_data()
     // quiet interval puts a write on disk sooner.
     QTest::addColumn<int>("changeEveryMs");
     QTest::addColumn<int>("expectedWorstAge");
-    QTest::newRow("a running timer's tick") << 1000 << 7999;
-    // Asked every 10 ms, the writer writes as soon as the interval less its slack is over.
-    QTest::newRow("ten timers' ticks") << 100 << 8549;
-    QTest::newRow("typing, faster than ticks") << 37 << 8549;
+    // A flush that is due writes what is pending first, so the bound holds to the millisecond.
+    QTest::newRow("a running timer's tick") << 1000 << 9999;
+    QTest::newRow("ten timers' ticks") << 100 << 9999;
+    QTest::newRow("typing, faster than ticks") << 37 << 9999;
     QTest::newRow("a change every 1.3 s, each after a quiet interval") << 1300 << 2299;
 }
 
@@ -165,9 +166,11 @@ void TestRecoveryWriter::whatIsOnDiskStaysYoungerThanTenSeconds()
         worstAge = qMax(worstAge, m_now - durableAt);
     }
     QCOMPARE(worstAge, expectedWorstAge);
-    // Never two writes closer than the interval less its slack.
+    // Never two writes closer than the interval less its slack, but for the write each due
+    // flush takes with it.
     const qint64 shortest = RecoveryWriter::WriteIntervalMs - RecoveryWriter::WriteSlackMs;
-    QVERIFY2(writes <= 120000 / shortest + 1, qPrintable(QString::number(writes)));
+    QVERIFY2(writes <= 120000 / shortest + 120000 / RecoveryWriter::FlushIntervalMs + 1,
+             qPrintable(QString::number(writes)));
     QVERIFY(writes >= 120000 / qMax(changeEveryMs, 1000) - 1);
 }
 
@@ -217,6 +220,67 @@ void TestRecoveryWriter::aFailureIsSaidOnce()
     }
     QCOMPARE(failed.count(), 1);
     QVERIFY(!failed.at(0).at(0).toString().isEmpty());
+}
+
+// Ticks, as the day passes them on: the state is written once, then only the field, with at
+// most six flushes a minute; whatever moment a kill or a power cut comes, the file gives
+// back the board's time less at most one second, or ten.
+void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
+{
+    int snapshots = 0;
+    RecoveryWriter writer(dir(), [&] {
+        ++snapshots;
+        return RecoveryState::fromBoard(*m_board);
+    });
+    writer.setClock([this] { return m_now; });
+    const qint64 wallStart = 1798110000000;
+    writer.setWallClock([&] { return wallStart + m_now; });
+    m_board->setClock([&] { return QDateTime::fromMSecsSinceEpoch(wallStart + m_now); });
+    qint64 durableSeconds = 0;
+    int flushes = 0;
+    writer.file().setFlushedHook([&] {
+        ++flushes;
+        durableSeconds = TimerBoard::totalSeconds(RecoveryState::load(dir())->timers[0].hours,
+                                                  RecoveryState::load(dir())->timers[0].minutes,
+                                                  RecoveryState::load(dir())->timers[0].seconds);
+    });
+    m_board->toggleRun(0);
+    writer.markChanged();
+    QCOMPARE(snapshots, 1);
+
+    const qint64 start = m_now;
+    // Ten timers would tick ten times a second: slot 0 stands for them, a tick every 100 ms.
+    for (; m_now < start + 120000; ++m_now) {
+        if ((m_now - start) % 100 == 99) {
+            m_board->tick(0);
+            writer.tick(0, m_board->slot(0));
+            QVERIFY(writer.holdsBesideTicks(0, m_board->slot(0)));
+            const std::optional<RecoveryState> kept = RecoveryState::load(dir());
+            QVERIFY(kept);
+            const qint64 counted = TimerBoard::totalSeconds(m_board->slot(0));
+            const RecoveryState::Timer& t = kept->timers[0];
+            QVERIFY2(counted - TimerBoard::totalSeconds(t.hours, t.minutes, t.seconds) <= 10,
+                     "a kill loses more than a second");
+            QCOMPARE(t.runSeconds, TimerBoard::totalSeconds(t.hours, t.minutes, t.seconds));
+            QVERIFY2(counted - durableSeconds <= 100, "a power cut loses more than ten seconds");
+        } else if (m_now % 10 == 0) {
+            writer.runDue();
+        }
+    }
+    QCOMPARE(snapshots, 1);
+    QVERIFY2(flushes <= 120000 / RecoveryWriter::FlushIntervalMs + 1,
+             qPrintable(QString::number(flushes)));
+
+    // A time typed between ticks, even one of the same value, is no tick.
+    m_board->setText(0, &TimerSlot::seconds, u'0' + m_board->slot(0).seconds);
+    QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
+    // Nor is a stop: the state is written again.
+    m_board->toggleRun(0);
+    QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
+    m_now += 1000;
+    writer.markChanged();
+    QCOMPARE(snapshots, 2);
+    QVERIFY(!RecoveryState::load(dir())->timers[0].ticking);
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryWriter)
