@@ -122,6 +122,7 @@ class Slot:
     seen: int = 0  # seconds the board showed at the last check
     seen_at: float = 0.0  # when (monotonic)
     fields: list = dataclasses.field(default_factory=lambda: ["0", "00", "00"])  # as listed
+    held: tuple = None  # stopped since the last check: what it may have reached by then
     runs: list = dataclasses.field(default_factory=list)  # this process's (start, stop)
 
     def bounds(self, now):
@@ -129,7 +130,7 @@ class Slot:
         counting timer whose typed fields the tick has not carried yet may also show what
         the carry leaves."""
         if not self.ticking:
-            return self.seen, self.seen
+            return self.held or (self.seen, self.seen)
         readings = time_readings(*self.fields, True) | {self.seen}
         return min(readings), max(readings) + int(now - self.seen_at) + 1
 
@@ -138,6 +139,8 @@ class Slot:
         self.runs.append((at, None))
 
     def stop(self, at):
+        if self.ticking:
+            self.held = self.bounds(at)
         self.ticking = False
         if self.runs and self.runs[-1][1] is None:
             self.runs[-1] = (self.runs[-1][0], at)
@@ -184,7 +187,7 @@ class BoardModel:
         s = self.slots[slot]
         s.stop(at)
         s.generation = Generation(s.generation.title, marker)
-        s.seen, s.seen_at = 0, at
+        s.seen, s.seen_at, s.held, s.fields = 0, at, None, ["0", "0", "0"]
         self.unsaved = True
 
     def delete(self, slot, at):

@@ -280,8 +280,10 @@ class Walk:
         written = {}
         for line in lines:
             written[line.title] = written.get(line.title, 0) + line.seconds
-        return {row["title"]: row["seconds"] - written.get(row["title"], 0)
-                for row in report["rows"]}
+        reported = {row["title"]: row["seconds"] for row in report["rows"]}
+        # A title whose time adds up to nothing may have no row.
+        return {title: reported.get(title, 0) - written.get(title, 0)
+                for title in reported.keys() | written.keys()}
 
     def observe(self):
         """The board, the history and the runs in progress at one moment: lists before and
@@ -317,6 +319,7 @@ class Walk:
         for slot, s in model.slots.items():
             s.seen, s.seen_at = listed[slot]["seconds"], at
             s.fields = listed[slot]["time"].split(":")
+            s.held = None
         self.expect = {}
 
     # -- the main window --
