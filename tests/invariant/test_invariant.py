@@ -20,6 +20,7 @@ printed to replay it.
     TALLYWICK_INVARIANT_AWAY   how many times away from the desk (1; each takes a minute)
 """
 
+import collections
 import ctypes
 import datetime
 import json
@@ -54,6 +55,8 @@ FIRST_TICK = 1.1
 # for each end of a time away.
 AWAY_TOLERANCE = 2
 EXIT_WAIT = 15
+# Below the main window, which is centred on the screen of tests/support/virtual_display.py.
+QUESTION_TOP = 630
 # A run is known by its slot and its start, to the second: two runs of one slot never start
 # within one second here, so the history can tell a run written twice from two runs.
 START_SPACING = 1.1
@@ -250,6 +253,7 @@ class Walk:
         self.away_budget = away_budget
         self.model = BoardModel()
         self.done = []  # the steps so far, as they are printed on failure
+        self.kinds = collections.Counter()
         self.step_number = 0
         self.asking_restore = False  # the start-up's question is on screen
         self.crash = None  # what the board held when it was killed, until answered
@@ -444,6 +448,10 @@ class Walk:
 
     # -- steps while the board runs --
 
+    def about(self, what):
+        """Names the step before it acts, for a failure in the middle of it."""
+        self.done[-1] = f"{self.step_number:4d} {what}"
+
     def space_start(self, slots):
         """Waits until none of the slots started a run within START_SPACING."""
         latest = max((self.started_at.get(slot, -START_SPACING) for slot in slots),
@@ -519,6 +527,8 @@ class Walk:
             field = "seconds"
         value = str(self.rng.choice([self.rng.randint(0, 3)] if field == "hours"
                                     else [self.rng.randint(0, 59), self.rng.randint(60, 150)]))
+        self.about(f"type {value} into the {field} of slot {slot} "
+                   f"({'counting' if s.ticking else 'stopped'}, was {':'.join(s.fields)})")
         fields[["hours", "minutes", "seconds"].index(field)] = value
         readings = sorted(board_model.time_readings(*fields, s.ticking))
         begun = time.monotonic()
@@ -538,15 +548,20 @@ class Walk:
                                for low, high in ranges()), timeout=5)
         # Leaving the box writes the correction: wait for it where the time surely changed.
         if all(r > base_high + 5 or r < base_low for r in readings):
-            wait_until(f"leaving the {field} box of slot {slot} wrote no correction",
-                       lambda: any(l.slot == slot and l.kind == "correction"
-                                   for l in self.history()[written:]), timeout=5)
+            try:
+                wait_until("", lambda: any(l.slot == slot and l.kind == "correction"
+                                           for l in self.history()[written:]), timeout=5)
+            except StepFailed:
+                raise StepFailed(
+                    f"slot {slot} {s.generation.title!r} shows "
+                    f"{self.listing()[slot]['seconds']} s after the edit, from "
+                    f"{ranges_text([(base_low, base_high)])} before it, and leaving the box "
+                    "wrote no correction to the history") from None
         else:
             time.sleep(0.5)  # the edit may change nothing: let the box be left first
         self.expect[slot] = ranges()
         self.changed()
-        return (f"type {value} into the {field} of slot {slot} "
-                f"({'counting' if s.ticking else 'stopped'}, was {':'.join(s.fields)})")
+        return self.done[-1].split(None, 1)[1]
 
     def step_reset(self):
         slot = self.rng.choice(sorted(self.model.slots))
@@ -629,6 +644,9 @@ class Walk:
         window = wait_until(
             "no question came after the time away",
             lambda: [w for w in self.screen.windows() if w[0] not in before], timeout=10)[0]
+        # Out of the way of the main window (centred on the screen, as the question is), as
+        # a user would move it: the window's controls stay within reach meanwhile.
+        self.screen.xdotool("windowmove", str(window[0]), "0", str(QUESTION_TOP))
         self.away = {"from": begun, "back": back, "window": window[0], "slots": counted}
         return f"come back after {back - begun:.0f} s away (counted: slots {sorted(counted)})"
 
@@ -834,7 +852,7 @@ class Walk:
             self.step_number += 1
             steps, weights = zip(*[(s, w) for s, w in self.choices() if w > 0])
             step = self.rng.choices(steps, weights)[0]
-            self.current = step.__name__
+            self.kinds[step.__name__[5:].replace("_", " ")] += 1
             self.done.append(f"{self.step_number:4d} {step.__name__[5:].replace('_', ' ')}")
             what = step()
             self.done[-1] = f"{self.step_number:4d} {what}"
@@ -886,6 +904,9 @@ def main():
         print(f"FAILED at step {walk.step_number} with an error in the test:", flush=True)
         traceback.print_exc()
     finally:
+        if failed:
+            # What the screen showed at the failure, beside the program's files.
+            run(["import", "-window", "root", str(root / "logs" / "screen-at-failure.png")])
         program.kill()
     if failed:
         print("the steps so far:\n" + "\n".join(walk.done[-60:]))
@@ -896,6 +917,8 @@ def main():
             harness.keep_files(root, Path(args.keep))
             print(f"the program's files and logs are kept in {args.keep}")
     else:
+        print("the steps taken: " + ", ".join(f"{kind} {n}" for kind, n in
+                                               sorted(walk.kinds.items())))
         print(f"PASS: {walk.step_number} steps in {time.monotonic() - began:.0f} s, seed {seed}")
     harness.shutil.rmtree(root, ignore_errors=True)
     sys.exit(1 if failed else 0)
