@@ -99,6 +99,11 @@ class XEvent(ctypes.Structure):
                 ("pad", ctypes.c_long * 12)]
 
 
+# A top-level window as `xwininfo -root -children` lists it: its id, name and geometry.
+TOP_LEVEL = re.compile(r"^\s+(0x[0-9a-f]+) \"Tallywick\".*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)",
+                       re.MULTILINE)
+
+
 class Screen:
     """The test's X display: its top-level windows, the pointer and keyboard, and the
     window manager's close box (there is no window manager: its message is sent here)."""
@@ -122,8 +127,7 @@ class Screen:
                     .stdout.split())
         tops = run(["xwininfo", "-root", "-children"]).stdout
         found = []
-        for match in re.finditer(r"^\s+(0x[0-9a-f]+) \"Tallywick\".*?\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)",
-                                 tops, re.MULTILINE):
+        for match in TOP_LEVEL.finditer(tops):
             wid = int(match.group(1), 16)
             if str(wid) in shown:
                 w, h, x, y = (int(g) for g in match.groups()[1:])
@@ -801,6 +805,15 @@ class Walk:
               f"printed {done.stdout.strip()!r}: a board that is not loaded was shown")
         return "--list during the restore question"
 
+    def step_show_while_asking(self):
+        self.program.command("--show")
+        # The board answers once it has acted; the X server then has what it showed.
+        shown = [w for w in self.screen.windows() if (w[3], w[4]) == self.layout.main_size]
+        check(not shown, "--show while the restore question is open showed the board, which "
+              "is not loaded yet")
+        check(self.boxes(), "--show while the restore question is open took the question away")
+        return "--show during the restore question"
+
     # -- choosing --
 
     def choices(self):
@@ -808,7 +821,7 @@ class Walk:
         if self.asking_restore:
             return [(self.step_restore_yes, 4), (self.step_restore_no, 4),
                     (self.step_restore_sigterm, 1), (self.step_kill_while_asking, 1),
-                    (self.step_list_while_asking, 1)]
+                    (self.step_list_while_asking, 1), (self.step_show_while_asking, 1)]
         if self.away_until is not None:
             if time.monotonic() >= self.away_until:
                 return [(self.step_come_back, 1)]
@@ -898,8 +911,8 @@ def main():
         walk.run()
         failed = False
     except StepFailed as error:
-        print(f"FAILED at step {walk.step_number} ({walk.done[-1].split(None, 1)[-1] if walk.done else 'the start'}): {error}",
-              flush=True)
+        what = walk.done[-1].split(None, 1)[-1] if walk.done else "the start"
+        print(f"FAILED at step {walk.step_number} ({what}): {error}", flush=True)
     except BaseException:
         print(f"FAILED at step {walk.step_number} with an error in the test:", flush=True)
         traceback.print_exc()
