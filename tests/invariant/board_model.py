@@ -93,6 +93,18 @@ def time_readings(hours, minutes, seconds, ticking):
     return {plain, h * 3600 + m * 60 + s - tick}
 
 
+def after_ticks(hours, minutes, seconds, ticks):
+    """The three fields as numbers after that many ticks, by the tick's carry rule."""
+    h, m, s = (leading_number(f) for f in (hours, minutes, seconds))
+    for _ in range(ticks):
+        s += 1
+        if s >= 60:
+            m, s = m + s // 60, 0
+        if m > 59:
+            h, m = h + m // 60, 0
+    return [str(h), str(m), str(s)]
+
+
 def overlap(intervals, begin, end):
     """Seconds of the intervals (start, stop or None for still running) within [begin, end]."""
     total = 0.0

@@ -523,18 +523,19 @@ class Walk:
     def step_type_time(self):
         slot = self.rng.choice(sorted(self.model.slots))
         s = self.model.slots[slot]
-        fields = list(s.fields)
-        # A minute that ends between the look and the typing would carry under the typed
-        # minutes: type the seconds then.
         field = self.rng.choice(["hours", "minutes", "seconds", "minutes", "seconds"])
-        if s.ticking and field != "seconds" and board_model.leading_number(fields[2]) >= 55:
-            field = "seconds"
         value = str(self.rng.choice([self.rng.randint(0, 3)] if field == "hours"
                                     else [self.rng.randint(0, 59), self.rng.randint(60, 150)]))
         self.about(f"type {value} into the {field} of slot {slot} "
                    f"({'counting' if s.ticking else 'stopped'}, was {':'.join(s.fields)})")
-        fields[["hours", "minutes", "seconds"].index(field)] = value
-        readings = sorted(board_model.time_readings(*fields, s.ticking))
+        # A counting timer may tick, and carry, between the last look and the typing.
+        ticks = int(time.monotonic() - s.seen_at) + 3 if s.ticking else 1
+        readings = set()
+        for k in range(ticks):
+            fields = board_model.after_ticks(*s.fields, k)
+            fields[["hours", "minutes", "seconds"].index(field)] = value
+            readings |= board_model.time_readings(*fields, s.ticking)
+        readings = sorted(readings)
         begun = time.monotonic()
         base_low, base_high = s.bounds(begun)
         written = len(self.history())
