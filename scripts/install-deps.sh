@@ -47,9 +47,10 @@ sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 # Another apt or dpkg (unattended-upgrades on a freshly booted machine) may hold the package
-# system's locks: wait for it, up to apt_wait seconds, saying so once.
+# system's locks: wait for it, up to apt_wait seconds, saying so once. A test names locks of
+# its own in TALLYWICK_APT_LOCKS, so that it never holds the machine's.
 apt_wait=${TALLYWICK_APT_WAIT:-300}
-apt_locks=" /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock "
+apt_locks=" ${TALLYWICK_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock} "
 said_waiting=0
 apt_lock_holder() {
     local path command pid
