@@ -5,9 +5,10 @@ Everything runs on a session bus, an accessibility bus and an X display of the t
 the script starts itself under dbus-run-session, starts Xvfb and at-spi-bus-launcher, then
 the built program (--data-dir of a temporary directory) and Orca with speech-dispatcher,
 whose sound goes to a null ALSA device. Orca starts through orca_alone.py, not Debian's
-launcher, and is ended by its own process group alone: another Orca of the same user, which
-the test runs beside it in a session of its own, must live through the test, and the
-test's Orca must not be one that another's --replace would kill. The keys are pressed with xdotool on the private
+launcher (whose --replace kills every Orca of the user on the machine), and is ended by its
+own process group alone: the test's Orca must not be one that another's --replace would
+find, and a second Orca, which the test runs in a session of its own beside it, must live
+through the test. The keys are pressed with xdotool on the private
 display; what Orca says is read from its debug output, one "SPEECH OUTPUT: '...'" line per
 utterance.
 
@@ -278,22 +279,20 @@ def descends_from(pid, ancestor):
 
 
 def run_neighbour(root):
-    """Another Orca, as a desktop runs it: Debian's own launcher (so its process is called
-    orca, which --replace looks for), on a bus, accessibility bus and display of its own;
-    it runs until SIGTERM, and ends with an error if its Orca ends first."""
+    """Another Orca of the same user, in a session of its own: on a bus, accessibility bus and
+    display of its own; it runs until SIGTERM, and ends with an error if its Orca ends first."""
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     xvfb, display = harness.start_display(open(root / "xvfb.log", "w"))
     env = harness.program_environment(root / "home", root / "runtime", root / "tmp",
                                       DISPLAY=display)
     launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
-    orca = subprocess.Popen(["orca"], env=env, stdin=subprocess.DEVNULL,
-                            stdout=open(root / "orca.log", "w"), stderr=subprocess.STDOUT)
+    orca = start_orca(root / "orca.out", env, root / "orca.err")
     try:
         code = orca.wait()
         sys.exit(f"the neighbouring Orca ended (exit {code})")
     finally:
-        stop(orca)
+        stop_orca(orca)
         stop(launcher)
         stop(xvfb)
 
@@ -311,21 +310,20 @@ class Neighbour:
             ["dbus-run-session", "--", sys.executable, __file__, "--neighbour", str(root)],
             env=env, stdout=open(root / "neighbour.log", "w"), stderr=subprocess.STDOUT,
             start_new_session=True)
-        harness.wait_until(f"the neighbouring Orca did not start: {self.log()}",
-                           lambda: self.process.poll() is not None or self.orcas())
-        check(self.process.poll() is None, f"the neighbouring Orca did not start: {self.log()}")
+        output = root / "orca.out"
+        harness.wait_until(
+            f"the neighbouring Orca did not start: {self.log()}",
+            lambda: self.process.poll() is not None or
+            (output.exists() and output.stat().st_size > 0))
+        self.check_alive("did not start")
 
     def log(self):
         return "\n".join(path.read_text(errors="replace")
-                         for path in (self.root / "neighbour.log", self.root / "orca.log")
+                         for path in (self.root / "neighbour.log", self.root / "orca.err")
                          if path.exists())
 
-    def orcas(self):
-        return [pid for pid in orcas_named_orca() if descends_from(pid, self.process.pid)]
-
-    def check_alive(self):
-        check(self.process.poll() is None and self.orcas(),
-              f"the neighbouring Orca was ended during the test: {self.log()}")
+    def check_alive(self, what="was ended during the test"):
+        check(self.process.poll() is None, f"the neighbouring Orca {what}: {self.log()}")
 
     def stop(self):
         stop_orca(self.process)
