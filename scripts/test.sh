@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, then runs every stage of the checks, each even when an earlier one
 # failed: the optimised build the package ships (debian/rules' compiler flags and hardening)
-# and all its tests (each starts the displays, tray host and buses it needs of its own), the
-# same suites built with AddressSanitizer and UBSan, the fuzz targets, and the package build
-# with its own tests, lintian and autopkgtest. Ends with a table of the stages, their result
-# and wall time, and exits non-zero if any failed. Nothing is written into the checkout.
+# and its tests, all but the package builds (each starts the displays, tray host and buses it
+# needs of its own), the same suites built with AddressSanitizer and UBSan, the fuzz targets,
+# and the package build with its own tests, lintian and autopkgtest. Ends with a table of the
+# stages, their result and wall time, and exits non-zero if any failed. Nothing is written
+# into the checkout, and the last stage checks that.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 
@@ -78,7 +79,7 @@ checkout_unchanged() {
 
 checkout_before=$(checkout_state)
 started=$(date +%s)
-stage "dependencies" scripts/install-deps.sh test
+stage "dependencies" scripts/install-deps.sh package
 stage "optimised build" build_release
 stage "optimised tests" test_release
 stage "sanitizer build" build_sanitized
