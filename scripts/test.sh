@@ -3,9 +3,10 @@
 # failed: the optimised build the package ships (debian/rules' compiler flags and hardening)
 # and its tests, all but the package builds (each starts the displays, tray host and buses it
 # needs of its own), the same suites built with AddressSanitizer and UBSan, the fuzz targets,
-# and the package build with its own tests, lintian and autopkgtest. Ends with a table of the
-# stages, their result and wall time, and exits non-zero if any failed. Nothing is written
-# into the checkout, and the last stage checks that.
+# the package build with its own tests, lintian and autopkgtest, and two package builds that
+# must be byte-identical. Ends with a table of the stages, their result and wall time, and
+# exits non-zero if any failed. Nothing is written into the checkout, and the last stage
+# checks that.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit
 
@@ -86,6 +87,7 @@ stage "sanitizer build" build_sanitized
 stage "sanitizer tests" test_sanitized
 stage "fuzz" scripts/fuzz.sh 30
 stage "package" scripts/package.sh
+stage "reproducible" scripts/check-reproducible.sh
 stage "checkout unchanged" checkout_unchanged
 
 echo
