@@ -4,13 +4,14 @@
 Everything runs on a session bus, an accessibility bus and an X display of the test's own:
 the script starts itself under dbus-run-session, starts Xvfb and at-spi-bus-launcher, then
 the built program (--data-dir of a temporary directory) and Orca with speech-dispatcher,
-whose sound goes to a null ALSA device. Orca starts through orca_alone.py, not Debian's
-launcher (whose --replace kills every Orca of the user on the machine), and is ended by its
-own process group alone: the test's Orca must not be one that another's --replace would
-find, and a second Orca, which the test runs in a session of its own beside it, must live
-through the test. The keys are pressed with xdotool on the private
+whose sound goes to a null ALSA device. The keys are pressed with xdotool on the private
 display; what Orca says is read from its debug output, one "SPEECH OUTPUT: '...'" line per
 utterance.
+
+Orca starts through orca_alone.py, not Debian's launcher (whose --replace kills every Orca of
+the user on the machine), and is ended by its own process group alone: the test's Orca must
+not be one that another's --replace would find, and a second Orca, which the test runs in a
+session of its own beside it, must live through the test.
 
 Steps, in one run of the program:
   the names on Tab          each Tab stop of the top of the window is spoken by its name
@@ -99,22 +100,23 @@ class Speech:
 def start_orca(output, env, errors):
     """Orca on the display and buses of env, through orca_alone.py (not Debian's launcher,
     which kills the user's other Orcas), its debug output in output; in a process group of
-    its own, which stop_orca ends."""
+    its own, which stop_group ends."""
     command = f"{shlex.quote(sys.executable)} {shlex.quote(str(ORCA_ALONE))} /dev/tty"
     return subprocess.Popen(["script", "-q", "-f", "-c", command, str(output)],
                             env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=open(errors, "w"), start_new_session=True)
 
 
-def stop_orca(orca):
-    """Ends the Orca start_orca started, and only that one: its own process group."""
-    if orca.poll() is None:
-        os.killpg(orca.pid, signal.SIGTERM)
+def stop_group(process):
+    """Ends a process started in a session of its own and what runs in its process group,
+    and nothing else: no Orca the test did not start."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
         try:
-            orca.wait(timeout=5)
+            process.wait(timeout=5)
         except subprocess.TimeoutExpired:
-            os.killpg(orca.pid, signal.SIGKILL)
-            orca.wait()
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
 
 
 class Session:
@@ -177,7 +179,7 @@ class Session:
         raise StepFailed(f"{most} presses of {key} never reached {name!r}")
 
     def stop(self):
-        stop_orca(self.orca)
+        stop_group(self.orca)
         stop(self.program)
 
 
@@ -292,7 +294,7 @@ def run_neighbour(root):
         code = orca.wait()
         sys.exit(f"the neighbouring Orca ended (exit {code})")
     finally:
-        stop_orca(orca)
+        stop_group(orca)
         stop(launcher)
         stop(xvfb)
 
@@ -312,8 +314,7 @@ class Neighbour:
             start_new_session=True)
         output = root / "orca.out"
         harness.wait_until(
-            f"the neighbouring Orca did not start: {self.log()}",
-            lambda: self.process.poll() is not None or
+            "the neighbouring Orca wrote nothing", lambda: self.process.poll() is not None or
             (output.exists() and output.stat().st_size > 0))
         self.check_alive("did not start")
 
@@ -326,7 +327,7 @@ class Neighbour:
         check(self.process.poll() is None, f"the neighbouring Orca {what}: {self.log()}")
 
     def stop(self):
-        stop_orca(self.process)
+        stop_group(self.process)
 
 
 def main():
