@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package twice from the same sources with reprotest, the second build
 # varied as another machine would differ: the clock (faketime), the build path, the
-# environment, locale, time zone, umask, home, kernel name, CPU count and ASLR. Fails unless
+# environment, the locale (Estonian, which install-deps.sh makes), time zone, umask, home,
+# kernel name, ASLR and the CPU count: the first build runs on one CPU, the second on more
+# (reprotest picks from two up to all) and each runs as many jobs as it has CPUs. Fails unless
 # every .deb of the two builds is byte-identical; diffoscope then says what differs, and its
 # report is kept in build-reproducible/. The tests are left out (nocheck): scripts/package.sh
 # builds and runs them.
@@ -16,13 +18,18 @@ rm -rf "$out"
 src="$out/source/tallywick-$version"
 scripts/copy-source.sh "$src"
 
+# The number of jobs is read inside the build, after reprotest has chosen its CPUs.
+cat >"$out/build-package" <<'BUILD'
+#!/bin/sh
+DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" exec dpkg-buildpackage --build=binary --no-sign
+BUILD
+chmod +x "$out/build-package"
 begun=$(date +%s)
 # Not varied: the user (needs a second account set up), the host and domain names (needs
 # a new UTS namespace) and the order of directory entries (needs disorderfs and FUSE).
 status=0
-reprotest --min-cpus="$(nproc)" --vary=-user_group,-domain_host,-fileordering \
-    --store-dir "$out/differences" \
-    --build-command "DEB_BUILD_OPTIONS='nocheck parallel=$(nproc)' dpkg-buildpackage --build=binary --no-sign" \
+reprotest -v --min-cpus=1 --vary=-user_group,-domain_host,-fileordering \
+    --store-dir "$out/differences" --build-command "$PWD/$out/build-package" \
     "$src" '../*.deb' -- null || status=$?
 echo "Two builds took $(($(date +%s) - begun)) s."
 if [ "$status" -ne 0 ]; then

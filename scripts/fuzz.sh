@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of tests/fuzz with clang and runs them all at once, each for the
 # given number of seconds (default 30), starting from a copy of its committed corpus.
-# Exits non-zero on any crash, leak, undefined behaviour, hang or running out of memory;
-# the input that did it is copied into the committed corpus as a regression case.
+# Exits non-zero on any crash, leak, undefined behaviour, hang or running out of memory.
+# Everything a run writes stays in build-fuzz/: the corpus it grows (a copy of the committed
+# one) and the input that failed, kept in build-fuzz/artifacts/ across runs. The checkout is
+# never written: copy such an input into tests/fuzz/corpus/ to keep it as a regression case.
 #   fuzz.sh [seconds]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,16 +39,17 @@ cleanup() {
 trap cleanup EXIT
 
 run=$build/run
+artifacts=$build/artifacts
 rm -rf "$run"
 for t in "${targets[@]}"; do
-    mkdir -p "$run/$t/corpus" "$run/$t/artifacts" "$scratch/$t"
+    mkdir -p "$run/$t/corpus" "$artifacts/$t" "$scratch/$t"
     cp -R "tests/fuzz/corpus/$t/." "$run/$t/corpus/"
     # -timeout: one input running 10 s is a hang; -rss_limit_mb: beyond 2 GB is out of memory.
     TMPDIR="$scratch/$t" \
         ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
         "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-        -print_final_stats=1 -artifact_prefix="$run/$t/artifacts/" "$run/$t/corpus" \
+        -print_final_stats=1 -artifact_prefix="$artifacts/$t/" "$run/$t/corpus" \
         >"$run/$t/log" 2>&1 &
     pids+=($!)
 done
@@ -68,12 +71,8 @@ for i in "${!targets[@]}"; do
         grep -v 'in fuzzer::\|libc\.so\|libc_start\|in _start\|print_stack_trace\|pthread_kill\|raise signal\|abort stdlib\|^NOTE:\|^ *Combine libFuzzer\|^0x\|^stat::\|^MS: \|^\s*$' |
         head -n 40 | sed 's/^/    /'
     echo "    (all of it in $run/$t/log)"
-    for artifact in "$run/$t/artifacts"/*; do
-        [ -e "$artifact" ] || continue
-        case $(basename "$artifact") in
-        crash-* | leak-* | timeout-* | oom-*) ;;
-        *) continue ;;
-        esac
+    # libFuzzer names the file it wrote the input to.
+    sed -n 's/.*Test unit written to //p' "$run/$t/log" | while read -r artifact; do
         known=
         for seed in "tests/fuzz/corpus/$t"/*; do
             cmp -s "$artifact" "$seed" && known=$seed && break
@@ -81,8 +80,8 @@ for i in "${!targets[@]}"; do
         if [ -n "$known" ]; then
             echo "    the input is the regression case $known"
         else
-            cp "$artifact" "tests/fuzz/corpus/$t/"
-            echo "    kept as a regression case: tests/fuzz/corpus/$t/$(basename "$artifact")"
+            echo "    the input is in $artifact; to keep it as a regression case:"
+            echo "    cp $artifact tests/fuzz/corpus/$t/"
         fi
     done
 done

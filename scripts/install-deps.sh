@@ -23,7 +23,7 @@ test_packages=(trayer xdotool libsm-dev libice-dev poppler-utils cups printer-dr
     orca speech-dispatcher speech-dispatcher-audio-plugins espeak-ng)
 # The package build runs the tests (so it needs their packages); lintian, autopkgtest and the
 # reproducibility check (reprotest, diffoscope) check what it built.
-package_packages=(dpkg-dev debhelper lintian autopkgtest reprotest diffoscope-minimal faketime)
+package_packages=(dpkg-dev debhelper lintian autopkgtest reprotest diffoscope-minimal faketime locales)
 bench_packages=(trayer xdotool libxcb1-dev valgrind python3 timewarrior)
 peer_packages=(ktimetracker dbus-daemon)
 
@@ -41,15 +41,23 @@ for p in "${packages[@]}"; do
         missing+=("$p")
     fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+# reprotest builds the second package in Estonian (whose order of the ASCII letters differs):
+# that locale must exist, or the build runs in C, with perl's warnings.
+varied_locale=et_EE
+missing_locale=0
+if [ "${1:-build}" = package ] && ! locale -a | grep -qx "$varied_locale.utf8"; then
+    missing_locale=1
+fi
+[ ${#missing[@]} -eq 0 ] && [ "$missing_locale" = 0 ] && exit 0
 
 sudo=()
 [ "$(id -u)" -ne 0 ] && sudo=(sudo)
 
 # Another apt or dpkg (unattended-upgrades on a freshly booted machine) may hold the package
-# system's locks: wait for it, up to apt_wait seconds, saying so once.
+# system's locks: wait for it, up to apt_wait seconds, saying so once. A test names locks of
+# its own in TALLYWICK_APT_LOCKS, so that it never holds the machine's.
 apt_wait=${TALLYWICK_APT_WAIT:-300}
-apt_locks=" /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock "
+apt_locks=" ${TALLYWICK_APT_LOCKS:-/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock} "
 said_waiting=0
 apt_lock_holder() {
     local path command pid
@@ -90,6 +98,12 @@ apt_get() {
     return 1
 }
 
-echo "Installing: ${missing[*]}"
-apt_get update -qq
-apt_get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt_get update -qq
+    apt_get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+if [ "$missing_locale" = 1 ]; then
+    echo "Making the locale $varied_locale.UTF-8"
+    "${sudo[@]}" localedef -i "$varied_locale" -f UTF-8 "$varied_locale.UTF-8"
+fi

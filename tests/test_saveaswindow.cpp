@@ -1,5 +1,6 @@
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
+#include "Waits.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
@@ -231,7 +232,7 @@ void TestSaveAsWindow::datePrefix()
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--print-date-prefix"), date});
-    QVERIFY(child.waitForFinished(10000));
+    QVERIFY(child.waitForFinished(Waits::OutcomeMs));
     QCOMPARE(child.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()), prefix);
 
@@ -585,7 +586,7 @@ void TestSaveAsWindow::fileListKeepsDirectoryWhileDiskChanges()
         auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
         QSignalSpy loaded(sourceModelOf(files), &QFileSystemModel::directoryLoaded);
         form->show();
-        QTRY_VERIFY_WITH_TIMEOUT(loaded.contains({programDir.path()}), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.contains({programDir.path()}), Waits::OutcomeMs);
         QTest::qWait(200); // updates for the directories above arrive after the listing
         const QString shown = listedDirectory(files);
         if (shown != programDir.path())

@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "TimersLines.h"
+#include "Waits.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -107,9 +108,9 @@ void TestScreenFit::windowFitsScreen()
                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                 QStringLiteral("0"), screen + QStringLiteral("x24"), QStringLiteral("-nolisten"),
                 QStringLiteral("tcp")});
-    if (!xvfb.waitForStarted(5000))
+    if (!xvfb.waitForStarted(Waits::OutcomeMs))
         QSKIP("Xvfb is not installed (scripts/install-deps.sh build installs it)");
-    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(xvfb.canReadLine(), Waits::OutcomeMs);
     const QString display = u':' + QString::fromLatin1(xvfb.readLine()).trimmed();
 
     // 2. The window measured there, at the scale factor of the case.

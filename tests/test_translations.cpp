@@ -2,6 +2,7 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
+#include "Waits.h"
 #include "storage/ProgramNames.h"
 #include "windows/Translations.h"
 #include "windows/TrayIcon.h"
@@ -265,7 +266,7 @@ void TestTranslations::followsEnvironment()
     QProcess probe;
     probe.setProcessEnvironment(environment);
     probe.start(QStringLiteral(TRANSLATIONS_PROBE), QStringList());
-    QVERIFY(probe.waitForFinished(10000));
+    QVERIFY(probe.waitForFinished(Waits::OutcomeMs));
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
     QCOMPARE(lines.value(0), language);
     const bool german = language == QLatin1String("de_DE");
@@ -474,7 +475,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
         auto board = std::make_unique<QProcess>();
         board->setProcessEnvironment(environmentFor(lang));
         board->start(program, QStringList{QStringLiteral("--data-dir"), dataDir});
-        if (!board->waitForStarted(5000))
+        if (!board->waitForStarted(Waits::OutcomeMs))
             return QByteArray("board did not start");
         QElapsedTimer waited;
         waited.start();
@@ -490,7 +491,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
                 return QByteArray("failed: ") + commands.at(i).join(u' ').toUtf8() + result.err;
             output += result.out;
         }
-        if (!board->waitForFinished(10000) || board->exitCode() != 0)
+        if (!board->waitForFinished(Waits::OutcomeMs) || board->exitCode() != 0)
             return QByteArray("board did not end");
         return output;
     };

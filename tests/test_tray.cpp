@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
+#include "Waits.h"
 #include "XTools.h"
 #include "board/LocaleTexts.h"
 #include "windows/AppIcons.h"
@@ -80,9 +81,10 @@ void TestTray::init()
     m_fixture = std::make_unique<MainWindowFixture>();
     QVERIFY(m_fixture->isValid());
     m_form = &m_fixture->start();
-    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).size() == 1, Waits::OutcomeMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_form->trayIcon().systemTrayIcon().geometry().isEmpty(),
+                             Waits::OutcomeMs);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), Waits::OutcomeMs);
 }
 
 void TestTray::cleanup()
@@ -103,7 +105,7 @@ void TestTray::iconEmbedsAtStartUp()
         const QList<quint64> icons = XTools::embeddedIcons(ownPid());
         return icons.size() == 1 ? XTools::geometry(icons.constFirst()) : QRect();
     };
-    QTRY_COMPARE_WITH_TIMEOUT(icon.geometry(), placedByHost(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon.geometry(), placedByHost(), Waits::OutcomeMs);
     const QRect placed = icon.geometry();
     QVERIFY2(placed.top() < 32 && placed.left() >= 1280 - 200,
              qPrintable(QStringLiteral("icon at %1,%2").arg(placed.x()).arg(placed.y())));
@@ -162,10 +164,10 @@ void TestTray::hideUnmapsWindowWhileItGoesOnTicking()
 
     clickButton(*m_form, QStringLiteral("hideButton"));
     QVERIFY(!m_form->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), Waits::OutcomeMs);
 
     const QString before = m_form->board().slot(slot).seconds;
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->board().slot(slot).seconds != before, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->board().slot(slot).seconds != before, Waits::OutcomeMs);
     QVERIFY(m_form->board().slot(slot).ticking);
     QVERIFY(!m_form->isVisible());
 }
@@ -186,7 +188,7 @@ void TestTray::clickOnIconRestores()
     m_form->board().toggleRun(2);
 
     clickButton(*m_form, QStringLiteral("hideButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isMapped(*m_form), Waits::OutcomeMs);
 
     const QList<quint64> icons = XTools::embeddedIcons(ownPid());
     QCOMPARE(icons.size(), 1);
@@ -198,9 +200,9 @@ void TestTray::clickOnIconRestores()
     QVERIFY(!m_form->isVisible());
     XTools::release(button);
 
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), Waits::OutcomeMs);
     QCOMPARE(m_form->windowState(), Qt::WindowNoState);
-    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), Waits::OutcomeMs);
 
     // With the window shown the icon still follows the board.
     m_form->board().toggleRun(0);
@@ -239,7 +241,7 @@ void TestTray::hideWritesTimersFile()
 
     // A later close from the frame answered No does not save: the file stays as it was at Hide.
     m_form->day().show();
-    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isVisible(), Waits::OutcomeMs);
     m_form->board().addTimer(QStringLiteral("After hiding"));
     MessageBoxAnswerer answerer(QMessageBox::No);
     m_form->close();
@@ -257,7 +259,7 @@ void TestTray::unloadRemovesIcon()
     QVERIFY(m_form->close());
     QVERIFY(m_form->day().hasEnded());
     QVERIFY(!m_form->trayIcon().systemTrayIcon().isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(ownPid()).isEmpty(), Waits::OutcomeMs);
 }
 
 QTEST_MAIN(TestTray)

@@ -1,5 +1,6 @@
 #include "CommandRun.h"
 #include "TestFiles.h"
+#include "Waits.h"
 
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
@@ -221,7 +222,7 @@ void TestCommandLine::helpAndVersionNeedNoDisplayAndMakeNoFile()
     process.setWorkingDirectory(m_dir->path());
     process.setProcessEnvironment(environment());
     process.start(m_program, arguments);
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(Waits::OutcomeMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     const QString out = QString::fromUtf8(process.readAllStandardOutput());

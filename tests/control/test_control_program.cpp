@@ -3,6 +3,7 @@
 #include "RecoveredBoard.h"
 #include "TestFiles.h"
 #include "TimersLines.h"
+#include "Waits.h"
 #include "XTools.h"
 
 #include "storage/NoteStore.h"
@@ -216,10 +217,10 @@ void TestControlProgram::commandsDriveTheRunningBoard()
     // Hide saves too, and takes the window away; Show brings it back.
     QCOMPARE(command({"--start", "Hidden"}).exitCode, 0);
     QCOMPARE(command({"--hide"}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) == 0, Waits::OutcomeMs);
     QVERIFY(readFile(m_dir->filePath(TimersName)).contains("\nHidden||"));
     QCOMPARE(command({"--show"}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) != 0, Waits::OutcomeMs);
 
     // Ten timers fill the board: an eleventh title is refused, a known one still starts.
     for (int i = 3; i < 10; ++i)
@@ -232,7 +233,7 @@ void TestControlProgram::commandsDriveTheRunningBoard()
 
     // Quit is Close: saved, and the program ends with its lock and socket gone.
     QCOMPARE(command({"--quit"}).exitCode, 0);
-    QVERIFY(board->waitForFinished(10000));
+    QVERIFY(board->waitForFinished(Waits::OutcomeMs));
     QCOMPARE(board->exitCode(), 0);
     saved = readFile(m_dir->filePath(TimersName));
     QVERIFY(saved.contains("\nT9||"));
@@ -419,7 +420,7 @@ void TestControlProgram::signalEndsAsClose()
     board->setReadChannel(QProcess::StandardError);
     if (hidden) {
         QCOMPARE(command({"--hide"}).exitCode, 0);
-        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, Waits::OutcomeMs);
         QVERIFY(QFile::remove(m_dir->filePath(TimersName)));
         QVERIFY(QFile::remove(m_home->filePath(QStringLiteral("config/Tallywick/Tallywick.conf"))));
     }
@@ -430,7 +431,7 @@ void TestControlProgram::signalEndsAsClose()
         QVERIFY(QDir(m_dir->path()).mkdir(TimersName));
 
     QVERIFY(::kill(pid_t(board->processId()), signalNumber) == 0);
-    QVERIFY2(board->waitForFinished(10000), "the program did not end on the signal");
+    QVERIFY2(board->waitForFinished(Waits::OutcomeMs), "the program did not end on the signal");
     QCOMPARE(board->exitStatus(), QProcess::NormalExit);
     QCOMPARE(board->exitCode(), 0);
     const QByteArray err = board->readAllStandardError();
@@ -461,7 +462,7 @@ void TestControlProgram::unloadGivesUpTheLockWhileSaveAsStays()
     QVERIFY2(
         XTools::clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
         "Close did not close the main window");
-    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_dir->filePath(LockName)), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(m_dir->filePath(LockName)), Waits::OutcomeMs);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(SocketName)));
     QCOMPARE(first->state(), QProcess::Running);
 
@@ -498,7 +499,7 @@ void TestControlProgram::raceOfTwentyStartsOpensOneBoard()
     QProcess* winner = *std::find_if(starts.cbegin(), starts.cend(), [](const QProcess* p) {
         return p->state() != QProcess::NotRunning;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(winner->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(winner->processId()) != 0, Waits::OutcomeMs);
     const QList<quint64> named = XTools::visibleWindows(QStringLiteral("^Tallywick$"));
     QCOMPARE(std::count_if(named.cbegin(), named.cend(),
                            [](quint64 w) { return XTools::geometry(w).size() == MainSize; }),
@@ -517,7 +518,7 @@ void TestControlProgram::raceOfTwentyStartsOpensOneBoard()
     }
     QCOMPARE(listJson().size(), 0);
     QCOMPARE(command({"--quit"}).exitCode, 0);
-    QVERIFY(winner->waitForFinished(10000));
+    QVERIFY(winner->waitForFinished(Waits::OutcomeMs));
 }
 
 // An installed copy makes the user's data directory on first use and keeps everything
@@ -547,7 +548,7 @@ void TestControlProgram::installedCopyKeepsItsFilesInTheDataDirectory()
     const QProcessEnvironment environment = CommandRun::environment(m_home->path(), true);
     board->setProcessEnvironment(environment);
     board->start(installed, {});
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, Waits::OutcomeMs);
     QVERIFY(QFileInfo::exists(QDir(data).filePath(LockName)));
     QVERIFY(QFileInfo::exists(QDir(data).filePath(SocketName)));
 
@@ -579,7 +580,7 @@ void TestControlProgram::longDataDirectoryAnswers()
     m_processes << board;
     board->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
     board->start(m_program, option);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, Waits::OutcomeMs);
     QVERIFY(QFileInfo::exists(QDir(data).filePath(SocketName)));
 
     QCOMPARE(command(option + QStringList{"--start", "Deep"}).exitCode, 0);
@@ -588,7 +589,7 @@ void TestControlProgram::longDataDirectoryAnswers()
     QCOMPARE(second.exitCode, 0);
     QVERIFY(second.err.contains("showing its window"));
     QCOMPARE(command(option + QStringList{"--quit"}).exitCode, 0);
-    QVERIFY(board->waitForFinished(10000));
+    QVERIFY(board->waitForFinished(Waits::OutcomeMs));
     QVERIFY(readFile(QDir(data).filePath(TimersName)).startsWith("Deep||"));
     QVERIFY(!QFileInfo::exists(QDir(data).filePath(SocketName)));
 }
@@ -601,14 +602,14 @@ void TestControlProgram::relativeDataDirReachesTheSameBoard()
     m_processes << board;
     board->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
     board->start(m_program, {QStringLiteral("--data-dir"), data});
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) != 0, Waits::OutcomeMs);
 
     QProcess relative;
     relative.setProcessEnvironment(CommandRun::environment(m_home->path(), false));
     relative.setWorkingDirectory(m_dir->path());
     relative.start(m_program, {QStringLiteral("--data-dir=./elsewhere/../data dir"),
                                QStringLiteral("--start"), QStringLiteral("Relative")});
-    QVERIFY(relative.waitForFinished(10000));
+    QVERIFY(relative.waitForFinished(Waits::OutcomeMs));
     QCOMPARE(relative.exitCode(), 0);
     QCOMPARE(relative.readAllStandardOutput(),
              QByteArray("Added \"Relative\" in slot 0 and started it.\n"));
@@ -622,9 +623,9 @@ void TestControlProgram::quitWhileHiddenEndsTheProgram()
     QVERIFY(board);
     QCOMPARE(command({"--start", "Hidden"}).exitCode, 0);
     QCOMPARE(command({"--hide"}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(board->processId()) == 0, Waits::OutcomeMs);
     QCOMPARE(command({"--quit"}).exitCode, 0);
-    QVERIFY2(board->waitForFinished(10000), "the hidden board did not end");
+    QVERIFY2(board->waitForFinished(Waits::OutcomeMs), "the hidden board did not end");
     QCOMPARE(board->exitCode(), 0);
     QVERIFY(!QFileInfo::exists(m_dir->filePath(LockName)));
 }
@@ -792,7 +793,7 @@ void TestControlProgram::unusableDataDirectoryIsShownInABox()
     XTools::run(QStringLiteral("xdotool"),
                 {QStringLiteral("windowfocus"), QStringLiteral("--sync"), box});
     XTools::run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-    QVERIFY(process.waitForFinished(10000));
+    QVERIFY(process.waitForFinished(Waits::OutcomeMs));
     QCOMPARE(process.exitCode(), 1);
     const QString err = QString::fromLocal8Bit(process.readAllStandardError());
     QVERIFY2(err.contains(dataDir), qPrintable(err));

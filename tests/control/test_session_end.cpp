@@ -1,5 +1,6 @@
 #include "CommandRun.h"
 #include "ProgramProcess.h"
+#include "Waits.h"
 
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
@@ -193,7 +194,7 @@ void TestSessionEnd::logoutSavesAndEnds()
     board.setProcessEnvironment(environment);
     board.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     board.start(program, {});
-    QVERIFY(board.waitForStarted(5000));
+    QVERIFY(board.waitForStarted(Waits::OutcomeMs));
     const auto serveUntil = [&manager](const std::function<bool()>& done, int ms) {
         QDeadlineTimer deadline(ms);
         while (!done() && !deadline.hasExpired()) {

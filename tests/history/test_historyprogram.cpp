@@ -2,6 +2,7 @@
 #include "HistoryRecords.h"
 #include "ProgramProcess.h"
 #include "TestFiles.h"
+#include "Waits.h"
 #include "XTools.h"
 #include "history/HistoryFile.h"
 #include "storage/ProgramNames.h"
@@ -118,16 +119,16 @@ void TestHistoryProgram::commandLineRunsAndTheSignalLandOnce()
     QProcess* board = startBoard();
     QVERIFY(board);
     QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Report")}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Report")) >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Report")) >= 2, Waits::OutcomeMs);
     QCOMPARE(command({QStringLiteral("--stop"), QStringLiteral("Report")}).exitCode, 0);
     const qint64 report = listedSeconds(QStringLiteral("Report"));
     QCOMPARE(history(), QStringList{QStringLiteral("run 0 Report %1").arg(report)});
 
     // Mail still runs when the program is told to end.
     QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Mail")}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Mail")) >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Mail")) >= 1, Waits::OutcomeMs);
     QVERIFY(::kill(pid_t(board->processId()), SIGTERM) == 0);
-    QVERIFY2(board->waitForFinished(10000), "the program did not end on the signal");
+    QVERIFY2(board->waitForFinished(Waits::OutcomeMs), "the program did not end on the signal");
     QCOMPARE(board->exitCode(), 0);
     // Each run once, with the seconds the board counted and saved.
     const qint64 mail = savedSeconds(QStringLiteral("Mail"));
@@ -183,7 +184,7 @@ void TestHistoryProgram::reportFromTheFilesAndFromARunningBoard()
     QProcess* board = startBoard();
     QVERIFY(board);
     QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Live")}).exitCode, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Live")) >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Live")) >= 2, Waits::OutcomeMs);
     const QByteArray historyBefore = TestFiles::read(HistoryFile(m_dir->path()).path());
     const CommandRun::Result json =
         command({QStringLiteral("--report"), QStringLiteral("--from"), from, QStringLiteral("--by"),
@@ -203,7 +204,7 @@ void TestHistoryProgram::reportFromTheFilesAndFromARunningBoard()
     QCOMPARE(command({QStringLiteral("--stop"), QStringLiteral("Live")}).exitCode, 0);
     const qint64 live = listedSeconds(QStringLiteral("Live"));
     QCOMPARE(command({QStringLiteral("--quit")}).exitCode, 0);
-    QVERIFY(board->waitForFinished(10000));
+    QVERIFY(board->waitForFinished(Waits::OutcomeMs));
     const CommandRun::Result text =
         command({QStringLiteral("--report"), QStringLiteral("--from"), from, QStringLiteral("--by"),
                  QStringLiteral("title")});

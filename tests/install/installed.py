@@ -290,7 +290,7 @@ class InstalledRun:
         windows = wait_until(
             "the main window did not appear",
             lambda: self.process.poll() is None
-            and self.desktop.windows(self.process.pid, "^Tallywick$"), timeout=10)
+            and self.desktop.windows(self.process.pid, "^Tallywick$"))
         self.main = windows[0]
         check(not self.args.layout or (self.main.width, self.main.height) == story.MAIN_SIZE,
               f"the main window is {self.main.width}x{self.main.height}")
@@ -363,10 +363,11 @@ class InstalledRun:
         else:
             result = run(self.command("--quit"), env=self.env, cwd=self.home)
             check(result.returncode == 0, f"--quit failed: {result.stderr}")
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + harness.OUTCOME_CAP
         while self.process.poll() is None:
             self.expect_no_message_box("after Close")
-            check(time.monotonic() < deadline, "the program is still running 10 s after Close")
+            check(time.monotonic() < deadline,
+                  f"the program is still running {harness.OUTCOME_CAP:g} s after Close")
             time.sleep(0.05)
         check(self.process.returncode == 0,
               f"after Close the program ended with exit code {self.process.returncode}")

@@ -8,6 +8,11 @@ whose sound goes to a null ALSA device. The keys are pressed with xdotool on the
 display; what Orca says is read from its debug output, one "SPEECH OUTPUT: '...'" line per
 utterance.
 
+Orca starts through orca_alone.py, not Debian's launcher (whose --replace kills every Orca of
+the user on the machine), and is ended by its own process group alone: the test's Orca must
+not be one that another's --replace would find, and a second Orca, which the test runs in a
+session of its own beside it, must live through the test.
+
 Steps, in one run of the program:
   the names on Tab          each Tab stop of the top of the window is spoken by its name
   start a timer             space on "Start Timer: Report" is heard as "Report started"
@@ -15,6 +20,7 @@ Steps, in one run of the program:
   save                      Ctrl+S is heard as "Timers saved"
   the Notes window          Note of the Report row is heard with its timer and row
   the Save-As list          Down and Up in the file list speak the file names
+  the other Orca            it still runs; the test's own is not named orca
 
 Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
 Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, dbus and
@@ -23,6 +29,7 @@ util-linux's script; run it with the system /usr/bin/python3.
 
 import os
 import re
+import shlex
 import shutil
 import signal
 import subprocess
@@ -36,6 +43,7 @@ import harness  # noqa: E402  what the scripts around the program share
 from harness import BUS_LAUNCHER, EMPTY_LINE, StepFailed, check, stop  # noqa: E402
 
 PRIVATE_BUS_MARK = "TALLYWICK_ORCA_PRIVATE_BUS"
+ORCA_ALONE = Path(__file__).resolve().parent / "orca_alone.py"
 TOOLS = ["dbus-run-session", "Xvfb", "xdotool", "script", "orca", "speech-dispatcher"]
 SKIPPED = 77
 # Orca 43 writes "SPEECH OUTPUT: 'text' {'established': False}" (the voice after the text).
@@ -89,12 +97,36 @@ class Speech:
         return found[0]
 
 
-class Session:
-    """The program and Orca on the private display and buses."""
+def start_orca(output, env, errors):
+    """Orca on the display and buses of env, through orca_alone.py (not Debian's launcher,
+    which kills the user's other Orcas), its debug output in output; in a process group of
+    its own, which stop_group ends."""
+    command = f"{shlex.quote(sys.executable)} {shlex.quote(str(ORCA_ALONE))} /dev/tty"
+    return subprocess.Popen(["script", "-q", "-f", "-c", command, str(output)],
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=open(errors, "w"), start_new_session=True)
 
-    def __init__(self, program, root, display):
+
+def stop_group(process):
+    """Ends a process started in a session of its own and what runs in its process group,
+    and nothing else: no Orca the test did not start."""
+    if process.poll() is None:
+        os.killpg(process.pid, signal.SIGTERM)
+        try:
+            process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+class Session:
+    """The program and Orca on the private display and buses, with another Orca running
+    beside them in a session of its own."""
+
+    def __init__(self, program, root, display, neighbour):
         self.root = root
         self.display = display
+        self.neighbour = neighbour
         harness.make_case_dirs(root, "data", "home", "logs")
         self.data = root / "data"
         self.logs = root / "logs"
@@ -113,11 +145,7 @@ class Session:
             timeout=10)
         self.xdotool("windowfocus", "--sync", self.window)
         self.speech = Speech(root / "orca.out")
-        self.orca = subprocess.Popen(
-            ["script", "-q", "-f", "-c", "orca --replace --debug-file=/dev/tty",
-             str(self.speech.path)],
-            env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-            stderr=open(self.logs / "orca.err", "w"), start_new_session=True)
+        self.orca = start_orca(self.speech.path, self.env, self.logs / "orca.err")
 
     @staticmethod
     def write_speech_settings(home):
@@ -151,19 +179,16 @@ class Session:
         raise StepFailed(f"{most} presses of {key} never reached {name!r}")
 
     def stop(self):
-        if self.orca.poll() is None:
-            os.killpg(self.orca.pid, signal.SIGTERM)
-            try:
-                self.orca.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.orca.pid, signal.SIGKILL)
-                self.orca.wait()
+        stop_group(self.orca)
         stop(self.program)
 
 
 def hears_the_board(s):
-    # 1. Orca reads the window it starts on.
+    # 1. Orca reads the window it starts on, as a process that another Orca's --replace
+    # does not take for an Orca.
     s.speech.wait_for("Timer Title", 0, timeout=30)
+    found = [pid for pid in orcas_named_orca() if descends_from(pid, s.orca.pid)]
+    check(not found, f"Orca runs as process {found} named orca, which --replace would kill")
 
     # 2. The names on Tab.
     for name in ("Add Timer", "Ask after 15 minutes away", "Row 1: Timer Title", "Report: hours", "Report: minutes",
@@ -216,6 +241,8 @@ def hears_the_board(s):
     mark = s.speech.mark()
     s.key("Up")
     s.speech.wait_for(re.escape("0.txt"), mark, timeout=5)
+    check(s.orca.poll() is None, "Orca ended during the test")
+    s.neighbour.check_alive()
 
 
 CASES = [("hears the board", hears_the_board)]
@@ -234,7 +261,78 @@ def orca_can_start():
     return None
 
 
+def orcas_named_orca():
+    """The user's processes that Debian's launcher takes for Orcas, and --replace kills."""
+    done = harness.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"])
+    return [int(pid) for pid in done.stdout.split()]
+
+
+def descends_from(pid, ancestor):
+    """Whether process pid was started by ancestor or one of its children's children."""
+    while pid > 1:
+        if pid == ancestor:
+            return True
+        try:
+            stat = Path(f"/proc/{pid}/stat").read_text()
+        except OSError:
+            return False
+        pid = int(stat.rpartition(")")[2].split()[1])
+    return False
+
+
+def run_neighbour(root):
+    """Another Orca of the same user, in a session of its own: on a bus, accessibility bus and
+    display of its own; it runs until SIGTERM, and ends with an error if its Orca ends first."""
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    xvfb, display = harness.start_display(open(root / "xvfb.log", "w"))
+    env = harness.program_environment(root / "home", root / "runtime", root / "tmp",
+                                      DISPLAY=display)
+    launcher = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT)
+    orca = start_orca(root / "orca.out", env, root / "orca.err")
+    try:
+        code = orca.wait()
+        sys.exit(f"the neighbouring Orca ended (exit {code})")
+    finally:
+        stop_group(orca)
+        stop(launcher)
+        stop(xvfb)
+
+
+class Neighbour:
+    """An Orca beside the test's, in a session of its own, which the test must not end."""
+
+    def __init__(self, root):
+        self.root = root
+        harness.make_case_dirs(root, "home")
+        Session.write_speech_settings(root / "home")
+        env = harness.program_environment(root / "home", also_drop=("AT_SPI_", "DBUS_"))
+        env.pop("DISPLAY", None)
+        self.process = subprocess.Popen(
+            ["dbus-run-session", "--", sys.executable, __file__, "--neighbour", str(root)],
+            env=env, stdout=open(root / "neighbour.log", "w"), stderr=subprocess.STDOUT,
+            start_new_session=True)
+        output = root / "orca.out"
+        harness.wait_until(
+            "the neighbouring Orca wrote nothing", lambda: self.process.poll() is not None or
+            (output.exists() and output.stat().st_size > 0))
+        self.check_alive("did not start")
+
+    def log(self):
+        return "\n".join(path.read_text(errors="replace")
+                         for path in (self.root / "neighbour.log", self.root / "orca.err")
+                         if path.exists())
+
+    def check_alive(self, what="was ended during the test"):
+        check(self.process.poll() is None, f"the neighbouring Orca {what}: {self.log()}")
+
+    def stop(self):
+        stop_group(self.process)
+
+
 def main():
+    if sys.argv[1:2] == ["--neighbour"]:
+        run_neighbour(Path(sys.argv[2]))
     args = harness.argument_parser(__doc__).parse_args()
     harness.exit_without_program(args.program)
     reason = orca_can_start()
@@ -247,13 +345,18 @@ def main():
     os.environ["DISPLAY"] = display
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("terminated"))
     launcher = None
+    neighbour = None
     failed = []
     try:
+        neighbour = Neighbour(root / "neighbour")
         launcher = harness.start_accessibility_bus(open(root / "at-spi.log", "w"))
         time.sleep(1)
         failed = harness.run_cases(
-            CASES, lambda _, case_root: Session(args.program, case_root, display), root)
+            CASES, lambda _, case_root: Session(args.program, case_root, display, neighbour),
+            root)
     finally:
+        if neighbour:
+            neighbour.stop()
         if launcher:
             stop(launcher)
         stop(xvfb)

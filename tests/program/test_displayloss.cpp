@@ -1,4 +1,5 @@
 #include "IsolatedSettings.h"
+#include "Waits.h"
 
 #include "app/DisplayLoss.h"
 #include "day/WorkingDay.h"
@@ -78,7 +79,7 @@ void TestDisplayLoss::lossEndsTheDayBeforeTheWarningReturns()
             endedWhenItReturned = ended.count() == 1;
             done = true;
         });
-        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(done, Waits::OutcomeMs);
         eventThread.join();
     } else {
         qWarning("%s", qPrintable(warning));

@@ -1,4 +1,5 @@
 #include "ProgramProcess.h"
+#include "Waits.h"
 #include "XTools.h"
 
 #include <QFile>
@@ -53,7 +54,7 @@ QProcess* TestSingleInstance::start(const QString& executable)
     auto* process = new QProcess;
     process->setProcessEnvironment(ProgramProcess::environment(m_home.path()));
     process->start(executable, {});
-    process->waitForStarted(5000);
+    process->waitForStarted(Waits::OutcomeMs);
     m_processes << process;
     return process;
 }
@@ -66,7 +67,7 @@ void TestSingleInstance::secondStartShowsTheHiddenWindowAndExits()
     QVERIFY(!executable.isEmpty());
 
     QProcess* first = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, Waits::OutcomeMs);
     const QRect placed = XTools::geometry(mainWindow(first->processId()));
     QVERIFY(!placed.isEmpty());
     // A click that lands while the window is still settling is lost: click until hidden.
@@ -77,12 +78,12 @@ void TestSingleInstance::secondStartShowsTheHiddenWindowAndExits()
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("Tallywick.txt"))));
 
     QProcess* second = start(executable);
-    QVERIFY(second->waitForFinished(10000));
+    QVERIFY(second->waitForFinished(Waits::OutcomeMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(second->readAllStandardError().contains("already running"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, Waits::OutcomeMs);
     QCOMPARE(first->state(), QProcess::Running);
 }
 
@@ -94,13 +95,13 @@ void TestSingleInstance::lockOfACrashedRunIsTakenOver()
     QVERIFY(!executable.isEmpty());
 
     QProcess* crashed = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(crashed->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(crashed->processId()) != 0, Waits::OutcomeMs);
     ::kill(pid_t(crashed->processId()), SIGKILL);
-    QVERIFY(crashed->waitForFinished(5000));
+    QVERIFY(crashed->waitForFinished(Waits::OutcomeMs));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral(".Tallywick.lock"))));
 
     QProcess* next = start(executable);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(next->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(next->processId()) != 0, Waits::OutcomeMs);
     QCOMPARE(next->state(), QProcess::Running);
 }
 
@@ -114,9 +115,9 @@ void TestSingleInstance::otherDirectoriesRunSideBySide()
     QVERIFY(!a.isEmpty() && !b.isEmpty());
 
     QProcess* first = start(a);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(first->processId()) != 0, Waits::OutcomeMs);
     QProcess* second = start(b);
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(second->processId()) != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(second->processId()) != 0, Waits::OutcomeMs);
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(second->state(), QProcess::Running);
 }

@@ -1,4 +1,5 @@
 #include "CommandRun.h"
+#include "Waits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -177,9 +178,9 @@ bool TestStartChecks::runsABoard(const QString& program, const QStringList& wrap
     m_boards << board;
     board->setProcessEnvironment(environment);
     board->start(program, wrapper);
-    if (!board->waitForStarted(5000))
+    if (!board->waitForStarted(Waits::OutcomeMs))
         return false;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(Waits::OutcomeMs);
     while (!deadline.hasExpired() && board->state() == QProcess::Running) {
         if (CommandRun::run(program, wrapper + QStringList{QStringLiteral("--show")}, environment)
                 .exitCode == 0) {

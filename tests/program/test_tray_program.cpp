@@ -1,5 +1,6 @@
 #include "CommandRun.h"
 #include "ProgramProcess.h"
+#include "Waits.h"
 #include "XTools.h"
 
 #include <QDeadlineTimer>
@@ -38,7 +39,7 @@ IconLook lookOf(quint64 window)
     QProcess import;
     import.start(QStringLiteral("import"),
                  {QStringLiteral("-window"), QString::number(window), QStringLiteral("png:-")});
-    if (!import.waitForFinished(5000))
+    if (!import.waitForFinished(Waits::OutcomeMs))
         return IconLook::Neither;
     const QImage image = QImage::fromData(import.readAllStandardOutput(), "PNG");
     int green = 0;
@@ -113,9 +114,9 @@ QProcess* TestTrayProgram::startProgram()
     process->setProcessEnvironment(ProgramProcess::environment(m_home.path()));
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->start(copy, {});
-    if (!process->waitForStarted(5000))
+    if (!process->waitForStarted(Waits::OutcomeMs))
         return nullptr;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(Waits::OutcomeMs);
     while (!deadline.hasExpired() && (mainWindow(process->processId()) == 0 ||
                                       XTools::embeddedIcons(process->processId()).size() != 1))
         QTest::qWait(20);
@@ -169,7 +170,7 @@ void TestTrayProgram::hiddenWindowKeepsProgramRunning()
     QVERIFY2(
         XTools::clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
         "Close did not close the main window");
-    QVERIFY2(program->waitForFinished(10000), "the program did not end after Close");
+    QVERIFY2(program->waitForFinished(Waits::OutcomeMs), "the program did not end after Close");
     QCOMPARE(program->exitStatus(), QProcess::NormalExit);
     QCOMPARE(program->exitCode(), 0);
 }
@@ -193,7 +194,7 @@ void TestTrayProgram::programEndsWhenSaveAsClosesAfterMainWindow()
     QVERIFY2(
         XTools::clickUntil(mainAt + MainCloseButton, 1, [pid] { return mainWindow(pid) == 0; }),
         "Close did not close the main window");
-    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(pid).isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(XTools::embeddedIcons(pid).isEmpty(), Waits::OutcomeMs);
     QTest::qWait(1000);
     QCOMPARE(program->state(), QProcess::Running);
     QVERIFY(saveAsWindow(pid) != 0);
@@ -226,25 +227,25 @@ void TestTrayProgram::trayFollowsTheCommandLine()
     QVERIFY2(mainWindow(pid) != 0, "the main window did not show");
 
     QVERIFY(command({QStringLiteral("--hide")}));
-    QTRY_COMPARE_WITH_TIMEOUT(mainWindow(pid), quint64(0), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(mainWindow(pid), quint64(0), Waits::OutcomeMs);
     const auto icon = [pid] {
         const QList<quint64> icons = XTools::embeddedIcons(pid);
         return icons.size() == 1 ? lookOf(icons.constFirst()) : IconLook::Neither;
     };
-    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, Waits::OutcomeMs);
 
     QVERIFY(command({QStringLiteral("--start"), QStringLiteral("Report")}));
-    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, Waits::OutcomeMs);
     QVERIFY(command({QStringLiteral("--stop"), QStringLiteral("Report")}));
-    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Stopped, Waits::OutcomeMs);
 
     QVERIFY(command({QStringLiteral("--show")}));
-    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) != 0, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow(pid) != 0, Waits::OutcomeMs);
     QVERIFY(command({QStringLiteral("--start"), QStringLiteral("Report")}));
-    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(icon(), IconLook::Running, Waits::OutcomeMs);
 
     QVERIFY(command({QStringLiteral("--quit")}));
-    QVERIFY2(program->waitForFinished(10000), "the program did not end after --quit");
+    QVERIFY2(program->waitForFinished(Waits::OutcomeMs), "the program did not end after --quit");
 }
 
 QTEST_GUILESS_MAIN(TestTrayProgram)

@@ -2,9 +2,10 @@
 """scripts/install-deps.sh while another program holds the package system's lock: it waits,
 saying so once, and runs apt only once the lock is free; it gives up after its limit.
 
-The test holds the real /var/lib/dpkg/lock-frontend (so it needs root) for a moment, as
-unattended-upgrades does on a freshly booted machine; apt-get and dpkg-query are stand-ins
-that make every package look missing and record when apt-get ran.
+The test holds a lock file of its own, which it names to the script as the package system's
+lock (TALLYWICK_APT_LOCKS), so the machine's own apt neither disturbs it nor is disturbed;
+apt-get, dpkg-query and sudo are stand-ins that make every package look missing and record
+when apt-get ran.
 """
 
 import fcntl
@@ -17,13 +18,15 @@ import time
 from pathlib import Path
 
 SCRIPT = Path(__file__).resolve().parents[2] / "scripts" / "install-deps.sh"
-LOCK = "/var/lib/dpkg/lock-frontend"
+# What a slow machine may take for the script to run at all.
+CAP = 120
 
-# name, seconds the lock is held (None: not at all), the script's limit, whether it succeeds
+# name, how long the lock is held (None: not at all; "until waiting": until the script says
+# it waits; "throughout": until the script ends), the script's limit, whether it succeeds
 CASES = [
-    ("no other apt: apt runs at once", None, 30, True),
-    ("another apt for 2 s: waits, then runs apt", 2, 30, True),
-    ("another apt past the limit: gives up without running apt", 4, 2, False),
+    ("no other apt: apt runs at once", None, CAP, True),
+    ("another apt until the script waits: waits, then runs apt", "until waiting", CAP, True),
+    ("another apt past the limit: gives up without running apt", "throughout", 2, False),
 ]
 
 
@@ -31,56 +34,59 @@ def stand_ins(folder):
     (folder / "dpkg-query").write_text("#!/bin/sh\nexit 1\n")
     (folder / "apt-get").write_text(
         '#!/bin/sh\necho "$(date +%s.%N) $*" >>"$APT_LOG"\n')
-    for tool in ("dpkg-query", "apt-get"):
+    (folder / "sudo").write_text('#!/bin/sh\nexec "$@"\n')
+    for tool in ("dpkg-query", "apt-get", "sudo"):
         (folder / tool).chmod(0o755)
 
 
 def run_case(root, held, limit):
-    """Runs the script with the lock held for held seconds; its result, the time the lock
-    was released and the apt-get calls (time, arguments)."""
+    """Runs the script with the lock held as held says; its exit code and output, the time
+    the lock was released and the apt-get calls (time, arguments)."""
     log = root / "apt.log"
+    lock_path = root / "lock-frontend"
     env = dict(os.environ, PATH=f"{root}:{os.environ['PATH']}", APT_LOG=str(log),
-               TALLYWICK_APT_WAIT=str(limit))
-    released = [0.0]
-    lock = None
+               TALLYWICK_APT_WAIT=str(limit), TALLYWICK_APT_LOCKS=str(lock_path))
+    lock = open(lock_path, "w")
     if held:
-        lock = open(LOCK, "w")
         fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+    released = [0.0]
 
-        def release():
-            released[0] = time.time()
-            fcntl.lockf(lock, fcntl.LOCK_UN)
-            lock.close()
+    def release():
+        released[0] = time.time()
+        fcntl.lockf(lock, fcntl.LOCK_UN)
 
-        timer = threading.Timer(held, release)
-        timer.start()
-    result = subprocess.run(["bash", str(SCRIPT), "build"], env=env, capture_output=True,
-                            text=True, timeout=120)
-    if held:
-        timer.join()
+    script = subprocess.Popen(["bash", str(SCRIPT), "build"], env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    killer = threading.Timer(CAP, script.kill)
+    killer.start()
+    output = []
+    for line in script.stdout:
+        output.append(line)
+        if held == "until waiting" and line.startswith("Waiting for ") and not released[0]:
+            release()
+    script.wait()
+    killer.cancel()
+    lock.close()
     calls = []
     if log.exists():
         for line in log.read_text().splitlines():
             stamp, _, arguments = line.partition(" ")
             calls.append((float(stamp), arguments))
         log.unlink()
-    return result, released[0], calls
+    return script.returncode, "".join(output), released[0], calls
 
 
 def main():
-    if os.geteuid() != 0:
-        sys.exit("needs root, to hold the package system's lock")
     failed = []
     with tempfile.TemporaryDirectory() as folder:
         root = Path(folder)
         stand_ins(root)
         for name, held, limit, succeeds in CASES:
-            result, released, calls = run_case(root, held, limit)
-            output = result.stdout + result.stderr
+            returncode, output, released, calls = run_case(root, held, limit)
             waiting = output.count("Waiting for ")
             problems = []
-            if (result.returncode == 0) != succeeds:
-                problems.append(f"exit code {result.returncode}")
+            if (returncode == 0) != succeeds:
+                problems.append(f"exit code {returncode}")
             if waiting != (1 if held else 0):
                 problems.append(f"said {waiting} times that it waits")
             if held and f"(process {os.getpid()})" not in output:

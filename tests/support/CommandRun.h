@@ -3,6 +3,7 @@
 // Runs the real program with a command line and collects what it says.
 
 #include "ProgramProcess.h"
+#include "Waits.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -63,9 +64,9 @@ inline QProcess* startBoard(const QString& program, const QProcessEnvironment& e
     processes << process;
     process->setProcessEnvironment(environment);
     process->start(program, {});
-    if (!process->waitForStarted(5000))
+    if (!process->waitForStarted(Waits::OutcomeMs))
         return nullptr;
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(Waits::OutcomeMs);
     while (!deadline.hasExpired() && ProgramProcess::mainWindow(process->processId()) == 0)
         QTest::qWait(20);
     return ProgramProcess::mainWindow(process->processId()) != 0 ? process : nullptr;

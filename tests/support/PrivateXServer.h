@@ -3,6 +3,8 @@
 // An Xvfb of the test's own, for tests whose outcome any input would change: nobody else
 // moves its pointer.
 
+#include "Waits.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTest>
@@ -45,7 +47,7 @@ public:
         environment.insert(QStringLiteral("DISPLAY"), m_display);
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral("xdotool"), arguments);
-        return tool.waitForFinished(5000) && tool.exitCode() == 0;
+        return tool.waitForFinished(Waits::OutcomeMs) && tool.exitCode() == 0;
     }
 
 private:

@@ -3,6 +3,8 @@
 // Looks at and drives the X display from outside the program, through xdotool and
 // xwininfo, the way a user's pointer would.
 
+#include "Waits.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRect>
@@ -32,7 +34,7 @@ inline QString run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(5000)) {
+    if (!process.waitForFinished(Waits::OutcomeMs)) {
         process.kill();
         process.waitForFinished(1000);
         return {};

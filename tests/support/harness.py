@@ -32,14 +32,19 @@ def check(condition, message):
         raise StepFailed(message)
 
 
+# How long a test waits for an outcome before it fails: a loaded two-core machine can take
+# many times a quiet one's few milliseconds, and a wait ends as soon as the outcome is there.
+OUTCOME_CAP = 60.0
+
+
 def run(command, **kwargs):
     kwargs.setdefault("capture_output", True)
     kwargs.setdefault("text", True)
-    kwargs.setdefault("timeout", 20)
+    kwargs.setdefault("timeout", OUTCOME_CAP)
     return subprocess.run(command, **kwargs)
 
 
-def wait_until(what, probe, timeout=5.0, interval=0.02, before_probe=None, retried=()):
+def wait_until(what, probe, timeout=OUTCOME_CAP, interval=0.02, before_probe=None, retried=()):
     """Polls probe until it returns something true; fails with what after timeout.
     before_probe runs ahead of every probe; an error of a type in retried counts as a
     probe that found nothing."""
@@ -70,11 +75,11 @@ def stop(process, grace=5):
 
 
 def wait_for_exit(process, what):
-    """Waits ten seconds for the program to end, and checks that it ended well."""
+    """Waits for the program to end, and checks that it ended well."""
     try:
-        code = process.wait(timeout=10)
+        code = process.wait(timeout=OUTCOME_CAP)
     except subprocess.TimeoutExpired:
-        raise StepFailed(f"{what}: the program is still running after 10 s") from None
+        raise StepFailed(f"{what}: the program is still running after {OUTCOME_CAP:g} s") from None
     check(code == 0, f"{what}: the program ended with exit code {code}")
 
 

@@ -101,6 +101,12 @@ def wait_for(condition, seconds=5):
     return True
 
 
+def testing_logs(build_dir):
+    """What the ctest runs of a build tree have logged: each file under Testing/ and its bytes."""
+    return {path.relative_to(build_dir): path.read_bytes()
+            for path in (build_dir / "Testing").rglob("*") if path.is_file()}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--ctest", required=True)
@@ -124,10 +130,17 @@ def main():
             counting.connections = 0
         seen_before = len(desktop.x_clients())
 
-        # 2. The tests, started from the desktop.
+        # 2. The tests, started from the desktop. Their ctest runs in a folder of its own
+        # that includes the build tree's tests, so that its logs (Testing/) never replace
+        # those of the run that started this test.
         pattern = "^(" + "|".join(re.escape(t) for t in args.tests) + ")$"
+        tests_dir = root / "ctest"
+        tests_dir.mkdir()
+        build_dir = Path(args.build_dir).resolve()
+        (tests_dir / "CTestTestfile.cmake").write_text(f'subdirs("{build_dir}")\n')
+        logs_before = testing_logs(build_dir)
         run = subprocess.run(
-            [args.ctest, "--test-dir", args.build_dir, "-R", pattern, "-j", str(len(args.tests)),
+            [args.ctest, "--test-dir", str(tests_dir), "-R", pattern, "-j", str(len(args.tests)),
              "--output-on-failure"],
             env=desktop.env(), capture_output=True, text=True)
         print(run.stdout, run.stderr, sep="", end="")
@@ -136,6 +149,12 @@ def main():
         # 3. Nothing of them reached the desktop, and they all ran and passed.
         problems = []
         reached = desktop.reached(seen_before)
+        logs_after = testing_logs(build_dir)
+        changed = sorted(str(path) for path in set(logs_before) | set(logs_after)
+                         if logs_before.get(path) != logs_after.get(path))
+        if changed:
+            problems.append("the tests' ctest changed the logs of the run that started it: " +
+                            ", ".join(changed))
         if reached:
             problems.append("the tests reached the desktop they were started from:\n  " +
                             "\n  ".join(reached))
