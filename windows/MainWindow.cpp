@@ -8,6 +8,7 @@
 #include "FocusRing.h"
 #include "Layout.h"
 #include "NotesWindow.h"
+#include "ReportWindow.h"
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
 #include "board/LocaleTexts.h"
@@ -177,6 +178,9 @@ void MainWindow::addCommandBar()
         QKeySequence keys;
     };
     static const Command commands[] = {
+        {{Layout::Main::reportButton, QT_TR_NOOP("Report...")},
+         &MainWindow::reportCommand,
+         Qt::CTRL | Qt::Key_R},
         {{Layout::Main::printButton, QT_TR_NOOP("Print Me")},
          &MainWindow::printCommand,
          Qt::CTRL | Qt::Key_P},
@@ -407,6 +411,16 @@ void MainWindow::saveAsCommand()
     m_saveAsWindow->activateWindow();
 }
 
+void MainWindow::reportCommand()
+{
+    // A window of the main window's own: it closes and goes with it.
+    if (!m_reportWindow)
+        m_reportWindow = new ReportWindow(m_day, this);
+    m_reportWindow->show();
+    m_reportWindow->raise();
+    m_reportWindow->activateWindow();
+}
+
 void MainWindow::saveCommand()
 {
     m_day.save(WorkingDay::Asker::Person);
@@ -471,6 +485,8 @@ void MainWindow::unload()
     m_tray.remove();
     if (m_notesWindow)
         m_notesWindow->close();
+    if (m_reportWindow)
+        m_reportWindow->close();
     // The Save-As window stays open, but a native window that closes takes its transient
     // children with it: let go of it first.
     if (m_saveAsWindow && m_saveAsWindow->windowHandle())
