@@ -21,7 +21,7 @@ constexpr double Top = 56;
 constexpr double Left = 64;
 constexpr double BarWidth = 28;
 // A week's bar is as wide as its label, "Week of" over "28 Dec".
-constexpr double WeekBarWidth = 48;
+constexpr double WeekBarWidth = 60;
 constexpr double BarGap = 12;
 constexpr double LegendWidth = 340;
 constexpr double LegendLine = 20;

@@ -447,6 +447,32 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>The report could not be printed.</source>
         <translation>Der Bericht konnte nicht gedruckt werden.</translation>
     </message>
+    <message>
+        <source>%1 to %2, %3 in all</source>
+        <extracomment>The chart&apos;s heading: the period&apos;s first and last day and its total time.</extracomment>
+        <translation>%1 bis %2, %3 insgesamt</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>No time in this period</source>
+        <translation>Keine Zeit in diesem Zeitraum</translation>
+    </message>
+    <message>
+        <source>Week of</source>
+        <extracomment>Over a week&apos;s bar in the chart, above its first day: &quot;Week of&quot; / &quot;28 Dec&quot;.</extracomment>
+        <translation>Woche vom</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d. MMM</translation>
+    </message>
 </context>
 <context>
     <name>SaveAsWindow</name>

@@ -19,7 +19,9 @@ void ReportChartView::render(QPainter& painter, const QRectF& area)
     if (size.isEmpty())
         return;
     size.scale(area.size(), Qt::KeepAspectRatio);
-    m_renderer.render(&painter, QRectF(area.topLeft(), size));
+    // Centred across, at the top.
+    const QPointF at(area.x() + (area.width() - size.width()) / 2, area.y());
+    m_renderer.render(&painter, QRectF(at, size));
 }
 
 QSize ReportChartView::sizeHint() const

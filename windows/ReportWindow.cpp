@@ -50,6 +50,7 @@ ReportWindow::ReportWindow(WorkingDay& day, QWidget* parent)
     setWindowTitle(tr("Report - %1").arg(ProgramNames::programName()));
     setWindowIcon(AppIcons::application());
     addControls();
+    resize(960, 760);
 
     m_soon.setSingleShot(true);
     m_soon.setInterval(0);
@@ -90,13 +91,15 @@ void ReportWindow::addControls()
     periodBar->addWidget(m_periodLabel, 1);
     layout->addLayout(periodBar);
 
-    auto* views = new QHBoxLayout;
+    // The chart over the table: both as wide as the window, which the chart needs for its
+    // legend and a month's table for its weeks.
+    auto* views = new QVBoxLayout;
     m_chart = new ReportChartView(this);
     m_chart->setObjectName(QStringLiteral("chartView"));
     m_chart->setAccessibleName(tr("Chart"));
     //: The chart's description for a screen reader, which reads the table instead.
     m_chart->setAccessibleDescription(tr("The table beside it holds the same times."));
-    views->addWidget(m_chart, 3);
+    views->addWidget(m_chart, 1);
     m_tableView = new QTableView(this);
     m_tableView->setObjectName(QStringLiteral("reportTable"));
     m_tableView->setAccessibleName(tr("Report"));
@@ -110,7 +113,7 @@ void ReportWindow::addControls()
     // Enter opens the box as a double click does; Escape in it cancels.
     connect(m_tableView, &QAbstractItemView::activated, m_tableView,
             [this](const QModelIndex& index) { m_tableView->edit(index); });
-    views->addWidget(m_tableView, 4);
+    views->addWidget(m_tableView, 1);
     layout->addLayout(views, 1);
 
     auto* commandBar = new QHBoxLayout;

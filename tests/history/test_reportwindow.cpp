@@ -1,16 +1,19 @@
 #include "HistoryRecords.h"
 #include "MainWindowFixture.h"
 #include "MessageBoxAnswerer.h"
+#include "Screenshots.h"
 #include "TestFiles.h"
 #include "app/ReportCommand.h"
 #include "history/HistoryFile.h"
 #include "windows/ReportTableModel.h"
 #include "windows/ReportWindow.h"
+#include "windows/Translations.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -20,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -54,6 +58,8 @@ private slots:
     void typedTimes();
     void spokenTimes_data();
     void spokenTimes();
+    void speaksTheUsersLanguage_data();
+    void speaksTheUsersLanguage();
 
 private:
     std::unique_ptr<MainWindowFixture> m_w;
@@ -560,6 +566,70 @@ void TestReportWindow::spokenTimes()
     QFETCH(qint64, seconds);
     QFETCH(QString, spoken);
     QCOMPARE(ReportTableModel::spokenDuration(seconds), spoken);
+}
+
+void TestReportWindow::speaksTheUsersLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("firstColumn");
+    QTest::addColumn<QString>("spokenColumn");
+    QTest::addColumn<QString>("undo");
+    QTest::newRow("English, a week from Monday")
+        << QStringLiteral("en_GB") << int(Span::Week) << QDate(2011, 3, 9) << QDate(2011, 3, 7)
+        << QStringLiteral("Mon 7") << QStringLiteral("Monday 7 March") << QStringLiteral("Undo");
+    QTest::newRow("US English, a week from Sunday")
+        << QStringLiteral("en_US") << int(Span::Week) << QDate(2011, 3, 9) << QDate(2011, 3, 6)
+        << QStringLiteral("Sun 6") << QStringLiteral("Sunday 6 March") << QStringLiteral("Undo");
+    QTest::newRow("English, a month")
+        << QStringLiteral("en_GB") << int(Span::Month) << QDate(2011, 3, 20) << QDate(2011, 3, 1)
+        << QStringLiteral("Week of 28 Feb") << QStringLiteral("Week of 28 February")
+        << QStringLiteral("Undo");
+    QTest::newRow("German, a month")
+        << QStringLiteral("de_DE") << int(Span::Month) << QDate(2011, 3, 20) << QDate(2011, 3, 1)
+        << QStringLiteral("Woche vom 28. Feb.") << QStringLiteral("Woche vom 28. Februar")
+        << QStringLiteral("Rückgängig");
+    QTest::newRow("German, an empty week")
+        << QStringLiteral("de_DE") << int(Span::Week) << QDate(2011, 5, 10) << QDate(2011, 5, 9)
+        << QStringLiteral("Mo. 9") << QStringLiteral("Montag, 9. Mai")
+        << QStringLiteral("Rückgängig");
+}
+
+// Words from the translation, day and month names from the locale, the week's first day
+// from it too.
+void TestReportWindow::speaksTheUsersLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(int, span);
+    QFETCH(QDate, date);
+    QFETCH(QDate, from);
+    QFETCH(QString, firstColumn);
+    QFETCH(QString, spokenColumn);
+    QFETCH(QString, undo);
+    const QLocale before;
+    QLocale::setDefault(QLocale(language));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    const Translations translations({QString(language).replace(u'_', u'-')});
+    ReportWindow* window = openReport();
+    QVERIFY(window);
+    window->showPeriod(Span(span), date);
+    QCOMPARE(window->period().from, from);
+    const ReportTableModel& table = window->table();
+    QCOMPARE(table.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), firstColumn);
+    QCOMPARE(table.headerData(0, Qt::Horizontal, Qt::AccessibleTextRole).toString(), spokenColumn);
+    QCOMPARE(button(window, "undoButton")->text(), undo);
+    // Every column heading shows whole in its column.
+    QTableView* view = tableOf(window);
+    for (int column = 0; column < table.columnCount(); ++column) {
+        const QString heading =
+            table.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        QVERIFY2(view->horizontalHeader()->sectionSize(column) >=
+                     view->horizontalHeader()->fontMetrics().horizontalAdvance(heading),
+                 qPrintable(heading));
+    }
+    Screenshots::save(window->grab(), QStringLiteral("report-") + Screenshots::currentName());
 }
 
 QTEST_MAIN(TestReportWindow)
