@@ -181,11 +181,11 @@ bool SingleInstance::takeOverUnreadableLock()
     return true;
 }
 
-QString SingleInstance::askRunningToShow() const
+QString SingleInstance::askRunningToShow(ControlRequest::Command command) const
 {
     const ControlClient client(m_dataDir);
     ControlRequest show;
-    show.command = ControlRequest::Command::Show;
+    show.command = command;
     const QDeadlineTimer deadline(ListenWaitMs);
     for (;;) {
         const ControlClient::Outcome outcome = client.send(show);
