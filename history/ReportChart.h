@@ -29,6 +29,10 @@ struct Texts
     QLocale locale = QLocale::c();
 };
 
+// Bars beyond this make a chart no one can read (a day is 40 pixels wide): a longer period
+// goes by week or month.
+constexpr qint64 MaxBars = 1000;
+
 QString svg(const HistoryReport& report, const Texts& texts = {});
 
 } // namespace ReportChart
