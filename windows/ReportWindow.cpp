@@ -174,7 +174,9 @@ void ReportWindow::showPeriod(Span span, QDate date)
     }
     m_period = period;
     m_periodLabel->setText(periodText());
-    refresh();
+    // Hidden, nothing is read: showing reads.
+    if (isVisible())
+        refresh();
 }
 
 void ReportWindow::step(int direction)
