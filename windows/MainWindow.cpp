@@ -106,6 +106,8 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
 MainWindow::~MainWindow()
 {
     m_day.setQuestions(nullptr);
+    // It reads the day, which may go right after this window.
+    delete m_reportWindow;
 }
 
 TimerBoard& MainWindow::board()
@@ -413,12 +415,20 @@ void MainWindow::saveAsCommand()
 
 void MainWindow::reportCommand()
 {
-    // A window of the main window's own: it closes and goes with it.
-    if (!m_reportWindow)
-        m_reportWindow = new ReportWindow(m_day, this);
+    // A top-level window of its own, so that screen readers find it as one (a window with a
+    // parent widget is read as a part of that one); it closes with the main window.
+    if (!m_reportWindow) {
+        m_reportWindow = new ReportWindow(m_day);
+        m_reportWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
     m_reportWindow->show();
     m_reportWindow->raise();
     m_reportWindow->activateWindow();
+}
+
+ReportWindow* MainWindow::reportWindow() const
+{
+    return m_reportWindow;
 }
 
 void MainWindow::saveCommand()

@@ -48,6 +48,8 @@ public:
 
     // Report...: the Report window, one at a time, brought to the front when open.
     void reportCommand();
+    // The Report window while it is open.
+    ReportWindow* reportWindow() const;
 
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);

@@ -2,6 +2,7 @@
 
 #include "Announcer.h"
 #include "AppIcons.h"
+#include "Controls.h"
 #include "ReportChartView.h"
 #include "ReportTableModel.h"
 #include "day/WorkingDay.h"
@@ -43,12 +44,13 @@ QPushButton* commandButton(QWidget* parent, QLayout* layout, const char* name, c
 } // namespace
 
 ReportWindow::ReportWindow(WorkingDay& day, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_day(day), m_model(new ReportTableModel(this))
+    : QWidget(parent), m_day(day), m_model(new ReportTableModel(this))
 {
     setObjectName(QStringLiteral("reportWindow"));
     //: The Report window's title.
     setWindowTitle(tr("Report - %1").arg(ProgramNames::programName()));
     setWindowIcon(AppIcons::application());
+    Controls::setWindowRole(this, QAccessible::Window);
     addControls();
     resize(960, 760);
 
@@ -82,6 +84,7 @@ void ReportWindow::addControls()
     m_spanBox->setObjectName(QStringLiteral("spanBox"));
     m_spanBox->addItems({tr("Day"), tr("Week"), tr("Month")});
     m_spanBox->setAccessibleName(tr("Period"));
+    Controls::nameComboBoxByItsName(m_spanBox);
     periodBar->addWidget(m_spanBox);
     QPushButton* previous = commandButton(this, periodBar, "previousButton", tr("Previous"));
     QPushButton* current = commandButton(this, periodBar, "thisButton", tr("This One"));

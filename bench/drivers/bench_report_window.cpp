@@ -106,13 +106,13 @@ int main(int argc, char* argv[])
     std::vector<double> opens;
     std::vector<double> switches;
     for (int r = 0; r < runs; ++r) {
-        delete window.findChild<ReportWindow*>();
+        delete window.reportWindow();
         opens.push_back(timed([&] {
             window.reportCommand();
-            window.findChild<ReportWindow*>()->repaint();
+            window.reportWindow()->repaint();
         }));
     }
-    auto* report = window.findChild<ReportWindow*>();
+    ReportWindow* report = window.reportWindow();
     for (int r = 0; r < runs; ++r) {
         for (const char* name : {"previousButton", "nextButton"}) {
             auto* step = report->findChild<QPushButton*>(QLatin1String(name));

@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -148,7 +149,7 @@ void TestReportWindow::init()
 ReportWindow* TestReportWindow::openReport()
 {
     m_w->window().reportCommand();
-    auto* window = m_w->window().findChild<ReportWindow*>(QStringLiteral("reportWindow"));
+    ReportWindow* window = m_w->window().reportWindow();
     if (!window || !QTest::qWaitForWindowActive(window))
         return nullptr;
     return window;
@@ -284,12 +285,21 @@ void TestReportWindow::oneWindowFromTheCommandBar()
     ReportWindow* first = openReport();
     QVERIFY(first);
     QTest::mouseClick(m_w->find<QPushButton>(Layout::Main::reportButton), Qt::LeftButton);
-    QCOMPARE(m_w->window().findChildren<ReportWindow*>().size(), 1);
+    const auto reportWindows = [] {
+        int count = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            count += qobject_cast<ReportWindow*>(window) ? 1 : 0;
+        return count;
+    };
+    QCOMPARE(reportWindows(), 1);
+    QCOMPARE(m_w->window().reportWindow(), first);
     QVERIFY(first->isVisible());
     QVERIFY(!first->isModal());
-    // Closed with the main window.
+    // Closed, and gone, with the main window.
+    const QPointer<ReportWindow> open = first;
     m_w->window().closeCommand();
-    QTRY_VERIFY(!first->isVisible());
+    QTRY_VERIFY(!open);
+    QCOMPARE(reportWindows(), 0);
 }
 
 void TestReportWindow::aTypedTimeIsOneCorrection_data()
