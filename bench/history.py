@@ -118,7 +118,7 @@ def report(table, runs, figures):
     startup = window["startup"][0] / 1000
     opened = window["open"][0] / 1000
     switched = window["switch"][0] / 1000
-    table.row("Report window opens (read, chart, table, painted)", ms(opened),
+    table.row("Report window opens (history read, chart and table painted)", ms(opened),
               f"main window start-up {ms(startup)}", f"p90 {ms(window['open'][1] / 1000)}",
               "<= 150 ms", opened <= 150)
     table.row("Report window switches to the next or previous week", ms(switched),

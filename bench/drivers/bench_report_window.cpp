@@ -1,7 +1,7 @@
 // Times the Report window on a history the bench has written (bench_history --keep): the
-// main window's start-up beside it, the window's opening and its switching between periods,
-// and the memory it adds; then a report of the whole calendar, its time and peak memory.
-// Runs on the offscreen platform.
+// main window's start-up beside it, the window's opening and its switching between periods
+// (each until all of it is painted), and the memory it adds; then a report of the whole calendar,
+// its time and peak memory. Runs on the offscreen platform.
 //
 //   bench_report_window DATA_DIRECTORY RUNS
 //
@@ -88,9 +88,11 @@ int main(int argc, char* argv[])
     for (int r = 0; r < runs; ++r) {
         WorkingDay day(dir, settings);
         MainWindow window(day);
+        // grab() paints every control, as the first expose would.
         startups.push_back(timed([&] {
             window.startUp();
-            window.repaint();
+            QApplication::processEvents();
+            window.grab();
         }));
         day.end();
     }
@@ -109,7 +111,8 @@ int main(int argc, char* argv[])
         delete window.reportWindow();
         opens.push_back(timed([&] {
             window.reportCommand();
-            window.reportWindow()->repaint();
+            QApplication::processEvents();
+            window.reportWindow()->grab();
         }));
     }
     ReportWindow* report = window.reportWindow();
@@ -118,7 +121,7 @@ int main(int argc, char* argv[])
             auto* step = report->findChild<QPushButton*>(QLatin1String(name));
             switches.push_back(timed([&] {
                 step->click();
-                report->repaint();
+                report->grab();
             }));
         }
     }
