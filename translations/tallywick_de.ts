@@ -473,6 +473,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>d MMM</source>
         <translation>d. MMM</translation>
     </message>
+    <message>
+        <source>Print (%1)</source>
+        <translation>Drucken (%1)</translation>
+    </message>
 </context>
 <context>
     <name>SaveAsWindow</name>

@@ -125,6 +125,11 @@ void ReportWindow::addControls()
     QPushButton* copy = commandButton(this, commandBar, "copyButton", tr("Copy"));
     QPushButton* save = commandButton(this, commandBar, "saveCsvButton", tr("Save as CSV..."));
     QPushButton* print = commandButton(this, commandBar, "printButton", tr("Print"));
+    // As Print Me in the main window.
+    print->setShortcut(Qt::CTRL | Qt::Key_P);
+    print->setToolTip(
+        tr("Print (%1)")
+            .arg(QKeySequence(Qt::CTRL | Qt::Key_P).toString(QKeySequence::NativeText)));
     commandBar->addStretch(1);
     QPushButton* close = commandButton(this, commandBar, "closeButton", tr("Close"));
     layout->addLayout(commandBar);
