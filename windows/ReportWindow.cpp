@@ -25,6 +25,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -52,7 +53,8 @@ ReportWindow::ReportWindow(WorkingDay& day, QWidget* parent)
     setWindowIcon(AppIcons::application());
     Controls::setWindowRole(this, QAccessible::Window);
     addControls();
-    resize(960, 760);
+    // Room for a month's weeks and the chart's legend, within the screen it opens on.
+    resize(QSize(960, 760).boundedTo(screen()->availableGeometry().size() * 0.9));
 
     m_soon.setSingleShot(true);
     m_soon.setInterval(0);
