@@ -475,7 +475,9 @@ void TestReportWindow::followsTheBoardOnlyWhileShown()
     m_w->setTime(m_w->now().time().addSecs(1));
     board.tick(slot);
     board.toggleRun(slot);
-    QTest::qWait(50);
+    // A refresh would be due at the loop's next turn.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
     QCOMPARE(reads.size(), 0); // nothing while hidden
     window->show();
     QTRY_COMPARE(window->table().seconds(row, 0), qint64(31));
