@@ -253,6 +253,11 @@ void TestReportWindow::periodsStep_data()
     QTest::newRow("next month, to its last day")
         << int(Span::Month) << QStringList{QStringLiteral("nextButton")} << QDate(2011, 4, 1)
         << QDate(2011, 4, 30);
+    QTest::newRow("Alt+Left and Alt+Right step as the buttons do")
+        << int(Span::Week)
+        << QStringList{QStringLiteral("Alt+Left"), QStringLiteral("Alt+Left"),
+                       QStringLiteral("Alt+Right")}
+        << QDate(2011, 3, 7) << QDate(2011, 3, 13);
     QTest::newRow("a month back over the year's end")
         << int(Span::Month) << QStringList(3, QStringLiteral("previousButton"))
         << QDate(2010, 12, 1) << QDate(2010, 12, 31);
@@ -273,8 +278,12 @@ void TestReportWindow::periodsStep()
         QTest::keyClick(spanBox, span == int(Span::Day) ? Qt::Key_Up : Qt::Key_Down);
     }
     QCOMPARE(window->span(), Span(span));
-    for (const QString& name : presses)
-        QTest::mouseClick(button(window, name.toLatin1().constData()), Qt::LeftButton);
+    for (const QString& press : presses) {
+        if (press.startsWith(QLatin1String("Alt+")))
+            QTest::keySequence(window, QKeySequence(press));
+        else
+            QTest::mouseClick(button(window, press.toLatin1().constData()), Qt::LeftButton);
+    }
     QCOMPARE(window->period().from, from);
     QCOMPARE(window->period().to, to);
     QCOMPARE(window->table().report().period().from, from);
