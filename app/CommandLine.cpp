@@ -288,7 +288,9 @@ void CommandLine::parse(const QStringList& arguments)
             m_request.by = *by;
         }
     }
-    m_action = hasCommand ? Action::Control : Action::RunBoard;
+    // --show-report opens the board as a plain start does, then its Report window.
+    m_action =
+        hasCommand && m_request.command != Command::ShowReport ? Action::Control : Action::RunBoard;
 }
 
 QString CommandLine::helpText(const QString& dataDirectory)

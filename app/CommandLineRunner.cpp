@@ -76,7 +76,15 @@ ControlReply answer(const CommandLine& line, const QString& dataDir, const Board
                        errorLine(QLatin1String(ControlLimits::TooLongCommandLine)) +
                            QStringLiteral("Try 'tallywick --help'.\n"));
     const ControlReply reply = board(line.request());
-    return reply.done ? printed(0, reply.output) : printed(1, {}, errorLine(reply.error));
+    const auto asPrinted = [](const ControlReply& r) {
+        return r.done ? printed(0, r.output) : printed(1, {}, errorLine(r.error));
+    };
+    if (reply.later) {
+        ControlReply deferred;
+        deferred.later = [later = reply.later, asPrinted] { return asPrinted(later()); };
+        return deferred;
+    }
+    return asPrinted(reply);
 }
 
 int run(const CommandLine& line, const DataDirectory& directory)

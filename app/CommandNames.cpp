@@ -23,6 +23,8 @@ const QList<CommandName>& commands()
         {Command::StopAll, QLatin1String("stop-all"), Target::None, "Stops every timer."},
         {Command::Save, QLatin1String("save"), Target::None, "Saves the timers (Save Timers)."},
         {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
+        {Command::ShowReport, QLatin1String("show-report"), Target::None,
+         "Shows the Report window (this week's history), starting the board when none runs."},
         {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
         {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
         {Command::Report, QLatin1String("report"), Target::None,

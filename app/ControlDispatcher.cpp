@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QTimer>
 
-ControlDispatcher::ControlDispatcher(WorkingDay& day) : m_day(day) {}
+ControlDispatcher::ControlDispatcher(WorkingDay& day, std::function<void()> showReport)
+    : m_day(day), m_showReport(std::move(showReport))
+{
+}
 
 // Not done when the timers or the options could not be written, as the window says it.
 ControlReply ControlDispatcher::saved(bool saved)
@@ -37,6 +40,8 @@ ControlReply ControlDispatcher::handleCommandLine(const QStringList& arguments)
     if (m_day.hasEnded())
         return {false, {}, QStringLiteral("tallywick: The board is closing.\n"), 1};
     m_day.show();
+    if (line.request().command == ControlRequest::Command::ShowReport && m_showReport)
+        m_showReport();
     return {true,
             {},
             QStringLiteral("Tallywick is already running on %1; showing its window.\n")
@@ -89,6 +94,11 @@ ControlReply ControlDispatcher::handle(const ControlRequest& request)
         return saved(m_day.save());
     case Command::Show:
         m_day.show();
+        return {};
+    case Command::ShowReport:
+        m_day.show();
+        if (m_showReport)
+            m_showReport();
         return {};
     case Command::Hide:
         // As the Hide button: the window goes to the tray even when the save failed.

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class WorkingDay;
 
 // Carries out the control channel's requests on the running board's working day, by the
@@ -13,7 +15,8 @@ class WorkingDay;
 class ControlDispatcher
 {
 public:
-    explicit ControlDispatcher(WorkingDay& day);
+    // showReport opens the window's Report window (--show-report).
+    explicit ControlDispatcher(WorkingDay& day, std::function<void()> showReport = {});
 
     ControlReply handle(const ControlRequest& request);
 
@@ -23,4 +26,5 @@ private:
     ControlReply recorded(ControlReply reply);
 
     WorkingDay& m_day;
+    std::function<void()> m_showReport;
 };

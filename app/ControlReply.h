@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The running board's answer to one request: a line of JSON with an exit code and the
@@ -22,6 +23,10 @@ struct ControlReply
     QString error;
     // For a request of arguments, the exit code of the command line; else done gives 0 or 1.
     int exitCode = -1;
+    // Work that makes the reply and may take long (a report of years): the server runs it
+    // off the event loop's thread, so that the board's tick and the other commands go on,
+    // and answers with what it returns. While set, the fields above are not the answer.
+    std::function<ControlReply()> later = nullptr;
 
     static ControlReply failure(const QString& error) { return {false, {}, error}; }
 

@@ -26,6 +26,9 @@ struct ControlRequest
         StopAll,
         Save,
         Show,
+        // The board's window and its Report window; like a plain start, it starts the board
+        // when none runs.
+        ShowReport,
         Hide,
         Quit,
         Idle,

@@ -4,8 +4,10 @@
 #include "storage/SystemError.h"
 
 #include <QFile>
+#include <QFutureWatcher>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtConcurrentRun>
 
 #include <algorithm>
 #include <cerrno>
@@ -45,6 +47,8 @@ public:
     }
     ~Connection()
     {
+        // Work still running ends unheard: its result has no one to go to.
+        delete m_work;
         delete m_read;
         delete m_write;
         delete m_timer;
@@ -52,11 +56,13 @@ public:
             ::close(m_fd);
     }
 
-    bool isAnswering() const { return !m_out.isEmpty(); }
+    bool isAnswering() const { return !m_out.isEmpty() || m_work; }
 
     // The descriptor goes at once, so that a full table of descriptors has room again.
     void stop()
     {
+        if (m_work)
+            m_work->disconnect();
         m_read->setEnabled(false);
         m_write->setEnabled(false);
         m_timer->stop();
@@ -93,8 +99,27 @@ private:
         if ((request->deadline > 0 && ControlRequest::monotonicNowMs() >= request->deadline) ||
             peerHungUp(m_fd))
             return m_server->finish(this);
-        reply(m_server->m_handler ? m_server->m_handler(*request)
-                                  : ControlReply::failure(QStringLiteral("The board is closing.")));
+        ControlReply answer = m_server->m_handler
+                                  ? m_server->m_handler(*request)
+                                  : ControlReply::failure(QStringLiteral("The board is closing."));
+        if (answer.later)
+            return answerLater(std::move(answer.later), request->deadline);
+        reply(answer);
+    }
+
+    // The client waits for as long as its own deadline says, not the request's timeout.
+    void answerLater(std::function<ControlReply()> work, qint64 deadline)
+    {
+        m_read->setEnabled(false);
+        m_timer->stop();
+        m_work = new QFutureWatcher<ControlReply>;
+        QObject::connect(m_work, &QFutureWatcherBase::finished, m_work, [this, deadline] {
+            if ((deadline > 0 && ControlRequest::monotonicNowMs() >= deadline) || peerHungUp(m_fd))
+                return m_server->finish(this);
+            m_timer->start(RequestTimeoutMs);
+            reply(m_work->result());
+        });
+        m_work->setFuture(QtConcurrent::run(std::move(work)));
     }
 
     void reply(const ControlReply& reply)
@@ -134,6 +159,7 @@ private:
     QSocketNotifier* m_read;
     QSocketNotifier* m_write;
     QTimer* m_timer;
+    QFutureWatcher<ControlReply>* m_work = nullptr;
     QByteArray m_in;
     QByteArray m_out;
     qsizetype m_sent = 0;

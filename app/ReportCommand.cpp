@@ -67,6 +67,15 @@ bool write(const HistoryReport::Period& period, ControlRequest::Format format,
            const QString& dataDir, const QList<HistoryRecord>& inProgress, QString* output,
            QString* error)
 {
+    // Said before anything is read: 3,650,000 days would be a gigabyte of SVG.
+    if (format == ControlRequest::Format::Svg && period.groupCount() > ReportChart::MaxBars) {
+        *error = QStringLiteral("A chart of %1 %2s is too wide to read; it takes at most %3 bars. "
+                                "Choose a shorter period, or --by week or month.")
+                     .arg(period.groupCount())
+                     .arg(HistoryReport::groupingName(period.by))
+                     .arg(ReportChart::MaxBars);
+        return false;
+    }
     HistoryReport report(period);
     QString reason;
     const bool read = HistoryFile(dataDir).read(
@@ -104,10 +113,21 @@ ControlReply answer(const ControlRequest& request, const QString& dataDir, const
         return ControlReply::failure(error);
     const QList<HistoryRecord> inProgress =
         board ? RunsInProgress::records(*board) : QList<HistoryRecord>();
-    QString output;
-    if (!write(*covered, request.format, dataDir, inProgress, &output, &error))
-        return ControlReply::failure(error);
-    return {true, output, {}};
+    const auto report = [period = *covered, format = request.format, dataDir, inProgress] {
+        QString output;
+        QString reason;
+        if (!write(period, format, dataDir, inProgress, &output, &reason))
+            return ControlReply::failure(reason);
+        return ControlReply{true, output, {}};
+    };
+    // The board's runs are read here, at the moment asked; the history, which nothing but
+    // appends change, is read and summed off the board's thread.
+    if (board) {
+        ControlReply later;
+        later.later = report;
+        return later;
+    }
+    return report();
 }
 
 } // namespace ReportCommand

@@ -34,7 +34,8 @@ bool write(const HistoryReport::Period& period, ControlRequest::Format format,
            QString* error);
 
 // The report a request asks for, from today and the locale's first day of the week, with
-// the runs of board when a board runs on dataDir (nullptr when none does).
+// the runs of board when a board runs on dataDir (nullptr when none does). For a board the
+// reply is work to do later (ControlReply::later), off the board's thread.
 ControlReply answer(const ControlRequest& request, const QString& dataDir, const TimerBoard* board);
 
 } // namespace ReportCommand

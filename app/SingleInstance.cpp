@@ -219,11 +219,11 @@ bool SingleInstance::takeOverLockNotHeldBy(qint64 pid)
            errno == ENOENT;
 }
 
-QString SingleInstance::askRunningToShow() const
+QString SingleInstance::askRunningToShow(ControlRequest::Command command) const
 {
     const ControlClient client(m_dataDir);
     ControlRequest show;
-    show.command = ControlRequest::Command::Show;
+    show.command = command;
     const QDeadlineTimer deadline(ListenWaitMs);
     for (;;) {
         const ControlClient::Outcome outcome = client.send(show);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ControlRequest.h"
+
 #include <QLockFile>
 #include <QObject>
 
@@ -38,7 +40,7 @@ public:
     // For a later start: asks the instance that holds the lock to show its window. Waits a
     // little for one that has the lock but does not listen yet. Returns the reason when the
     // request was not taken.
-    QString askRunningToShow() const;
+    QString askRunningToShow(ControlRequest::Command command = ControlRequest::Command::Show) const;
 
     // Gives up the socket and the lock, so that a new start opens a board of its own.
     void release();

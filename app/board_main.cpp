@@ -81,7 +81,10 @@ int main(int argc, char* argv[])
     case SingleInstance::Claim::Owned:
         break;
     case SingleInstance::Claim::Held: {
-        const QString failure = instance.askRunningToShow();
+        const QString failure =
+            instance.askRunningToShow(line.request().command == ControlRequest::Command::ShowReport
+                                          ? ControlRequest::Command::ShowReport
+                                          : ControlRequest::Command::Show);
         if (!failure.isEmpty()) {
             std::fprintf(stderr,
                          "Tallywick runs on %s but could not be asked to show its "
@@ -118,12 +121,14 @@ int main(int argc, char* argv[])
     const QDir boardDir = QFileInfo(DataDirectory::currentExecutable()).absoluteDir();
     if (!QFileInfo::exists(boardDir.filePath(QStringLiteral("tallywick"))))
         window.setSaveAsFolder(SaveAsFolder::lastUsed(settings));
-    ControlDispatcher dispatcher(day);
+    ControlDispatcher dispatcher(day, [&window] { window.reportCommand(); });
     instance.server()->serve(
         [&dispatcher](const ControlRequest& request) { return dispatcher.handle(request); });
     const ProgramLifetime lifetime(day);
     const DisplayLoss displayLoss(day);
     window.startUp();
+    if (line.request().command == ControlRequest::Command::ShowReport && !day.hasEnded())
+        window.reportCommand();
     const int exitCode = app.exec();
     instance.release();
     return exitCode;

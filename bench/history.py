@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """History reports: this week's report from history files of 1 k to 1 M lines (a hundred runs a
 day), in-process and as the `tallywick --report` command, beside a plain read of the same bytes,
-the first report (which reads every line and makes the index) and a report of every line.
+the first report (which reads every line and makes the index) and a report of every line; the
+Report window on ten years beside the main window's start-up, and a report of the whole
+calendar.
 
 Run alone with `python3 bench/history.py --build-dir build-bench`, or as a section of bench.py.
 """
@@ -26,8 +28,8 @@ LINES = (1000, 100_000, 365_000, 1_000_000)
 TEN_YEARS = 365_000
 
 
-def driver_path(tools):
-    path = os.path.join(tools.build_dir, "bench", "bench_history")
+def driver_path(tools, name="bench_history"):
+    path = os.path.join(tools.build_dir, "bench", name)
     if not os.access(path, os.X_OK):
         raise BenchError(f"missing {path}: build with bench/run.sh")
     return path
@@ -77,6 +79,14 @@ def measure(tools, root, runs=15, lines=LINES):
             list_times.append(command_time(tools, ["--list", "--data-dir", data]))
         figures["command"] = {"report": statistics.median(report_times),
                               "list": statistics.median(list_times)}
+        log("history: the Report window on ten years")
+        result = subprocess.run([driver_path(tools, "bench_report_window"), data, str(runs)],
+                                capture_output=True, text=True, timeout=1800,
+                                env={**os.environ, "LANG": "C.UTF-8"})
+        if result.returncode != 0:
+            raise BenchError(f"bench_report_window failed: {result.stderr.strip()}")
+        figures["window"] = {name: [float(v) for v in value]
+                             for name, value in parse_pairs(result.stdout).items()}
         return figures
     finally:
         shutil.rmtree(directory, ignore_errors=True)
@@ -87,6 +97,7 @@ def report(table, runs, figures):
                   f"runs a day up to today), median of {runs} after the first, file in the "
                   f"page cache")
     command = figures.pop("command")
+    window = figures.pop("window")
     smallest = min(figures)
     for n, f in sorted(figures.items()):
         per_line = f["week"] / n * 1e6
@@ -101,6 +112,29 @@ def report(table, runs, figures):
               ms(command["report"]), f"tallywick --list, no board {ms(command['list'])}",
               f"+{ms(command['report'] - command['list'])}", "well under 1 s",
               command["report"] < 1000)
+
+    table.section(f"The Report window on {TEN_YEARS:,} lines (ten years at a hundred runs a "
+                  f"day, index made), offscreen, median of {runs}")
+    startup = window["startup"][0] / 1000
+    opened = window["open"][0] / 1000
+    switched = window["switch"][0] / 1000
+    table.row("Report window opens (history read, chart and table painted)", ms(opened),
+              f"main window start-up {ms(startup)}", f"p90 {ms(window['open'][1] / 1000)}",
+              "<= 150 ms", opened <= 150)
+    table.row("Report window switches to the next or previous week", ms(switched),
+              f"main window start-up {ms(startup)}", f"p90 {ms(window['switch'][1] / 1000)}",
+              "<= 50 ms", switched <= 50)
+    table.row("Report window memory (RSS added, opened " + str(runs) + " times)",
+              f"{window['window_rss_kib'][0] / 1024:.1f} MiB", "", "", "bounded by the period",
+              None)
+    calendar = window["calendar_us"][0] / 1000
+    table.row("--report of the whole calendar (0001 to 9999) by day, text",
+              ms(calendar), f"peak memory +{window['calendar_peak_kib'][0] / 1024:.1f} MiB",
+              f"{int(window['calendar_rows'][0]):,} lines out", "off the board's thread",
+              None)
+    table.row("--report --format svg of the whole calendar by day (refused)",
+              ms(window["calendar_svg_us"][0] / 1000), "", "", "said at once",
+              window["calendar_svg_us"][0] < 10_000)
 
 
 def section(tools, root, table, runs=15):

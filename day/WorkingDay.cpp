@@ -49,6 +49,29 @@ void WorkingDay::recordCorrection(int slot, qint64 seconds)
         HistoryRecord::correction(slot, m_board.slot(slot).title, m_board.now(), seconds));
 }
 
+bool WorkingDay::recordDayCorrection(const QString& title, QDate date, qint64 seconds,
+                                     QString* failure)
+{
+    const QDateTime now = m_board.now();
+    if (date > now.date()) {
+        *failure = tr("A day that has not come yet cannot be put right.");
+        return false;
+    }
+    // The row of a timer with that title, so that the line names it as an edit there does.
+    int slot = 0;
+    for (int i = 0; i <= m_board.lastIndex(); ++i) {
+        if (m_board.slot(i).title == title) {
+            slot = i;
+            break;
+        }
+    }
+    HistoryRecord record = HistoryRecord::correction(slot, title, now, seconds);
+    record.date = date;
+    appendToHistory(record);
+    *failure = m_historyFailure;
+    return failure->isEmpty();
+}
+
 void WorkingDay::appendToHistory(const HistoryRecord& record)
 {
     const bool wasWritten = m_pendingHistory.isEmpty();

@@ -127,6 +127,11 @@ public:
     // Time added to (or taken from, when negative) the slot's timer by other than its tick,
     // recorded now: an edit of its time, time the user says was not worked.
     void recordCorrection(int slot, qint64 seconds);
+    // A day put right from the history's side (the Report window): the seconds added to
+    // (taken from) title's time on date, recorded now with that date; the board's timers are
+    // not touched. Refused, with the reason, for a day after today or when the line could not
+    // be written.
+    bool recordDayCorrection(const QString& title, QDate date, qint64 seconds, QString* failure);
     // Add Timer: a timer of this title in the first free slot, or, on a full board, none
     // (-1) and the announcement that the board is full.
     int addTimer(const QString& title);

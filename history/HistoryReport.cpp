@@ -51,6 +51,21 @@ QDate HistoryReport::Period::groupStart(QDate date) const
     return from;
 }
 
+qint64 HistoryReport::Period::groupCount() const
+{
+    switch (by) {
+    case Grouping::Day:
+        return from.daysTo(to) + 1;
+    case Grouping::Week:
+        return groupStart(from).daysTo(to) / 7 + 1;
+    case Grouping::Month:
+        return (to.year() - from.year()) * 12LL + to.month() - from.month() + 1;
+    case Grouping::Title:
+        break;
+    }
+    return 1;
+}
+
 HistoryReport::HistoryReport(const Period& period) : m_period(period) {}
 
 void HistoryReport::add(const HistoryRecord& record)

@@ -34,6 +34,8 @@ public:
         static Period thisWeek(QDate today, Qt::DayOfWeek firstDayOfWeek);
         // The first day of the group date falls in; for Title, the period's first day.
         QDate groupStart(QDate date) const;
+        // How many days, weeks or months the period has; 1 for Title.
+        qint64 groupCount() const;
     };
 
     struct Row

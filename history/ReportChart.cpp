@@ -20,6 +20,8 @@ constexpr double PlotHeight = 320;
 constexpr double Top = 56;
 constexpr double Left = 64;
 constexpr double BarWidth = 28;
+// A week's bar is as wide as its label, "Week of" over "28 Dec".
+constexpr double WeekBarWidth = 60;
 constexpr double BarGap = 12;
 constexpr double LegendWidth = 340;
 constexpr double LegendLine = 20;
@@ -65,11 +67,15 @@ qint64 gridStep(qint64 span)
     return step;
 }
 
-QString gridLabel(qint64 seconds)
+// One unit for the whole axis, the step's: hours when every line falls on a whole hour,
+// else minutes.
+QString gridLabel(qint64 seconds, qint64 step)
 {
-    if (seconds != 0 && seconds % 3600 != 0)
-        return QStringLiteral("%1 min").arg(seconds / 60);
-    return seconds == 0 ? QStringLiteral("0") : QStringLiteral("%1 h").arg(seconds / 3600);
+    if (seconds == 0)
+        return QStringLiteral("0");
+    if (step % 3600 == 0)
+        return QStringLiteral("%1 h").arg(seconds / 3600);
+    return QStringLiteral("%1 min").arg(seconds / 60);
 }
 
 QString number(double value)
@@ -77,10 +83,10 @@ QString number(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString legendTitle(const QString& title)
+QString legendTitle(const QString& title, const ReportChart::Texts& texts)
 {
     if (title.isEmpty())
-        return QStringLiteral("(untitled)");
+        return texts.untitled;
     if (title.size() <= LegendTitleLength)
         return PrintableText::forTerminal(title);
     // Cut before escaping, so that no escape is cut in two, nor a surrogate pair.
@@ -90,19 +96,18 @@ QString legendTitle(const QString& title)
     return PrintableText::forTerminal(cut) + u'…';
 }
 
-// Two short lines under a bar: "Mon" over "21", "Dec" over "21" for a week that starts
-// on the 21st, "Dec" over "2026" for a month.
-QStringList barLabel(const HistoryReport& report, QDate group)
+// Two short lines under a bar: "Mon" over "21", "Week of" over "21 Dec" for a week that
+// starts on the 21st, "Dec" over "2026" for a month.
+QStringList barLabel(const HistoryReport& report, QDate group, const ReportChart::Texts& texts)
 {
     switch (report.period().by) {
     case Grouping::Day:
-        return {QLocale::c().dayName(group.dayOfWeek(), QLocale::ShortFormat),
+        return {texts.locale.dayName(group.dayOfWeek(), QLocale::ShortFormat),
                 QString::number(group.day())};
     case Grouping::Week:
-        return {QLocale::c().monthName(group.month(), QLocale::ShortFormat),
-                QString::number(group.day())};
+        return {texts.weekOf, texts.locale.toString(group, texts.weekDayFormat)};
     case Grouping::Month:
-        return {QLocale::c().monthName(group.month(), QLocale::ShortFormat),
+        return {texts.locale.monthName(group.month(), QLocale::ShortFormat),
                 QString::number(group.year())};
     case Grouping::Title:
         break;
@@ -170,7 +175,7 @@ private:
 
 namespace ReportChart {
 
-QString svg(const HistoryReport& report)
+QString svg(const HistoryReport& report, const Texts& texts)
 {
     const QStringList titles = report.titles();
     const bool byTitle = report.period().by == Grouping::Title;
@@ -184,12 +189,12 @@ QString svg(const HistoryReport& report)
     QList<Bar> bars;
     if (byTitle) {
         for (int i = 0; i < titles.size(); ++i)
-            bars << Bar{{legendTitle(titles[i])}, QString(), {{i, report.total(titles[i])}}};
+            bars << Bar{{legendTitle(titles[i], texts)}, QString(), {{i, report.total(titles[i])}}};
     } else {
         QMap<QDate, int> barOf;
         for (QDate group : report.groups()) {
             barOf.insert(group, int(bars.size()));
-            bars << Bar{barLabel(report, group), report.groupText(group), {}};
+            bars << Bar{barLabel(report, group, texts), report.groupText(group), {}};
         }
         for (const HistoryReport::Row& row : report.rows())
             bars[barOf.value(row.group)].parts
@@ -215,7 +220,8 @@ QString svg(const HistoryReport& report)
     const double scale = PlotHeight / double(std::max<qint64>(axisTop - axisBottom, 1));
     const double baseline = Top + axisTop * scale;
 
-    const double plotWidth = std::max(bars.size() * (BarWidth + BarGap) + BarGap, 240.0);
+    const double barWidth = report.period().by == Grouping::Week ? WeekBarWidth : BarWidth;
+    const double plotWidth = std::max(bars.size() * (barWidth + BarGap) + BarGap, 240.0);
     const double legendX = Left + plotWidth + 32;
     const double width = legendX + LegendWidth;
     const double legendHeight = Top + (titles.size() + 1) * LegendLine;
@@ -233,10 +239,9 @@ QString svg(const HistoryReport& report)
     xml.writeAttribute(QStringLiteral("height"), QString::number(qCeil(height)));
     xml.writeAttribute(QStringLiteral("viewBox"),
                        QStringLiteral("0 0 %1 %2").arg(qCeil(width)).arg(qCeil(height)));
-    const QString heading = QStringLiteral("Tallywick: %1 to %2, %3 in all")
-                                .arg(report.period().from.toString(Qt::ISODate),
-                                     report.period().to.toString(Qt::ISODate),
-                                     HistoryReport::durationText(report.total()));
+    const QString heading = texts.heading.arg(report.period().from.toString(Qt::ISODate),
+                                              report.period().to.toString(Qt::ISODate),
+                                              HistoryReport::durationText(report.total()));
     xml.writeTextElement(QStringLiteral("title"), heading);
     w.rect(0, 0, qCeil(width), qCeil(height), QStringLiteral("#ffffff"));
     w.text(Left, 28, heading, {}, 16, true);
@@ -245,19 +250,19 @@ QString svg(const HistoryReport& report)
     for (qint64 at = axisBottom; at <= axisTop; at += step) {
         const double y = baseline - at * scale;
         w.line(Left, y, Left + plotWidth, y, QStringLiteral("#dddddd"));
-        w.text(Left - 8, y + 4, gridLabel(at), QStringLiteral("end"), 11);
+        w.text(Left - 8, y + 4, gridLabel(at, step), QStringLiteral("end"), 11);
     }
     for (qsizetype b = 0; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
-        const double x = Left + BarGap + b * (BarWidth + BarGap);
+        const double x = Left + BarGap + b * (barWidth + BarGap);
         double up = baseline;
         double down = baseline;
         for (const auto& [index, seconds] : bar.parts) {
             const double h = std::abs(double(seconds)) * scale;
             const double y = seconds > 0 ? up - h : down;
             const QString where = bar.name.isEmpty() ? QString() : bar.name + QLatin1String(": ");
-            w.rect(x, y, BarWidth, h, colourOf(index),
-                   where + legendTitle(titles.value(index)) + QLatin1String(", ") +
+            w.rect(x, y, barWidth, h, colourOf(index),
+                   where + legendTitle(titles.value(index), texts) + QLatin1String(", ") +
                        HistoryReport::durationText(seconds),
                    QStringLiteral("bar"));
             (seconds > 0 ? up : down) = seconds > 0 ? y : y + h;
@@ -266,7 +271,7 @@ QString svg(const HistoryReport& report)
         xml.writeStartElement(QStringLiteral("g"));
         xml.writeAttribute(QStringLiteral("transform"),
                            QStringLiteral("translate(%1 %2) rotate(%3)")
-                               .arg(number(x + BarWidth / 2), number(Top + PlotHeight + 18),
+                               .arg(number(x + barWidth / 2), number(Top + PlotHeight + 18),
                                     byTitle ? QStringLiteral("30") : QStringLiteral("0")));
         for (qsizetype i = 0; i < bar.label.size(); ++i)
             w.text(0, i * 13, bar.label[i],
@@ -275,17 +280,19 @@ QString svg(const HistoryReport& report)
     }
     w.line(Left, baseline, Left + plotWidth, baseline, QStringLiteral("#444444"));
     if (empty)
-        w.text(Left + plotWidth / 2, Top + PlotHeight / 2, QStringLiteral("No time in this period"),
-               QStringLiteral("middle"), 14);
+        w.text(Left + plotWidth / 2, Top + PlotHeight / 2, texts.empty, QStringLiteral("middle"),
+               14);
 
-    // 4. The legend: a swatch, the title and its total, in the stacking order.
-    w.text(legendX, Top, QStringLiteral("Title"), {}, 12, true);
-    w.text(legendX + LegendWidth - 16, Top, QStringLiteral("Time"), QStringLiteral("end"), 12,
-           true);
+    // 4. The legend: a swatch, the title and its total, in the stacking order; headers only
+    // over titles.
+    if (!titles.isEmpty()) {
+        w.text(legendX, Top, texts.titleColumn, {}, 12, true);
+        w.text(legendX + LegendWidth - 16, Top, texts.timeColumn, QStringLiteral("end"), 12, true);
+    }
     for (int i = 0; i < titles.size(); ++i) {
         const double y = Top + (i + 1) * LegendLine;
         w.rect(legendX, y - 11, 12, 12, colourOf(i), {}, QStringLiteral("swatch"));
-        w.text(legendX + 18, y, legendTitle(titles[i]));
+        w.text(legendX + 18, y, legendTitle(titles[i], texts));
         w.text(legendX + LegendWidth - 16, y, HistoryReport::durationText(report.total(titles[i])),
                QStringLiteral("end"));
     }

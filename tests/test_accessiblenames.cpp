@@ -183,7 +183,7 @@ void TestAccessibleNames::everyControlNamedForItsTimer()
     QCOMPARE(w.misnamed(timer), QStringList());
     // The title entry, Add Timer until the board is full, the rows, options and commands.
     const int addTimer = titles.size() < TimerBoard::SlotCount ? 1 : 0;
-    QCOMPARE(focusable(&form).size(), 1 + addTimer + 10 * int(titles.size()) + 7);
+    QCOMPARE(focusable(&form).size(), 1 + addTimer + 10 * int(titles.size()) + 8);
 }
 
 // The names follow a retyped title, another row taking or giving up the same title, a

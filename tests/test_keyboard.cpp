@@ -44,7 +44,8 @@ QStringList readingOrder(const QList<int>& rows)
     for (int slot : rows)
         names << rowOrder(slot);
     names << QStringList{QStringLiteral("autoResetBox"), QStringLiteral("askToResetNoteBox"),
-                         QStringLiteral("printButton"),  QStringLiteral("saveAsButton"),
+                         QStringLiteral("reportButton"), QStringLiteral("printButton"),
+                         QStringLiteral("saveAsButton"),
                          QStringLiteral("saveButton"),   QStringLiteral("hideButton"),
                          QStringLiteral("closeButton")};
     return names;
@@ -280,6 +281,7 @@ void TestKeyboard::shortcuts_data()
     const QKeySequence save(Qt::CTRL | Qt::Key_S);
     const QKeySequence saveAs(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     const QKeySequence print(Qt::CTRL | Qt::Key_P);
+    const QKeySequence report(Qt::CTRL | Qt::Key_R);
     const QKeySequence hide(Qt::CTRL | Qt::Key_H);
     const QKeySequence close(Qt::CTRL | Qt::Key_Q);
     QTest::newRow("Ctrl+S in a row's title") << "saveButton"
@@ -291,6 +293,8 @@ void TestKeyboard::shortcuts_data()
         << "Save Timers As..." << saveAs << "rowTitleBox_0";
     QTest::newRow("Ctrl+P in a row's title") << "printButton"
                                              << "Print Me" << print << "rowTitleBox_0";
+    QTest::newRow("Ctrl+R in the hours") << "reportButton"
+                                         << "Report..." << report << "hoursBox_0";
     QTest::newRow("Ctrl+H in a row's title") << "hideButton"
                                              << "Hide" << hide << "rowTitleBox_0";
     QTest::newRow("Ctrl+H in the new timer's title") << "hideButton"

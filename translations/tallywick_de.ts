@@ -189,6 +189,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <source>Printed</source>
         <translation>Gedruckt</translation>
     </message>
+    <message>
+        <source>Report...</source>
+        <translation>Bericht...</translation>
+    </message>
 </context>
 <context>
     <name>NotesWindow</name>
@@ -232,6 +236,246 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>This note is too large to edit here (%1). It stays as it is in %2.</source>
         <translation>Diese Notiz ist zu groß, um sie hier zu bearbeiten (%1). Sie bleibt unverändert in %2.</translation>
+    </message>
+</context>
+<context>
+    <name>ReportTableModel</name>
+    <message>
+        <source>Total</source>
+        <translation>Summe</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(ohne Titel)</translation>
+    </message>
+    <message>
+        <source>Week of %1</source>
+        <extracomment>A column of a month&apos;s table: the week that starts on that day, &quot;Week of 28 Dec&quot;.</extracomment>
+        <translation>Woche vom %1</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d. MMM</translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A column of a week&apos;s table: the short weekday and the day, &quot;Tue 29&quot;.</extracomment>
+        <translation>%1 %2</translation>
+    </message>
+    <message>
+        <source>d MMMM</source>
+        <translation>d. MMMM</translation>
+    </message>
+    <message>
+        <source>dddd d MMMM</source>
+        <extracomment>A day as a screen reader says it, &quot;Tuesday 29 December&quot; (QDate&apos;s format letters).</extracomment>
+        <translation>dddd, d. MMMM</translation>
+    </message>
+    <message>
+        <source>%1, %2: %3</source>
+        <extracomment>A cell of the report&apos;s table: its row, its column and its time.</extracomment>
+        <translation>%1, %2: %3</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>no time</source>
+        <translation>keine Zeit</translation>
+    </message>
+    <message>
+        <source>minus %1</source>
+        <translation>%1 weniger</translation>
+    </message>
+    <message>
+        <source>1 hour</source>
+        <translation>1 Stunde</translation>
+    </message>
+    <message>
+        <source>%1 hours</source>
+        <translation>%1 Stunden</translation>
+    </message>
+    <message>
+        <source>1 minute</source>
+        <translation>1 Minute</translation>
+    </message>
+    <message>
+        <source>%1 minutes</source>
+        <translation>%1 Minuten</translation>
+    </message>
+    <message>
+        <source>1 second</source>
+        <translation>1 Sekunde</translation>
+    </message>
+    <message>
+        <source>%1 seconds</source>
+        <translation>%1 Sekunden</translation>
+    </message>
+</context>
+<context>
+    <name>ReportWindow</name>
+    <message>
+        <source>Report - %1</source>
+        <extracomment>The Report window&apos;s title.</extracomment>
+        <translation>Bericht - %1</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>Woche</translation>
+    </message>
+    <message>
+        <source>Month</source>
+        <translation>Monat</translation>
+    </message>
+    <message>
+        <source>Period</source>
+        <translation>Zeitraum</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>Zurück</translation>
+    </message>
+    <message>
+        <source>This One</source>
+        <translation>Aktuell</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>Weiter</translation>
+    </message>
+    <message>
+        <source>Chart</source>
+        <translation>Diagramm</translation>
+    </message>
+    <message>
+        <source>The table beside it holds the same times.</source>
+        <extracomment>The chart&apos;s description for a screen reader, which reads the table instead.</extracomment>
+        <translation>Die Tabelle daneben enthält dieselben Zeiten.</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Rückgängig</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message>
+        <source>Save as CSV...</source>
+        <translation>Als CSV speichern...</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Previous (%1)</source>
+        <translation>Zurück (%1)</translation>
+    </message>
+    <message>
+        <source>Next (%1)</source>
+        <translation>Weiter (%1)</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <extracomment>A week as the Report window names it: its first and its last day.</extracomment>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message>
+        <source>%1 (the history cannot be read: %2)</source>
+        <translation>%1 (der Verlauf kann nicht gelesen werden: %2)</translation>
+    </message>
+    <message>
+        <source>(untitled)</source>
+        <translation>(ohne Titel)</translation>
+    </message>
+    <message>
+        <source>%1 on %2 is now %3</source>
+        <extracomment>Said after a correction: the title, the day and the time it has now.</extracomment>
+        <translation>%1 am %2 ist jetzt %3</translation>
+    </message>
+    <message>
+        <source>Correction taken back</source>
+        <translation>Korrektur zurückgenommen</translation>
+    </message>
+    <message>
+        <source>Table copied</source>
+        <translation>Tabelle kopiert</translation>
+    </message>
+    <message>
+        <source>Save as CSV</source>
+        <translation>Als CSV speichern</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
+    <message>
+        <source>Saved to %1</source>
+        <translation>Gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>The table could not be saved to %1.
+
+%2</source>
+        <translation>Die Tabelle konnte nicht in %1 gespeichert werden.
+
+%2</translation>
+    </message>
+    <message>
+        <source>There is no printer to print on. Install a printer and make it the default.</source>
+        <translation>Es ist kein Drucker da, auf dem gedruckt werden kann. Richten Sie einen Drucker ein und machen Sie ihn zum Standarddrucker.</translation>
+    </message>
+    <message>
+        <source>Printed</source>
+        <translation>Gedruckt</translation>
+    </message>
+    <message>
+        <source>The report could not be printed.</source>
+        <translation>Der Bericht konnte nicht gedruckt werden.</translation>
+    </message>
+    <message>
+        <source>%1 to %2, %3 in all</source>
+        <extracomment>The chart&apos;s heading: the period&apos;s first and last day and its total time.</extracomment>
+        <translation>%1 bis %2, %3 insgesamt</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titel</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>No time in this period</source>
+        <translation>Keine Zeit in diesem Zeitraum</translation>
+    </message>
+    <message>
+        <source>Week of</source>
+        <extracomment>Over a week&apos;s bar in the chart, above its first day: &quot;Week of&quot; / &quot;28 Dec&quot;.</extracomment>
+        <translation>Woche vom</translation>
+    </message>
+    <message>
+        <source>d MMM</source>
+        <translation>d. MMM</translation>
+    </message>
+    <message>
+        <source>Print (%1)</source>
+        <translation>Drucken (%1)</translation>
     </message>
 </context>
 <context>
@@ -415,6 +659,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>%1 stopped</source>
         <translation>%1 angehalten</translation>
+    </message>
+    <message>
+        <source>A day that has not come yet cannot be put right.</source>
+        <translation>Ein Tag, der noch nicht gekommen ist, kann nicht berichtigt werden.</translation>
     </message>
 </context>
 </TS>

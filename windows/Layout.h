@@ -81,6 +81,8 @@ inline constexpr Control optionsLine{"optionsLine", {0, 6120, 11880, 15}};
 inline constexpr Control autoResetBox{"autoResetBox", {120, 6240, 1212, 252}};
 inline constexpr Control askToResetNoteBox{"askToResetNoteBox", {1320, 6240, 1812, 252}};
 
+// In the free space left of Print Me, a later addition to the bar.
+inline constexpr Control reportButton{"reportButton", {3240, 6240, 852, 372}};
 inline constexpr Control printButton{"printButton", {4200, 6240, 975, 375}};
 inline constexpr Control saveAsButton{"saveAsButton", {5280, 6240, 1452, 372}};
 inline constexpr Control saveButton{"saveButton", {6840, 6240, 1092, 372}};
@@ -92,7 +94,7 @@ inline constexpr std::array all{
     titleHeading,    timeUsedHeading,    statusHeading,    dateHeading,         startTimeHeading,
     stopTimeHeading, headingsBottomLine, optionsLine,      autoResetBox,        askToResetNoteBox,
     printButton,     saveAsButton,       saveButton,       hideButton,          closeButton,
-    awayBox,         awayMinutesBox,     awayMinutesLabel,
+    awayBox,         awayMinutesBox,     awayMinutesLabel, reportButton,
 };
 
 } // namespace Main

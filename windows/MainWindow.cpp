@@ -8,6 +8,7 @@
 #include "FocusRing.h"
 #include "Layout.h"
 #include "NotesWindow.h"
+#include "ReportWindow.h"
 #include "SaveAsWindow.h"
 #include "TimerRow.h"
 #include "board/LocaleTexts.h"
@@ -109,6 +110,8 @@ MainWindow::~MainWindow()
     // A box of its own (the start-up's) would outlive the window.
     withdrawQuestions();
     m_day.setQuestions(nullptr);
+    // It reads the day, which may go right after this window.
+    delete m_reportWindow;
 }
 
 TimerBoard& MainWindow::board()
@@ -181,6 +184,9 @@ void MainWindow::addCommandBar()
         QKeySequence keys;
     };
     static const Command commands[] = {
+        {{Layout::Main::reportButton, QT_TR_NOOP("Report...")},
+         &MainWindow::reportCommand,
+         Qt::CTRL | Qt::Key_R},
         {{Layout::Main::printButton, QT_TR_NOOP("Print Me")},
          &MainWindow::printCommand,
          Qt::CTRL | Qt::Key_P},
@@ -451,6 +457,24 @@ void MainWindow::saveAsCommand()
     m_saveAsWindow->activateWindow();
 }
 
+void MainWindow::reportCommand()
+{
+    // A top-level window of its own, so that screen readers find it as one (a window with a
+    // parent widget is read as a part of that one); it closes with the main window.
+    if (!m_reportWindow) {
+        m_reportWindow = new ReportWindow(m_day);
+        m_reportWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_reportWindow->show();
+    m_reportWindow->raise();
+    m_reportWindow->activateWindow();
+}
+
+ReportWindow* MainWindow::reportWindow() const
+{
+    return m_reportWindow;
+}
+
 void MainWindow::saveCommand()
 {
     m_day.save(WorkingDay::Asker::Person);
@@ -516,6 +540,8 @@ void MainWindow::unload()
     m_tray.remove();
     if (m_notesWindow)
         m_notesWindow->close();
+    if (m_reportWindow)
+        m_reportWindow->close();
     // The Save-As window stays open, but a native window that closes takes its transient
     // children with it: let go of it first.
     if (m_saveAsWindow && m_saveAsWindow->windowHandle())

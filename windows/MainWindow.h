@@ -15,6 +15,7 @@
 class AwayOption;
 class Announcer;
 class NotesWindow;
+class ReportWindow;
 class SaveAsWindow;
 class TimerRow;
 class WorkingDay;
@@ -44,6 +45,11 @@ public:
 
     // Where the Save-As window opens: the data directory unless set otherwise.
     void setSaveAsFolder(const SaveAsFolder& folder) { m_saveAsFolder = folder; }
+
+    // Report...: the Report window, one at a time, brought to the front when open.
+    void reportCommand();
+    // The Report window while it is open.
+    ReportWindow* reportWindow() const;
 
     // Paints an image of the window onto the printer, scaled to fit its page.
     bool printWindow(QPrinter& printer);
@@ -107,6 +113,7 @@ private:
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
+    QPointer<ReportWindow> m_reportWindow;
     // Says the day's outcomes to a screen reader.
     Announcer* m_announcer;
     // The message boxes open now, the latest last.

@@ -22,11 +22,19 @@ Cases:
   start a timer by its action       pressing a row's Start Timer through AT-SPI runs the
                                     timer (its seconds count, --list says counting); a title
                                     changed through AT-SPI renames the row's controls
+  the report window reads as the    Report... opens a frame whose table has a cell per title
+  report                            and day, each named with its row and column and with the
+                                    same time as --report --format json (runs across
+                                    midnight and from the week before, a correction, an
+                                    untitled run), its row and column headers the title
+                                    and the day
 
 Needs Debian's at-spi2-core, python3-pyatspi, gir1.2-atspi-2.0, dbus and Xvfb; run it with
 the system /usr/bin/python3, which sees pyatspi.
 """
 
+import datetime
+import json
 import os
 import re
 import signal
@@ -229,7 +237,8 @@ def every_window_names_its_controls(program):
 
     # 3. The commands tell their shortcuts, which leave the captions alone.
     for caption, keys in (("Save Timers", "Ctrl+S"), ("Save Timers As...", "Ctrl+Shift+S"),
-                          ("Print Me", "Ctrl+P"), ("Hide", "Ctrl+H"), ("Close", "Ctrl+Q")):
+                          ("Report...", "Ctrl+R"), ("Print Me", "Ctrl+P"), ("Hide", "Ctrl+H"),
+                          ("Close", "Ctrl+Q")):
         action = control(main, pyatspi.ROLE_PUSH_BUTTON, caption).queryAction()
         binding = action.getKeyBinding(0)
         check(keys.lower() in binding.lower().replace("<control>", "ctrl+")
@@ -338,10 +347,84 @@ def start_a_timer_by_its_action(program):
     check(saved.startswith(b"Weekly||"), f"the timers file starts {saved[:40]!r}")
 
 
+def history_line(day, kind, start, seconds, title, slot=0):
+    """A line of the history as the program writes it, at UTC+01:00."""
+    stop = start + datetime.timedelta(seconds=max(seconds, 0))
+    stamp = "%Y-%m-%dT%H:%M:%S+01:00"
+    return (f"{day.isoformat()},{kind},{start.strftime(stamp)},{stop.strftime(stamp)},"
+            f"{seconds},{title},{slot}\n")
+
+
+def spoken_seconds(text):
+    """The seconds of "1 hour 5 minutes", "minus 10 minutes" or "no time"."""
+    if text == "no time":
+        return 0
+    sign = -1 if text.startswith("minus ") else 1
+    units = {"hour": 3600, "minute": 60, "second": 1}
+    parts = re.findall(r"(\d+) (hour|minute|second)s?", text)
+    check(parts, f"{text!r} is no time")
+    return sign * sum(int(n) * units[u] for n, u in parts)
+
+
+def the_report_window_reads_as_the_report(program):
+    # 1. This week's history (the locale's weeks start on Monday), around its edges.
+    today = datetime.date.today()
+    monday = today - datetime.timedelta(days=today.weekday())
+    at = lambda day, h, m: datetime.datetime.combine(day, datetime.time(h, m))  # noqa: E731
+    tuesday = monday + datetime.timedelta(days=1)
+    sunday_before = monday - datetime.timedelta(days=1)
+    lines = [
+        "date,kind,start,stop,seconds,title,slot\n",
+        history_line(sunday_before, "run", at(sunday_before, 23, 50), 1200, "Report"),
+        history_line(monday, "run", at(monday, 9, 0), 3900, "Report"),
+        history_line(monday, "run", at(monday, 23, 30), 2700, "Email", 1),
+        history_line(tuesday, "run", at(tuesday, 9, 0), 1800, "Report"),
+        history_line(tuesday, "correction", at(tuesday, 10, 0), -600, "Report"),
+        history_line(tuesday, "run", at(tuesday, 14, 0), 600, "", 2),
+    ]
+    (program.dir / "Tallywick.history.csv").write_text("".join(lines))
+    expected = json.loads(program.command("--report", "--format", "json"))
+    check(expected["from"] == monday.isoformat(), f"--report covers {expected['from']} on")
+
+    # 2. The window and its table.
+    press(program.main_window(), "Report...")
+    window = program.window(pyatspi.ROLE_FRAME, "Report - Tallywick")
+    table = control(window, pyatspi.ROLE_TABLE, "Report")
+    grid = fresh(table).queryTable()
+    rows, columns = grid.nRows, grid.nColumns
+    check(columns == 8, f"the week's table has {columns} columns, not 7 days and a total")
+
+    # 3. Each cell by its headers, against the report's rows.
+    times = {(r["title"] or "(untitled)", r["day"]): r["seconds"] for r in expected["rows"]}
+    seen = set()
+    for row in range(rows - 1):
+        title = grid.getRowHeader(row).name
+        for column in range(columns - 1):
+            day = monday + datetime.timedelta(days=column)
+            cell = grid.getAccessibleAt(row, column)
+            heading = grid.getColumnHeader(column).name
+            check(heading.startswith(day.strftime("%A")),
+                  f"column {column} is headed {heading!r}, not {day.strftime('%A')}")
+            name = cell.name
+            prefix = f"{title}, {heading}: "
+            check(name.startswith(prefix), f"the cell is named {name!r}, not {prefix}...")
+            seconds = spoken_seconds(name[len(prefix):])
+            check(seconds == times.get((title, day.isoformat()), 0),
+                  f"{name!r} says {seconds} s where --report says "
+                  f"{times.get((title, day.isoformat()), 0)} s")
+            if (title, day.isoformat()) in times:
+                seen.add((title, day.isoformat()))
+    check(seen == set(times), f"the table lacks {set(times) - seen}")
+    total = grid.getAccessibleAt(rows - 1, columns - 1).name
+    check(spoken_seconds(total.split(": ", 1)[1]) == expected["total"]["seconds"],
+          f"the total cell says {total!r}, --report {expected['total']['seconds']} s")
+
+
 CASES = [
     ("every window names its controls", every_window_names_its_controls),
     ("the save-as choosers say what they hold", the_save_as_choosers_say_what_they_hold),
     ("start a timer by its action", start_a_timer_by_its_action),
+    ("the report window reads as the report", the_report_window_reads_as_the_report),
 ]
 
 

@@ -3,8 +3,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -89,12 +91,14 @@ private slots:
     void requestOfAClientThatGaveUpIsNotDone();
     void stalledBoardIsReportedAndNeverActsLater();
     void answerOfAnySizeStreams();
+    void longWorkLeavesTheBoardServing();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ControlServer> m_server;
     QStringList m_handled;
     QString m_output;
+    std::atomic<bool> m_released{false};
 };
 
 void TestControlChannel::init()
@@ -105,8 +109,19 @@ void TestControlChannel::init()
     QCOMPARE(m_server->listen(), QString());
     m_handled.clear();
     m_output.clear();
+    m_released = false;
     m_server->serve([this](const ControlRequest& request) {
         m_handled << request.title;
+        if (request.title == QLatin1String("slow")) {
+            // A report of years: work that ends when the test lets it.
+            ControlReply later;
+            later.later = [this] {
+                for (int i = 0; i < 3000 && !m_released; ++i)
+                    ::usleep(10 * 1000);
+                return ControlReply{true, QStringLiteral("slow done\n"), {}};
+            };
+            return later;
+        }
         return ControlReply{true, m_output.isEmpty() ? request.title + u'\n' : m_output, {}};
     });
 }
@@ -260,6 +275,39 @@ void TestControlChannel::answerOfAnySizeStreams()
     QVERIFY2(outcome.status == ControlClient::Status::Answered, qPrintable(outcome.error));
     QCOMPARE(outcome.reply.output.size(), big.size());
     QVERIFY(outcome.reply.output == big);
+}
+
+// While one answer is being made off the event loop, the loop goes on: its timers fire and
+// other clients are answered; the slow one gets its answer when the work ends.
+void TestControlChannel::longWorkLeavesTheBoardServing()
+{
+    ControlClient::Outcome slow;
+    std::atomic<bool> slowFinished{false};
+    std::thread client([&] {
+        slow = ControlClient(m_dir->path()).send(startOf(QStringLiteral("slow")));
+        slowFinished = true;
+    });
+    const auto joinClient = qScopeGuard([&] {
+        m_released = true;
+        client.join();
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(m_handled.contains(QStringLiteral("slow")), 10000);
+
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    const ClientCrowd crowd(m_dir->path(), 5, ControlClient::AnswerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(crowd.finished(), 10000);
+    for (const ControlClient::Outcome& outcome : crowd.outcomes())
+        QVERIFY2(outcome.status == ControlClient::Status::Answered, qPrintable(outcome.error));
+    QTRY_VERIFY(ticks >= 5);
+    QVERIFY(!slowFinished);
+
+    m_released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(slowFinished, 10000);
+    QVERIFY2(slow.status == ControlClient::Status::Answered, qPrintable(slow.error));
+    QCOMPARE(slow.reply.output, QStringLiteral("slow done\n"));
 }
 
 QTEST_GUILESS_MAIN(TestControlChannel)

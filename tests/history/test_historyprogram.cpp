@@ -36,6 +36,7 @@ private slots:
     void commandLineRunsAndTheSignalLandOnce();
     void reportFromTheFilesAndFromARunningBoard();
     void laterReportsUseTheIndexTheFirstMade();
+    void showReportOpensTheReportWindow();
 
 private:
     QProcess* startBoard();
@@ -244,6 +245,32 @@ void TestHistoryProgram::laterReportsUseTheIndexTheFirstMade()
     QCOMPARE(second.out, first.out);
     QCOMPARE(inodeOf(index), inode);
     QCOMPARE(TestFiles::read(index), made);
+}
+
+// --show-report on a running board opens its Report window, once however often it is asked;
+// with none running it starts the board with the window open.
+void TestHistoryProgram::showReportOpensTheReportWindow()
+{
+    const QString reportWindow = QStringLiteral("^Report - Tallywick$");
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QVERIFY(XTools::visibleWindows(reportWindow, board->processId()).isEmpty());
+    QCOMPARE(command({QStringLiteral("--show-report")}).exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::visibleWindows(reportWindow, board->processId()).size(), 1,
+                              10000);
+    QCOMPARE(command({QStringLiteral("--show-report")}).exitCode, 0);
+    QCOMPARE(XTools::visibleWindows(reportWindow, board->processId()).size(), 1);
+    QCOMPARE(command({QStringLiteral("--quit")}).exitCode, 0);
+    QVERIFY2(board->waitForFinished(10000), "the board did not end on --quit");
+
+    auto* started = new QProcess;
+    m_processes << started;
+    started->setProcessEnvironment(CommandRun::environment(m_home->path(), true));
+    started->start(m_program, {QStringLiteral("--show-report")});
+    QVERIFY(started->waitForStarted(5000));
+    QTRY_COMPARE_WITH_TIMEOUT(XTools::visibleWindows(reportWindow, started->processId()).size(), 1,
+                              10000);
+    QVERIFY(ProgramProcess::mainWindow(started->processId()) != 0);
 }
 
 QTEST_GUILESS_MAIN(TestHistoryProgram)

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QXmlStreamReader>
@@ -77,6 +78,10 @@ private slots:
     void barsMatchTheTotals();
     void hostileTitlesStayText();
     void anEmptyPeriodIsAChartToo();
+    void theAxisHasOneUnit_data();
+    void theAxisHasOneUnit();
+    void aWeekBarIsNamedAsAWeek();
+    void aCorrectionIsNettedIntoItsDay();
 };
 
 void TestReportChart::barsMatchTheTotals_data()
@@ -254,7 +259,79 @@ void TestReportChart::anEmptyPeriodIsAChartToo()
     QVERIFY(chart.segments.isEmpty() && chart.swatches.isEmpty());
     QVERIFY(chart.texts.contains(QStringLiteral("No time in this period")));
     QVERIFY(chart.texts.contains(QStringLiteral("Sun")));
+    // No legend without titles: its headers would stand over nothing.
+    QVERIFY(!chart.texts.contains(QStringLiteral("Title")));
+    QVERIFY(!chart.texts.contains(QStringLiteral("Time")));
     QVERIFY(QSvgRenderer(svg.toUtf8()).isValid());
+}
+
+void TestReportChart::theAxisHasOneUnit_data()
+{
+    QTest::addColumn<qint64>("highest");
+    QTest::addColumn<qint64>("lowest");
+    QTest::addColumn<QString>("unit");
+    QTest::newRow("half-hour lines over two and a half hours are minutes")
+        << qint64(9000) << qint64(0) << QStringLiteral("min");
+    QTest::newRow("hour lines are hours") << qint64(5 * 3600) << qint64(0) << QStringLiteral("h");
+    QTest::newRow("lines on both sides of zero")
+        << qint64(3000) << qint64(-1800) << QStringLiteral("min");
+    QTest::newRow("a long day in hours")
+        << qint64(20 * 3600) << qint64(-3600) << QStringLiteral("h");
+}
+
+void TestReportChart::theAxisHasOneUnit()
+{
+    QFETCH(qint64, highest);
+    QFETCH(qint64, lowest);
+    QFETCH(QString, unit);
+    HistoryReport report({QDate(2026, 12, 21), QDate(2026, 12, 27), Grouping::Day, Qt::Monday});
+    report.add(run(QStringLiteral("2026-12-21 09:00:00"), highest, QStringLiteral("Report")));
+    if (lowest < 0)
+        report.add(
+            correction(QStringLiteral("2026-12-22 09:00:00"), lowest, QStringLiteral("Mail")));
+    const Chart chart = parsedChart(ReportChart::svg(report));
+    const QRegularExpression gridLabel(QStringLiteral("^(-?\\d+) (min|h)$"));
+    QStringList units;
+    int lines = 0;
+    for (const QString& text : chart.texts) {
+        const QRegularExpressionMatch match = gridLabel.match(text);
+        if (!match.hasMatch())
+            continue;
+        ++lines;
+        if (!units.contains(match.captured(2)))
+            units << match.captured(2);
+    }
+    QVERIFY2(lines >= 2, qPrintable(chart.texts.join(u'|')));
+    QCOMPARE(units, QStringList{unit});
+}
+
+void TestReportChart::aWeekBarIsNamedAsAWeek()
+{
+    HistoryReport report({QDate(2026, 12, 1), QDate(2026, 12, 31), Grouping::Week, Qt::Monday});
+    report.add(run(QStringLiteral("2026-12-29 09:00:00"), 3600, QStringLiteral("Report")));
+    const Chart chart = parsedChart(ReportChart::svg(report));
+    // The weeks of December 2026 from Monday 30 November, each "Week of" over its first day.
+    QCOMPARE(chart.texts.count(QStringLiteral("Week of")), 5);
+    for (const char* day : {"30 Nov", "7 Dec", "14 Dec", "21 Dec", "28 Dec"})
+        QVERIFY2(chart.texts.contains(QLatin1String(day)), day);
+    QVERIFY(!chart.texts.contains(QStringLiteral("Dec")));
+}
+
+void TestReportChart::aCorrectionIsNettedIntoItsDay()
+{
+    HistoryReport report({QDate(2026, 12, 21), QDate(2026, 12, 27), Grouping::Day, Qt::Monday});
+    report.add(run(QStringLiteral("2026-12-21 09:00:00"), 3600, QStringLiteral("Report")));
+    report.add(correction(QStringLiteral("2026-12-21 12:00:00"), -600, QStringLiteral("Report")));
+    report.add(correction(QStringLiteral("2026-12-22 12:00:00"), -600, QStringLiteral("Report")));
+    const Chart chart = parsedChart(ReportChart::svg(report));
+    // Monday's bar is its net 50 minutes above the line; Tuesday, with only time taken off,
+    // goes 10 minutes below it.
+    QCOMPARE(chart.segments.size(), 2);
+    const Segment monday = chart.segments[0];
+    const Segment tuesday = chart.segments[1];
+    QVERIFY(monday.rect.left() < tuesday.rect.left());
+    QCOMPARE(qRound(monday.rect.height() / tuesday.rect.height()), 5);
+    QCOMPARE(monday.rect.bottom(), tuesday.rect.top());
 }
 
 QTEST_MAIN(TestReportChart)

@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/ReportCommand.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using Grouping = HistoryReport::Grouping;
@@ -19,6 +20,8 @@ private slots:
     void commandLine();
     void channelRefusesMalformedReports_data();
     void channelRefusesMalformedReports();
+    void aChartTooWideToReadIsRefused_data();
+    void aChartTooWideToReadIsRefused();
 };
 
 void TestReportCommand::period_data()
@@ -209,6 +212,50 @@ void TestReportCommand::channelRefusesMalformedReports()
     QFETCH(QByteArray, line);
     QFETCH(bool, accepted);
     QCOMPARE(ControlRequest::fromLine(line).has_value(), accepted);
+}
+
+void TestReportCommand::aChartTooWideToReadIsRefused_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("by");
+    QTest::addColumn<bool>("drawn");
+    QTest::newRow("a year by day")
+        << QDate(2026, 1, 1) << QDate(2026, 12, 31) << int(Grouping::Day) << true;
+    QTest::newRow("the whole calendar by day")
+        << QDate(1, 1, 1) << QDate(9999, 12, 31) << int(Grouping::Day) << false;
+    QTest::newRow("ten years by week")
+        << QDate(2017, 1, 1) << QDate(2026, 12, 31) << int(Grouping::Week) << true;
+    QTest::newRow("the whole calendar by week")
+        << QDate(1, 1, 1) << QDate(9999, 12, 31) << int(Grouping::Week) << false;
+    QTest::newRow("the whole calendar by month")
+        << QDate(1, 1, 1) << QDate(9999, 12, 31) << int(Grouping::Month) << false;
+    QTest::newRow("the whole calendar by title")
+        << QDate(1, 1, 1) << QDate(9999, 12, 31) << int(Grouping::Title) << true;
+}
+
+// Said at once, before the history is read, and never a gigabyte of SVG.
+void TestReportCommand::aChartTooWideToReadIsRefused()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, by);
+    QFETCH(bool, drawn);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const HistoryReport::Period period{from, to, Grouping(by), Qt::Monday};
+    QString output;
+    QString error;
+    QCOMPARE(
+        ReportCommand::write(period, ControlRequest::Format::Svg, dir.path(), {}, &output, &error),
+        drawn);
+    if (drawn) {
+        QVERIFY(output.startsWith(QStringLiteral("<?xml")));
+        return;
+    }
+    QVERIFY(output.isEmpty());
+    QVERIFY2(error.contains(QStringLiteral("too wide")) && error.contains(QStringLiteral("--by")),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestReportCommand)

@@ -20,6 +20,9 @@ Steps, in one run of the program:
   save                      Ctrl+S is heard as "Timers saved"
   the Notes window          Note of the Report row is heard with its timer and row
   the Save-As list          Down and Up in the file list speak the file names
+  the Report window         Ctrl+R is heard by the window's name; a cell of its table is
+                            read with its row and column; a time typed into today's cell
+                            is heard as what the day now holds
   the other Orca            it still runs; the test's own is not named orca
 
 Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
@@ -27,6 +30,7 @@ Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, 
 util-linux's script; run it with the system /usr/bin/python3.
 """
 
+import datetime
 import os
 import re
 import shlex
@@ -241,6 +245,27 @@ def hears_the_board(s):
     mark = s.speech.mark()
     s.key("Up")
     s.speech.wait_for(re.escape("0.txt"), mark, timeout=5)
+    s.key("Escape")
+
+    # 8. The Report window: its name, a cell by its row and column, a correction heard.
+    today = datetime.date.today()
+    (s.data / "Tallywick.history.csv").write_text(
+        "date,kind,start,stop,seconds,title,slot\n"
+        f"{today.isoformat()},run,{today.isoformat()}T00:00:00+00:00,"
+        f"{today.isoformat()}T01:05:00+00:00,3900,Report,0\n")
+    s.xdotool("windowfocus", "--sync", s.window)
+    mark = s.speech.mark()
+    s.key("ctrl+r")
+    s.speech.wait_for(re.escape("Report - Tallywick"), mark, timeout=5)
+    s.xdotool("windowfocus", "--sync", s.find_window("^Report - Tallywick$"))
+    s.press_until_said("Tab", "Report, ", most=10)
+    day = today.strftime("%A")
+    said = s.press_until_said("Right", f"Report, {day}", most=8)
+    check(re.search(rf"Report, {day} \d+ \w+: 1 hour 5 minutes", said),
+          f"today's cell was read as {said!r}")
+    mark = s.speech.mark()
+    s.key("1", "colon", "3", "0", "Return")
+    s.speech.wait_for(r"Report on .* is now 1 hour 30 minutes", mark, timeout=5)
     check(s.orca.poll() is None, "Orca ended during the test")
     s.neighbour.check_alive()
 

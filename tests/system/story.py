@@ -48,7 +48,7 @@ CUPS_PDF_CONFIG_DIR = Path("/etc/cups")  # cups-pdf reads its per-queue files on
 MAIN_SIZE = NOTES_SIZE = SAVE_AS_SIZE = None
 TITLE_BOX = ADD_TIMER = None  # centres
 CHECK_AUTO_RESET = CHECK_ASK_FIRST = None  # top-left of each check box
-PRINT_ME = SAVE_TIMERS_AS = SAVE_TIMERS = HIDE = CLOSE = None  # centres
+PRINT_ME = SAVE_TIMERS_AS = SAVE_TIMERS = HIDE = CLOSE = REPORT = None  # centres
 ROW_TOP = ROW_PITCH = ROW_HEIGHT = None
 START_STOP_X = RESET_X = NOTE_X = None  # button centres in a row
 BUTTON_ROW_Y = None
@@ -60,7 +60,7 @@ NOTE_TEXT = NOTE_CLOSE = SAVE_AS_SAVE = None  # centres
 def use_layout(layout_program):
     """Reads the windows' layout from print_layout and sets the places above."""
     global MAIN_SIZE, NOTES_SIZE, SAVE_AS_SIZE, TITLE_BOX, ADD_TIMER, CHECK_AUTO_RESET
-    global CHECK_ASK_FIRST, PRINT_ME, SAVE_TIMERS_AS, SAVE_TIMERS, HIDE, CLOSE
+    global CHECK_ASK_FIRST, PRINT_ME, SAVE_TIMERS_AS, SAVE_TIMERS, HIDE, CLOSE, REPORT
     global ROW_TOP, ROW_PITCH, ROW_HEIGHT, START_STOP_X, RESET_X, NOTE_X, BUTTON_ROW_Y
     global START_STOP_BUTTON, ROWS_AREA, NOTE_TEXT, NOTE_CLOSE, SAVE_AS_SAVE
     printed = subprocess.run([layout_program], capture_output=True, text=True, timeout=20,
@@ -82,6 +82,7 @@ def use_layout(layout_program):
     CHECK_AUTO_RESET = pixels(main, "autoResetBox")[:2]
     CHECK_ASK_FIRST = pixels(main, "askToResetNoteBox")[:2]
     PRINT_ME = centre(main, "printButton")
+    REPORT = centre(main, "reportButton")
     SAVE_TIMERS_AS = centre(main, "saveAsButton")
     SAVE_TIMERS = centre(main, "saveButton")
     HIDE = centre(main, "hideButton")
@@ -784,6 +785,46 @@ class Story:
         check(len(inked) > box_w * box_h // 2,
               "the printed image is mostly white: the window's background is not in it")
 
+    def step6b_print_the_report(self):
+        if not self.printer:
+            return
+        before = set(self.pdf_dir.glob("*.pdf"))
+        self.click_main(REPORT)
+        report = wait_until(
+            "Report... did not open the Report window",
+            lambda: (self.desktop.windows(self.process.pid, "^Report - Tallywick$") or [None])[0],
+            timeout=10)
+        # The keys go where the pointer is: the Report window's Ctrl+P is its Print.
+        self.desktop.click(report.x + report.width // 2, report.y + 20)
+        self.desktop.key("ctrl+p")
+
+        def printed():
+            for pdf in set(self.pdf_dir.glob("*.pdf")) - before:
+                info = run(["pdfinfo", str(pdf)])
+                if info.returncode == 0:
+                    return pdf, info.stdout
+            return None
+
+        pdf, info = wait_until("no PDF arrived from the Report window's Print", printed,
+                               timeout=30, interval=0.1)
+        pages = re.search(r"^Pages:\s+(\d+)", info, re.MULTILINE)
+        check(pages and pages.group(1) == "1",
+              f"the report's printout has {pages and pages.group(1)} pages")
+        prefix = self.root / "report-printout"
+        result = run(["pdftoppm", "-r", "36", "-singlefile", str(pdf), str(prefix)])
+        check(result.returncode == 0, f"pdftoppm failed: {result.stderr}")
+        width, height, pixels = read_ppm(str(prefix) + ".ppm")
+        # The chart in the page's upper half, the table in the lower: ink in both.
+        halves = [0, 0]
+        for i in range(0, len(pixels), 3):
+            if min(pixels[i : i + 3]) < 200:
+                halves[0 if i // 3 // width < height // 2 else 1] += 1
+        check(min(halves) > 50, f"the report's page has {halves} inked pixels above and below")
+        self.desktop.key("Escape")
+        wait_until("Escape did not close the Report window",
+                   lambda: not self.desktop.windows(self.process.pid, "^Report - Tallywick$"))
+        self.desktop.park_pointer()
+
     def step7_auto_reset(self):
         self.click_check_box(CHECK_AUTO_RESET)
         wait_until("a click did not check Auto Reset",
@@ -870,6 +911,7 @@ class Story:
         ("4 hide and restore", step4_hide_and_restore),
         ("5 save as", step5_save_as),
         ("6 print", step6_print),
+        ("6b print the report", step6b_print_the_report),
         ("7 auto reset", step7_auto_reset),
         ("8 close and start again", step8_close_and_reopen),
         ("9 corrupted timers file", step9_corrupted_file),
