@@ -50,7 +50,7 @@ bool onWayland()
 
 MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     : QWidget(parent), m_day(day), m_saveAsFolder(SaveAsFolder::programFolder(day.dataDir())),
-      m_tray(this)
+      m_tray(this), m_slotCommands(day.board())
 {
     // Sized for the screen it opens on: the design, or smaller where that does not fit.
     const QScreen* opensOn = QGuiApplication::primaryScreen();
@@ -71,14 +71,14 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     addHeadings();
     TimerBoard& board = m_day.board();
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        auto* row = new TimerRow(board, i, this);
+        auto* row = new TimerRow(m_slotCommands, i, this);
         connect(row, &TimerRow::resetClicked, &m_day, &WorkingDay::resetTimer);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
         m_rows[i] = row;
     }
-    // One connection for the ten rows: a tick shows in the row of its slot; the others
+    // One connection for the ten rows: a change shows in the row of its slot; the others
     // only compare that slot's title with the one their names were made from. The tray
-    // follows the running count, shown or hidden.
+    // follows the running count, shown or hidden. Ticks reach the rows in showEvent.
     connect(&board, &TimerBoard::slotChanged, this, [this](int slot) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
             if (i == slot)
@@ -105,6 +105,9 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
 MainWindow::~MainWindow()
 {
     m_day.setQuestions(nullptr);
+    // Hidden while the rows' commands, a member, are still there: the focus then leaves a
+    // row's time box, which ends a time edit.
+    hide();
 }
 
 TimerBoard& MainWindow::board()
@@ -452,6 +455,23 @@ void MainWindow::printCommand()
 
 // The window's close box: with something unsaved the person is asked first. At the end of
 // a session nobody is: the timers are saved.
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_ticksToRows) {
+        m_ticksToRows = connect(&m_day.board(), &TimerBoard::ticked, this,
+                                [this](int slot) { m_rows[slot]->showTime(); });
+    }
+}
+
+// A window in the tray all day does nothing per tick; its rows show the time again when
+// shown.
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    disconnect(m_ticksToRows);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (qApp->isSavingSession()) {
