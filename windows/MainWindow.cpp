@@ -453,8 +453,6 @@ void MainWindow::printCommand()
                              tr("The window could not be printed."));
 }
 
-// The window's close box: with something unsaved the person is asked first. At the end of
-// a session nobody is: the timers are saved.
 void MainWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -472,6 +470,8 @@ void MainWindow::hideEvent(QHideEvent* event)
     disconnect(m_ticksToRows);
 }
 
+// The window's close box: with something unsaved the person is asked first. At the end of
+// a session nobody is: the timers are saved.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (qApp->isSavingSession()) {
