@@ -30,7 +30,6 @@ void setElapsed(TimerBoard& board, int slot, qint64 seconds)
 AwayTracker::AwayTracker(TimerBoard& board, QObject* parent)
     : QObject(parent), m_board(board), m_clock(&QDateTime::currentMSecsSinceEpoch)
 {
-    connect(&m_board, &TimerBoard::ticked, this, &AwayTracker::onTicked);
     connect(&m_board, &TimerBoard::slotChanged, this, &AwayTracker::onSlotChanged);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_lastElapsed[i] = m_board.countedSeconds(i);
@@ -57,6 +56,7 @@ void AwayTracker::setMinutes(int minutes)
             m_awayTicks[i] = 0;
         }
     }
+    followTicks();
 }
 
 int AwayTracker::minutes() const
@@ -214,6 +214,16 @@ void AwayTracker::forgetQuestion()
 {
     m_periods.clear();
     m_pending.fill(0);
+    followTicks();
+}
+
+void AwayTracker::followTicks()
+{
+    const bool needed = m_minutes > 0 || hasQuestion();
+    if (needed && !m_ticks)
+        m_ticks = connect(&m_board, &TimerBoard::ticked, this, &AwayTracker::onTicked);
+    else if (!needed)
+        disconnect(m_ticks);
 }
 
 qint64 AwayTracker::nowMs() const
