@@ -100,6 +100,9 @@ def count_instructions(tools, root, results, ticks, floor=True):
             ("shown", "bench_ticks_window", ticks),
             ("hidden", "bench_ticks_window", ticks)]
     for mode, function, count in runs:
+        # A run leaves a recovery file; the next would open at its question, with nobody
+        # there to answer.
+        directory.reset()
         out = os.path.join(directory.path, f"callgrind.{mode}")
         argv = [tools.tick_cost, directory.path, mode, str(count)]
         results[mode] = callgrind_instructions(argv, function, out, env) / count
