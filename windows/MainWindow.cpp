@@ -105,9 +105,13 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
 MainWindow::~MainWindow()
 {
     m_day.setQuestions(nullptr);
-    // Hidden while the rows' commands, a member, are still there: the focus then leaves a
-    // row's time box, which ends a time edit.
-    hide();
+    // The rows go before the commands they were given, a member: a row's box that loses
+    // the focus as the window closes would end a time edit through them.
+    disconnect(&m_day.board(), nullptr, this, nullptr);
+    for (TimerRow*& row : m_rows) {
+        delete row;
+        row = nullptr;
+    }
 }
 
 TimerBoard& MainWindow::board()
