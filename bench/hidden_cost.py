@@ -1,7 +1,8 @@
 """The cost of ticking hidden in the tray, counted in instructions: the program with ten running
 timers hidden in the tray (started and hidden by clicks, or from the command line) beside the
-ten-empty-timers floor, each under callgrind on a display of its own, all three over the same
-seconds. Instructions of the whole process over the period, divided by the ticks counted in it
+ten-empty-timers floor, and the main window over a working day run by bench_tick_cost with the
+recovery file on and off, each under callgrind on a display of its own, all over the same
+seconds of real time, so the recovery writes fall in the period as they do in use. Instructions of the whole process over the period, divided by the ticks counted in it
 (the expiries of one-second timers), so the wake-ups' own cost is in the figure; CPU seconds
 would move with the machine."""
 
@@ -16,6 +17,7 @@ from common import BenchError, Display, proc_voluntary_switches, side_by_side, w
 from program import Config, Launched, set_up
 
 TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
+RECOVERY_TARGET = 1.05  # instructions per tick hidden with the recovery file, of without it
 
 # Under callgrind a Qt program starts and answers clicks some fifty times slower.
 PATIENCE = 120
@@ -119,6 +121,12 @@ def measure(tools, root, seconds, results, before=None, before_name=None):
               Config("ten", "ten hidden from the command line", tools, root, "ten")),
              ("floor", "floor", Config("floor+timers", "ten empty timers", tools, root,
                                        "diagnostic", floor_args=["timers", "tray"]))]
+    # The driver's data directory is the one it is started in, fresh for each run.
+    for recovery in ("with", "without"):
+        sides.append((f"day {recovery}", "floor",
+                      Config(f"day-{recovery}", f"the day's board, recovery file {recovery}",
+                             tools, root, "diagnostic", floor_args=[".", "live", recovery],
+                             floor=tools.tick_cost)))
     if before:
         sides.append(("clicks@before", "clicks",
                       Config("ten", "ten hidden by clicks, before", before, root, "ten",
@@ -141,6 +149,20 @@ def report(table, seconds, results, watched):
         table.row(f"ten running, started and hidden by {how}", f"{side['per_tick']:,.0f}",
                   f"floor {floor['per_tick']:,.0f}", f"{ratio:.2f}x",
                   f"<= {TARGET:.2f}x floor", ratio <= TARGET)
+    for recovery in ("with", "without"):
+        side = results[f"day {recovery}"]
+        ratio = side["per_tick"] / floor["per_tick"]
+        table.row(f"main window over a working day, hidden, recovery file "
+                  f"{'on' if recovery == 'with' else 'off'} (bench_tick_cost live)",
+                  f"{side['per_tick']:,.0f}", f"floor {floor['per_tick']:,.0f}",
+                  f"{ratio:.2f}x", f"<= {TARGET:.2f}x floor", ratio <= TARGET)
+    on, off = results["day with"]["per_tick"], results["day without"]["per_tick"]
+    table.row("the recovery file's own cost: the day's board with it, of without it",
+              f"{on:,.0f}", f"without {off:,.0f}", f"{on / off:.2f}x",
+              f"<= {RECOVERY_TARGET:.2f}x", on / off <= RECOVERY_TARGET)
+    table.note("wake-ups per second under callgrind: " + ", ".join(
+        f"{how} {results[how]['switches_per_second']:.1f}" for how in
+        ("floor", "clicks", "day with", "day without") if how in results))
     clicks, command = results["clicks"]["per_tick"], results["command line"]["per_tick"]
     table.note(f"clicks against the command line: {clicks / command:.2f}x; expiries counted: "
                + ", ".join(f"{how} {results[how]['ticks']}" for how in results

@@ -79,7 +79,10 @@ class ProgramDir:
                 f.write("[Settings]\nAutoReset=0\nAskFirst=0\n")
 
     def env(self):
-        return {"XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime,
+        # Nobody answers a question in a run: once the program knows the switch, it takes the
+        # safe answer at once instead of waiting.
+        return {"TALLYWICK_NO_QUESTIONS": "1",
+                "XDG_CONFIG_HOME": self.config, "XDG_RUNTIME_DIR": self.runtime,
                 "XDG_DATA_HOME": os.path.join(self.path, "data"),
                 "XDG_CACHE_HOME": os.path.join(self.path, "cache")}
 

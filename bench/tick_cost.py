@@ -100,6 +100,9 @@ def count_instructions(tools, root, results, ticks, floor=True):
             ("shown", "bench_ticks_window", ticks),
             ("hidden", "bench_ticks_window", ticks)]
     for mode, function, count in runs:
+        # A run leaves a recovery file; the next would open at its question, with nobody
+        # there to answer.
+        directory.reset()
         out = os.path.join(directory.path, f"callgrind.{mode}")
         argv = [tools.tick_cost, directory.path, mode, str(count)]
         results[mode] = callgrind_instructions(argv, function, out, env) / count
@@ -134,8 +137,9 @@ def report(table, args, watched, cost):
     table.row("instructions per slot tick, window shown: tick, row update, repaint",
               f"{cost['shown']:,.0f}", f"one-box floor {cost['floor']:,.0f}", f"{ratio:.2f}x",
               f"<= {SHOWN_TARGET:.2f}x one-box floor", ratio <= SHOWN_TARGET)
-    table.note(f"one-box floor: floor+rows, the seconds box of its first row gets one setText "
-               f"per tick; the tick alone costs {cost['board']:,.0f}")
+    table.note(f"one-box floor: floor+rows whose first row's seconds box is one opaque box "
+               f"drawn as a time box draws, given a new text per tick; the tick alone costs "
+               f"{cost['board']:,.0f}")
     table.row("instructions per slot tick, window hidden: tick, row update",
               f"{cost['hidden']:,.0f}", f"tick alone {cost['board']:,.0f}",
               f"{cost['hidden'] / cost['board']:.1f}x")

@@ -4,7 +4,6 @@
 #include "TickNumbers.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -12,20 +11,6 @@ constexpr qint64 MsPerMinute = 60 * 1000;
 // The desktop may tell of the idle time later than after the set minutes (a screen saver
 // that starts after its own time): ticks are kept that much longer.
 constexpr qint64 NoticeMarginMs = 30 * MsPerMinute;
-
-// The time a slot shows, in seconds, read as the tick reads its fields.
-qint64 elapsedSeconds(const TimerSlot& s)
-{
-    using TickNumbers::leadingNumber;
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    const qint64 h = leadingNumber(s.hours);
-    const qint64 m = leadingNumber(s.minutes);
-    const qint64 sec = leadingNumber(s.seconds);
-    if (h > (max - 3600) / 3600 || m > (max - 3600) / 60)
-        return max;
-    const qint64 rest = m * 60 + sec;
-    return h * 3600 > max - rest ? max : h * 3600 + rest;
-}
 
 // Writes seconds back into the three fields, in the digits they were typed in, with the
 // widths the tick writes.
@@ -45,10 +30,9 @@ void setElapsed(TimerBoard& board, int slot, qint64 seconds)
 AwayTracker::AwayTracker(TimerBoard& board, QObject* parent)
     : QObject(parent), m_board(board), m_clock(&QDateTime::currentMSecsSinceEpoch)
 {
-    connect(&m_board, &TimerBoard::ticked, this, &AwayTracker::onTicked);
     connect(&m_board, &TimerBoard::slotChanged, this, &AwayTracker::onSlotChanged);
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
-        m_lastElapsed[i] = elapsedSeconds(m_board.slot(i));
+        m_lastElapsed[i] = m_board.countedSeconds(i);
 }
 
 void AwayTracker::setClock(Clock clock)
@@ -62,7 +46,7 @@ void AwayTracker::setMinutes(int minutes)
     // the tracker starts from what the slots show now.
     if (m_minutes == 0 && minutes > 0) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i)
-            m_lastElapsed[i] = elapsedSeconds(m_board.slot(i));
+            m_lastElapsed[i] = m_board.countedSeconds(i);
     }
     m_minutes = std::max(0, minutes);
     if (m_minutes == 0) {
@@ -72,6 +56,7 @@ void AwayTracker::setMinutes(int minutes)
             m_awayTicks[i] = 0;
         }
     }
+    followTicks();
 }
 
 int AwayTracker::minutes() const
@@ -125,13 +110,13 @@ QList<AwayTracker::Share> AwayTracker::answer(Answer answer)
                     m_board.toggleRun(i);
                 m_board.setText(i, &TimerSlot::stopTime, timeOfDayText(left));
             }
-            const qint64 shown = elapsedSeconds(m_board.slot(i));
+            const qint64 shown = m_board.countedSeconds(i);
             share.seconds = std::min(share.seconds, shown);
             setElapsed(m_board, i, shown - share.seconds);
             // Written as an edit of the time, and ended as one: the board announces the
             // correction, which the history records.
             m_board.finishTimeEdit(i);
-            m_lastElapsed[i] = elapsedSeconds(m_board.slot(i));
+            m_lastElapsed[i] = m_board.countedSeconds(i);
             removed.append(share);
         }
         m_applying = false;
@@ -182,6 +167,7 @@ void AwayTracker::awayEnded(const QDateTime& back)
 
 void AwayTracker::onTicked(int slot)
 {
+    m_lastElapsed[slot] = m_board.countedSeconds(slot);
     if (hasQuestion())
         ++m_sinceReturn[slot];
     if (m_minutes == 0)
@@ -202,11 +188,10 @@ void AwayTracker::onSlotChanged(int slot)
 {
     if (m_applying || (m_minutes == 0 && !hasQuestion()))
         return;
-    const TimerSlot& s = m_board.slot(slot);
-    const qint64 elapsed = elapsedSeconds(s);
+    const qint64 elapsed = m_board.countedSeconds(slot);
     const qint64 last = m_lastElapsed[slot];
     m_lastElapsed[slot] = elapsed;
-    if (elapsed >= last && s.inUse)
+    if (elapsed >= last && m_board.slot(slot).inUse)
         return;
     // Reset, deleted or edited down: what the slot counted before is no longer on it.
     forgetSlot(slot);
@@ -229,6 +214,16 @@ void AwayTracker::forgetQuestion()
 {
     m_periods.clear();
     m_pending.fill(0);
+    followTicks();
+}
+
+void AwayTracker::followTicks()
+{
+    const bool needed = m_minutes > 0 || hasQuestion();
+    if (needed && !m_ticks)
+        m_ticks = connect(&m_board, &TimerBoard::ticked, this, &AwayTracker::onTicked);
+    else if (!needed)
+        disconnect(m_ticks);
 }
 
 qint64 AwayTracker::nowMs() const

@@ -92,6 +92,9 @@ private:
     void onSlotChanged(int slot);
     void forgetSlot(int slot);
     void forgetQuestion();
+    // Hears the board's ticks only while they count for something: the option on, or a
+    // question open. A board hidden all day with the option off does no work here per tick.
+    void followTicks();
     qint64 nowMs() const;
 
     TimerBoard& m_board;
@@ -115,4 +118,5 @@ private:
     // down, and the slot's share no longer applies.
     std::array<qint64, TimerBoard::SlotCount> m_lastElapsed{};
     bool m_applying = false;
+    QMetaObject::Connection m_ticks;
 };

@@ -10,12 +10,6 @@ namespace {
 
 const QString Zero = QStringLiteral("0");
 
-qint64 saturatingAdd(qint64 a, qint64 b)
-{
-    constexpr qint64 max = std::numeric_limits<qint64>::max();
-    return a > max - b ? max : a + b;
-}
-
 } // namespace
 
 TimerBoard::TimerBoard(QObject* parent) : QObject(parent), m_clock(&QDateTime::currentDateTime)
@@ -43,7 +37,17 @@ QDateTime TimerBoard::now() const
 
 const TimerSlot& TimerBoard::slot(int i) const
 {
-    return m_slots.at(i);
+    TimerSlot& s = m_slots.at(i);
+    if (m_timeTextsDue[i]) {
+        m_timeTextsDue[i] = false;
+        m_times[i].writeTexts(s.hours, s.minutes, s.seconds);
+    }
+    return s;
+}
+
+qint64 TimerBoard::countedSeconds(int i) const
+{
+    return m_times.at(i).totalSeconds();
 }
 
 bool TimerBoard::isReusable(int i) const
@@ -114,9 +118,7 @@ void TimerBoard::resetTimer(int i)
     TimerSlot& s = m_slots.at(i);
     const QDateTime at = now();
     setTicking(i, false, at);
-    s.seconds = Zero;
-    s.hours = Zero;
-    s.minutes = Zero;
+    setTimeTexts(i, Zero, Zero, Zero);
     s.date = shortDateText(at);
     s.startTime = Zero;
     s.stopTime = Zero;
@@ -130,12 +132,10 @@ void TimerBoard::deleteTimer(int i)
     TimerSlot& s = m_slots.at(i);
     setTicking(i, false, now());
     s.inUse = false;
-    s.seconds = Zero;
+    setTimeTexts(i, Zero, Zero, Zero);
     s.runState = TimerSlot::RunState::Deleted;
-    s.minutes = Zero;
     m_reusable[i] = true;
     s.title.clear();
-    s.hours = Zero;
     s.startTime = Zero;
     s.stopTime = Zero;
     emit slotChanged(i);
@@ -154,33 +154,16 @@ int TimerBoard::runningCount() const
 
 void TimerBoard::tick(int i)
 {
-    using namespace TickNumbers;
-    TimerSlot& s = m_slots.at(i);
-    if (s.ticking)
+    if (m_slots.at(i).ticking)
         ++m_runs[i].seconds;
-    const qint64 before = m_editBase[i] ? totalSeconds(s) : 0;
-    // A time field is whatever the user typed. Read it the way a person would: its leading
-    // digits, in any script, else 0; write back in the digits it was typed in.
-    const char32_t zero = zeroDigitOf({s.seconds, s.minutes, s.hours});
-    qint64 m = leadingNumber(s.minutes);
-    const qint64 h = leadingNumber(s.hours);
-
-    const qint64 sec = saturatingAdd(leadingNumber(s.seconds), 1);
-    s.seconds = text(sec, zero);
-    if (sec >= 60) {
-        m = saturatingAdd(m, sec / 60);
-        s.seconds = text(0, zero);
-    }
-    s.minutes = text(m, zero, 2);
-    if (m > 59) {
-        s.hours = text(saturatingAdd(h, m / 60), zero, 2);
-        s.minutes = text(0, zero);
-    }
+    SlotTime& time = m_times[i];
+    const qint64 before = time.totalSeconds();
+    time.tick();
+    m_timeTextsDue[i] = true;
     // The tick's change is not the user's.
     if (m_editBase[i])
-        *m_editBase[i] += totalSeconds(s) - before;
+        *m_editBase[i] += time.totalSeconds() - before;
     emit ticked(i);
-    emit slotChanged(i);
 }
 
 void TimerBoard::loadSlot(int i, const TimerSlot& fields)
@@ -189,9 +172,7 @@ void TimerBoard::loadSlot(int i, const TimerSlot& fields)
     TimerSlot& s = m_slots.at(i);
     s.inUse = true;
     s.title = fields.title;
-    s.hours = fields.hours;
-    s.minutes = fields.minutes;
-    s.seconds = fields.seconds;
+    setTimeTexts(i, fields.hours, fields.minutes, fields.seconds);
     s.date = fields.date;
     s.startTime = fields.startTime;
     s.stopTime = fields.stopTime;
@@ -208,14 +189,20 @@ void TimerBoard::markReusable(int i)
 
 void TimerBoard::setText(int i, QString TimerSlot::*field, const QString& text)
 {
-    QString& target = m_slots.at(i).*field;
+    // The texts of the last tick first: an edit of one time field keeps the others as shown.
+    TimerSlot& s = m_slots.at(i);
+    slot(i);
+    QString& target = s.*field;
     if (target == text)
         return;
+    target = text;
     const bool isTime =
         field == &TimerSlot::hours || field == &TimerSlot::minutes || field == &TimerSlot::seconds;
-    if (isTime && !m_editBase[i])
-        m_editBase[i] = totalSeconds(m_slots[i]);
-    target = text;
+    if (isTime) {
+        if (!m_editBase[i])
+            m_editBase[i] = m_times[i].totalSeconds();
+        m_times[i].set(s.hours, s.minutes, s.seconds);
+    }
     emit slotChanged(i);
 }
 
@@ -225,7 +212,7 @@ void TimerBoard::finishTimeEdit(int i)
     if (!base)
         return;
     m_editBase[i].reset();
-    const qint64 change = totalSeconds(m_slots[i]) - *base;
+    const qint64 change = m_times[i].totalSeconds() - *base;
     if (change != 0)
         emit timeCorrected(i, change);
 }
@@ -283,6 +270,17 @@ void TimerBoard::setTicking(int i, bool ticking, const QDateTime& now)
         run.title = s.title;
         emit runFinished(i, run);
     }
+}
+
+void TimerBoard::setTimeTexts(int i, const QString& hours, const QString& minutes,
+                              const QString& seconds)
+{
+    TimerSlot& s = m_slots[i];
+    s.hours = hours;
+    s.minutes = minutes;
+    s.seconds = seconds;
+    m_times[i].set(hours, minutes, seconds);
+    m_timeTextsDue[i] = false;
 }
 
 void TimerBoard::setLastIndex(int lastIndex)

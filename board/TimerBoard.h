@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SlotTime.h"
 #include "TimerSlot.h"
 
 #include <QDateTime>
@@ -13,7 +14,11 @@
 // The ten timer slots, the bookkeeping that decides where a new timer goes, and the clock
 // that counts their time. The board owns all timer state; windows show it and write user
 // edits back through setText(). Every change is announced: countChanged when the count
-// moves, slotChanged once per operation that changed any field of a slot.
+// moves, ticked for each second counted, slotChanged once per other operation that changed
+// any field of a slot.
+//
+// A slot counts its time as numbers (SlotTime); its three time texts are made from them
+// when the slot is read, so a tick formats nothing that nobody reads.
 //
 // Each slot has a one-second timer of its own ("tickTimer_<i>") that runs exactly while
 // the slot is ticking: the time counted is the number of its expiries, never a clock
@@ -23,7 +28,7 @@ class TimerBoard : public QObject
     Q_OBJECT
 
 public:
-    static constexpr int SlotCount = 10;
+    static constexpr int SlotCount = TimerSlot::Count;
     using Clock = std::function<QDateTime()>;
 
     // One stretch of counting of a slot, from Start Timer to Stop Timer, Reset, Delete or
@@ -43,7 +48,11 @@ public:
     void setClock(Clock clock);
     QDateTime now() const;
 
+    // The slot as shown and saved, its time texts made from the count.
     const TimerSlot& slot(int i) const;
+    // The seconds slot i holds, as the tick counts them; the largest number when they do
+    // not fit.
+    qint64 countedSeconds(int i) const;
     bool isReusable(int i) const;
     // One less than the number of timers in use, -1 when empty: the slot a new timer takes
     // when no slot is reusable.
@@ -74,11 +83,13 @@ public:
     void setText(int i, QString TimerSlot::*field, const QString& text);
 
     // The user has left the hours, minutes or seconds of slot i: what their edits changed
-    // since the first of them (the tick's own seconds not counted) is announced by
-    // timeCorrected. Reset, Delete and loading drop an edit in progress.
+    // in the seconds the slot holds (countedSeconds) since the first of them, the tick's
+    // own seconds not counted, is announced by timeCorrected. Reset, Delete and loading
+    // drop an edit in progress.
     void finishTimeEdit(int i);
-    // A time in seconds, its fields read as the tick reads them; the largest number when
-    // it would not fit.
+    // A time in seconds, each field's leading digits taken at face value (150 minutes are
+    // 9000 seconds, where the tick carries them to two hours); the largest number when it
+    // would not fit.
     static qint64 totalSeconds(const QString& hours, const QString& minutes,
                                const QString& seconds);
     static qint64 totalSeconds(const TimerSlot& slot)
@@ -88,24 +99,37 @@ public:
     // The run slot i is counting now, up to now; nothing when it is not ticking.
     std::optional<Run> runInProgress(int i) const;
 
+    // Receivers in other folders are named with each signal.
 signals:
+    // day/WorkingDay (what is unsaved), windows/MainWindow (the Add button).
     void countChanged(int lastIndex);
+    // Any change of a slot but its ticks: title, state, typed time, reset, delete, load.
+    // day/WorkingDay (what is unsaved, the announcements), windows/MainWindow (the rows'
+    // fields and names, the tray's running count).
     void slotChanged(int slot);
+    // day/WorkingDay (the history).
     void runFinished(int slot, const TimerBoard::Run& run);
+    // day/WorkingDay (the history).
     void timeCorrected(int slot, qint64 seconds);
-    // One second was counted for the slot; emitted before its slotChanged.
+    // One second was counted for the slot, and nothing else changed.
+    // day/WorkingDay (what is unsaved, the recovery file), windows/MainWindow (the time
+    // boxes of the slot's row, while the window is shown).
     void ticked(int slot);
 
 private:
     void setLastIndex(int lastIndex);
     void setTicking(int i, bool ticking, const QDateTime& now);
+    void setTimeTexts(int i, const QString& hours, const QString& minutes, const QString& seconds);
 
-    std::array<TimerSlot, SlotCount> m_slots;
+    // The time texts in here are made from m_times when read, those of a tick only then.
+    mutable std::array<TimerSlot, SlotCount> m_slots;
+    std::array<SlotTime, SlotCount> m_times;
+    mutable std::array<bool, SlotCount> m_timeTextsDue{};
     std::array<bool, SlotCount> m_reusable{};
     std::array<QTimer, SlotCount> m_tickTimers;
     std::array<Run, SlotCount> m_runs;
     int m_lastIndex = -1;
     Clock m_clock;
-    // Per slot, while the user edits its time: the seconds it would show without the edits.
+    // Per slot, while the user edits its time: the seconds it would hold without the edits.
     std::array<std::optional<qint64>, SlotCount> m_editBase;
 };

@@ -3,10 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
-// One row of the board. Every time-related field is text, exactly as shown and edited;
-// only the tick reads hours, minutes and seconds as numbers.
+// One row of the board, as shown, edited and saved: every time-related field is text. The
+// board counts hours, minutes and seconds as numbers and writes them here when read.
 struct TimerSlot
 {
+    // The slots of a board.
+    static constexpr int Count = 10;
+
     // Whether the slot's timer is switched on. A reset keeps it Running (it still counts
     // as running, though it no longer ticks); a delete marks it Deleted.
     enum class RunState

@@ -30,7 +30,7 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
       })
 {
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
-    connect(&m_board, &TimerBoard::countChanged, this, [this] { boardChanged(-1); });
+    connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
     connect(&m_board, &TimerBoard::ticked, this, &WorkingDay::boardTicked);
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
         warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
@@ -566,12 +566,9 @@ void WorkingDay::setTypedNote(int slot, std::function<QString()> text)
         updateRecovery();
 }
 
-void WorkingDay::boardChanged(int slot)
+void WorkingDay::boardChanged()
 {
     if (!isOpen())
-        return;
-    // A tick's change is the recovery file's small field, written as it is counted.
-    if (slot >= 0 && m_recovery.holdsBesideTicks(slot, m_board.slot(slot)))
         return;
     m_timersUnsaved = true;
     m_recovery.markChanged();
@@ -582,7 +579,7 @@ void WorkingDay::boardTicked(int slot)
     if (!isOpen())
         return;
     m_timersUnsaved = true;
-    m_recovery.tick(slot, m_board.slot(slot));
+    m_recovery.tick(slot);
 }
 
 void WorkingDay::updateRecovery()

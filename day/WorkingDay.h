@@ -197,8 +197,7 @@ private:
     void unload();
     bool appendInterruptedRuns(const RecoveryState& recovered);
     void keepRestoredRecovery(const QList<int>& leftOut, bool noteLeftOut, bool runsKept);
-    // slot: the slot that changed, -1 for the count.
-    void boardChanged(int slot);
+    void boardChanged();
     void boardTicked(int slot);
     void updateRecovery();
     bool writeTypedNote();

@@ -37,7 +37,7 @@ void RecoveryWriter::markChanged()
     runDue();
 }
 
-void RecoveryWriter::tick(int slot, const TimerSlot& held)
+void RecoveryWriter::tick(int slot)
 {
     if (!m_enabled)
         return;
@@ -50,7 +50,6 @@ void RecoveryWriter::tick(int slot, const TimerSlot& held)
     }
     ++m_ticks.at(slot);
     m_ticksWritten = false;
-    m_timeTexts.at(slot) = {held.hours, held.minutes, held.seconds};
     const qint64 now = m_clock();
     if (now - m_lastStateWrite >= StateIntervalMs) {
         m_changed = true;
@@ -58,29 +57,6 @@ void RecoveryWriter::tick(int slot, const TimerSlot& held)
     } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs) {
         writeTicks(now);
     }
-}
-
-bool RecoveryWriter::holdsBesideTicks(int slot, const TimerSlot& now) const
-{
-    if (!m_written || m_changed)
-        return false;
-    const RecoveryState::Timer& kept = m_kept.timers.at(slot);
-    // A slot without a title is kept as nothing at all.
-    if (now.title.isEmpty())
-        return kept.title.isEmpty();
-    const TimeTexts& time = m_timeTexts.at(slot);
-    // The same data (held here, so never freed and reused) with the same length: the same
-    // text. isSharedWith() does not tell a literal's.
-    const auto same = [](const QString& a, const QString& b) {
-        return a.constData() == b.constData() && a.size() == b.size();
-    };
-    // The texts a tick leaves alone are mostly still the kept ones' data.
-    const auto equal = [&same](const QString& a, const QString& b) { return same(a, b) || a == b; };
-    return same(now.hours, time.hours) && same(now.minutes, time.minutes) &&
-           same(now.seconds, time.seconds) && now.isRunning() == kept.running &&
-           now.ticking == kept.ticking && equal(now.title, kept.title) &&
-           equal(now.date, kept.date) && equal(now.startTime, kept.startTime) &&
-           equal(now.stopTime, kept.stopTime);
 }
 
 void RecoveryWriter::markSaved()
@@ -148,10 +124,6 @@ void RecoveryWriter::writeNow(qint64 now)
 {
     m_changed = false;
     m_kept = m_snapshot();
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        const RecoveryState::Timer& t = m_kept.timers.at(i);
-        m_timeTexts.at(i) = {t.hours, t.minutes, t.seconds};
-    }
     m_ticks = {};
     m_ticksWritten = true;
     const bool written = m_file.write(m_kept.encode());

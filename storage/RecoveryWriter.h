@@ -48,11 +48,8 @@ public:
 
     // Something that is not in the saved files changed.
     void markChanged();
-    // The board counted a second of slot, which holds held now.
-    void tick(int slot, const TimerSlot& held);
-    // Whether slot, as the board holds it now, differs from the kept state only by the
-    // ticks counted since: a change that needs no rewrite.
-    bool holdsBesideTicks(int slot, const TimerSlot& now) const;
+    // The board counted a second of slot.
+    void tick(int slot);
     // Everything is in the saved files now: the recovery file goes and nothing is pending.
     void markSaved();
     // Whether something changed since markSaved().
@@ -92,17 +89,8 @@ private:
     qint64 m_lastWrite = 0;
     qint64 m_lastStateWrite = 0;
     qint64 m_lastFlush = 0;
-    // The state last written and the ticks counted since; each slot's time texts as that
-    // state or its last tick left them, held so that a text changed since is told apart by
-    // its data alone, without reading it.
+    // The state last written and the ticks counted since.
     RecoveryState m_kept;
     RecoveryState::Ticks m_ticks{};
-    struct TimeTexts
-    {
-        QString hours;
-        QString minutes;
-        QString seconds;
-    };
-    std::array<TimeTexts, TimerBoard::SlotCount> m_timeTexts;
     bool m_ticksWritten = true;
 };

@@ -102,6 +102,7 @@ private slots:
     void removeAndStopSetsTheStopTimeToWhenTheUserLeft();
     void removeAndStopWhileAwayAgainAsksNoMore();
     void offForgetsTheTicksItWasWatching();
+    void anOpenQuestionKeepsCountingWithTheOptionOff();
     void digitsOfTheFieldsAreKept();
 };
 
@@ -279,6 +280,22 @@ void TestAwayTracker::offForgetsTheTicksItWasWatching()
     day.tracker().setMinutes(1);
     day.run({"idle", "run 60", "notice", "run 60", "back"});
     QCOMPARE(day.tracker().question().shares.first().seconds, 120);
+}
+
+// Switched off while its question is open, the tracker still hears the ticks since the
+// return: Remove and Stop takes them off too.
+void TestAwayTracker::anOpenQuestionKeepsCountingWithTheOptionOff()
+{
+    AwayFixture day(1);
+    day.run(WorkThenAway);
+    day.tracker().setMinutes(0);
+    day.run({"run 30"});
+    QVERIFY(day.tracker().hasQuestion());
+    day.tracker().answer(AwayTracker::Answer::RemoveAndStop);
+    QCOMPARE(day.state(QStringLiteral("Report")), QStringLiteral("Report 0:10:00 stopped"));
+    // Answered, with the option off, ticks are its business no more: the board counts on.
+    day.run({"start Report", "run 5"});
+    QCOMPARE(day.state(QStringLiteral("Report")), QStringLiteral("Report 0:10:05 running"));
 }
 
 void TestAwayTracker::digitsOfTheFieldsAreKept()

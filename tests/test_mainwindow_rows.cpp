@@ -81,6 +81,40 @@ private:
     int m_count = 0;
 };
 
+// Counts the updates, paints and layouts that reach a window or any widget in it.
+class UpdateCounter : public QObject
+{
+public:
+    explicit UpdateCounter(QWidget* window) : m_window(window)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Paint:
+        case QEvent::UpdateRequest:
+        case QEvent::UpdateLater:
+        case QEvent::LayoutRequest:
+        case QEvent::Resize:
+            if (auto* widget = qobject_cast<QWidget*>(watched);
+                widget && (widget == m_window || m_window->isAncestorOf(widget)))
+                ++m_count;
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+    int m_count = 0;
+};
+
 bool emitTick(QTimer* timer)
 {
     return timer && QMetaObject::invokeMethod(timer, "timeout");
@@ -114,6 +148,7 @@ private slots:
     void reset();
     void deleteRunningThenAdd();
     void hiddenRowsCatchUpWhenShown();
+    void aHiddenWindowDoesNothingPerTick();
     void tickRepaintsOnlyChangedBoxes();
 };
 
@@ -619,6 +654,47 @@ void TestMainWindowRows::hiddenRowsCatchUpWhenShown()
     QCOMPARE(row.minutes->text(), QStringLiteral("01"));
     QCOMPARE(row.run->text(), QStringLiteral("Start Timer"));
     QCOMPARE(row.stopTime->text(), form.board().slot(0).stopTime);
+}
+
+// A window in the tray all day is told of no tick: nothing in it is updated while hidden,
+// and shown again its rows show what the board counted meanwhile.
+void TestMainWindowRows::aHiddenWindowDoesNothingPerTick()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    w.addByButton(QStringLiteral("Report"));
+    w.addByButton(QStringLiteral("Mail"));
+    const QList<Row> rows = {w.row(0), w.row(1)};
+    QList<QTimer*> timers;
+    for (int i = 0; i < rows.size(); ++i) {
+        QVERIFY(rows[i].complete());
+        QTest::mouseClick(rows[i].run, Qt::LeftButton);
+        timers << w.tickTimer(i);
+        QVERIFY2(timers.last(), NoTickTimer);
+    }
+    QVERIFY2(emitTick(timers[0]), NoTickTimer);
+    form.hide();
+    QCoreApplication::processEvents();
+
+    UpdateCounter updates(&form);
+    for (int n = 0; n < 61; ++n) {
+        for (QTimer* timer : timers)
+            QVERIFY2(emitTick(timer), NoTickTimer);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(rows[0].seconds->text(), QStringLiteral("1"));
+
+    form.show();
+    QCOMPARE(QStringList({rows[0].minutes->text(), rows[0].seconds->text()}),
+             QStringList({QStringLiteral("01"), QStringLiteral("2")}));
+    QCOMPARE(QStringList({rows[1].minutes->text(), rows[1].seconds->text()}),
+             QStringList({QStringLiteral("01"), QStringLiteral("1")}));
+    // Shown, the ticks reach the rows again.
+    QVERIFY2(emitTick(timers[1]), NoTickTimer);
+    QCOMPARE(rows[1].seconds->text(), QStringLiteral("2"));
 }
 
 // A window on screen all day ticks every second: a tick repaints the boxes whose text it

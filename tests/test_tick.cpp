@@ -61,6 +61,10 @@ private slots:
     void tickTimerDrivesTheTick();
     void runsEndWithTheTicksTheyCounted_data();
     void runsEndWithTheTicksTheyCounted();
+    void aCorrectionIsWhatTheBoardChanged_data();
+    void aCorrectionIsWhatTheBoardChanged();
+    void anEditKeepsTheOtherFieldsAsShown_data();
+    void anEditKeepsTheOtherFieldsAsShown();
 };
 
 void TestTick::tick_data()
@@ -270,13 +274,18 @@ void TestTick::tickTouchesOnlyItsOwnFields()
     const TimerSlot before0 = board.slot(0);
     const TimerSlot before1 = board.slot(1);
 
+    QSignalSpy ticked(&board, &TimerBoard::ticked);
     QSignalSpy changed(&board, &TimerBoard::slotChanged);
+    QSignalSpy counts(&board, &TimerBoard::countChanged);
     for (int n = 0; n < 3; ++n)
         board.tick(0);
 
-    QCOMPARE(changed.count(), 3);
-    for (const QList<QVariant>& arguments : changed)
+    // A tick is time only: whoever shows titles and states hears nothing of it.
+    QCOMPARE(ticked.count(), 3);
+    for (const QList<QVariant>& arguments : ticked)
         QCOMPARE(arguments.at(0).toInt(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(counts.count(), 0);
     const TimerSlot& s = board.slot(0);
     QCOMPARE(s.seconds, QStringLiteral("3"));
     QCOMPARE(s.title, before0.title);
@@ -398,6 +407,139 @@ void TestTick::runsEndWithTheTicksTheyCounted()
         now = now.addSecs(1);
     }
     QCOMPARE(announced, runs);
+}
+
+void TestTick::aCorrectionIsWhatTheBoardChanged_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<int>("ticksBefore");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("ticksDuring");
+    QTest::addColumn<qint64>("correction");
+    // Hours, minutes and seconds after the edit is left and one more tick.
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("150 minutes typed into a running timer: the board keeps 2 hours")
+        << true << 3 << "minutes"
+        << "150" << 0 << qint64(7200) << QStringList{"02", "0", "4"};
+    QTest::newRow("150 minutes typed into a stopped timer")
+        << false << 0 << "minutes"
+        << "150" << 0 << qint64(7200) << QStringList{"02", "0", "1"};
+    QTest::newRow("90 minutes over a running 1:10, ticking on during the edit")
+        << true << 70 << "minutes"
+        << "90" << 5 << qint64(3540) << QStringList{"01", "00", "16"};
+    QTest::newRow("2 hours over a running 1:10, ticking on during the edit")
+        << true << 70 << "hours"
+        << "2" << 5 << qint64(7200) << QStringList{"2", "01", "16"};
+    QTest::newRow("59 seconds typed: the next tick shows a minute")
+        << false << 0 << "seconds"
+        << "59" << 0 << qint64(59) << QStringList{"0", "01", "0"};
+    QTest::newRow("75 seconds typed: the carry drops what is over a minute")
+        << false << 0 << "seconds"
+        << "75" << 0 << qint64(59) << QStringList{"0", "01", "0"};
+    QTest::newRow("200 seconds typed into a running timer: 3 minutes kept")
+        << true << 3 << "seconds"
+        << "200" << 0 << qint64(176) << QStringList{"0", "03", "0"};
+    QTest::newRow("60 seconds typed at 59 minutes carry into an hour")
+        << false << 3540 << "seconds"
+        << "60" << 0 << qint64(59) << QStringList{"01", "0", "0"};
+    QTest::newRow("cleared minutes of a stopped 5:00 count as none")
+        << false << 300 << "minutes"
+        << "" << 0 << qint64(-300) << QStringList{"0", "00", "1"};
+    QTest::newRow("1 typed over 01 minutes: the same time, no correction")
+        << true << 70 << "minutes"
+        << "1" << 0 << qint64(0) << QStringList{"0", "01", "11"};
+}
+
+// The history's correction and the board's count move together: what the slot holds after
+// an edit, as the tick counts on from it, minus what it held before, the ticks during the
+// edit not counted.
+void TestTick::aCorrectionIsWhatTheBoardChanged()
+{
+    QFETCH(bool, running);
+    QFETCH(int, ticksBefore);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, ticksDuring);
+    QFETCH(qint64, correction);
+    QFETCH(QStringList, shown);
+    const QHash<QString, QString TimerSlot::*> fields = {
+        {QStringLiteral("hours"), &TimerSlot::hours},
+        {QStringLiteral("minutes"), &TimerSlot::minutes},
+        {QStringLiteral("seconds"), &TimerSlot::seconds}};
+    TimerBoard board;
+    board.addTimer(QStringLiteral("Report"));
+    if (running)
+        board.toggleRun(0);
+    for (int n = 0; n < ticksBefore; ++n)
+        board.tick(0);
+    const qint64 before = board.countedSeconds(0);
+    QSignalSpy corrections(&board, &TimerBoard::timeCorrected);
+
+    board.setText(0, fields.value(field), typed);
+    for (int n = 0; n < ticksDuring; ++n)
+        board.tick(0);
+    board.finishTimeEdit(0);
+    board.tick(0);
+
+    const QList<qint64> expected = correction == 0 ? QList<qint64>{} : QList<qint64>{correction};
+    QList<qint64> announced;
+    for (const QList<QVariant>& arguments : corrections)
+        announced << arguments.at(1).toLongLong();
+    QCOMPARE(announced, expected);
+    const TimerSlot& s = board.slot(0);
+    QCOMPARE(QStringList({s.hours, s.minutes, s.seconds}), shown);
+    // What the board shows is what it counts, and every second of it is a tick or the
+    // correction.
+    QCOMPARE(TimerBoard::totalSeconds(s), board.countedSeconds(0));
+    QCOMPARE(board.countedSeconds(0), before + correction + ticksDuring + 1);
+}
+
+void TestTick::anEditKeepsTheOtherFieldsAsShown_data()
+{
+    QTest::addColumn<QStringList>("start");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<QString>("typedSeconds");
+    // Hours, minutes and seconds right after the edit, then after one more tick.
+    QTest::addColumn<QStringList>("edited");
+    QTest::addColumn<QStringList>("ticked");
+
+    QTest::newRow("the carry's minutes 0 stay 0 until the next tick")
+        << QStringList{"0", "0", "0"} << 3600 << "5" << QStringList{"01", "0", "5"}
+        << QStringList{"01", "00", "6"};
+    QTest::newRow("hours as typed stay as typed")
+        << QStringList{"abc", "5", "0"} << 2 << "9" << QStringList{"abc", "05", "9"}
+        << QStringList{"abc", "05", "10"};
+    QTest::newRow("Persian hours of a carry stay Persian beside Arabic-Indic seconds")
+        << QStringList{"۰", "۵۹", "۵۹"} << 1 << "٥" << QStringList{"۰۱", "۰", "٥"}
+        << QStringList{"۰۱", "٠٠", "٦"};
+}
+
+// The three texts are made from the count only for what a tick changed: an edit of the
+// seconds finds the hours and minutes as the last tick wrote them, and the next tick goes
+// on in the digits the user typed.
+void TestTick::anEditKeepsTheOtherFieldsAsShown()
+{
+    QFETCH(QStringList, start);
+    QFETCH(int, ticks);
+    QFETCH(QString, typedSeconds);
+    TimerBoard board;
+    board.addTimer(QStringLiteral("t"));
+    board.setText(0, &TimerSlot::hours, start[0]);
+    board.setText(0, &TimerSlot::minutes, start[1]);
+    board.setText(0, &TimerSlot::seconds, start[2]);
+    for (int n = 0; n < ticks; ++n)
+        board.tick(0);
+
+    board.setText(0, &TimerSlot::seconds, typedSeconds);
+    const auto texts = [&board] {
+        const TimerSlot& s = board.slot(0);
+        return QStringList{s.hours, s.minutes, s.seconds};
+    };
+    QTEST(texts(), "edited");
+    board.tick(0);
+    QTEST(texts(), "ticked");
 }
 
 QTEST_GUILESS_MAIN(TestTick)

@@ -534,8 +534,8 @@ void TestTimerBoard::notifications_data()
         << BoardAction([](TimerBoard& b) { b.resetTimer(1); }) << QList<int>{1} << QList<int>{};
     QTest::newRow("delete: its slot and the lowered count")
         << BoardAction([](TimerBoard& b) { b.deleteTimer(0); }) << QList<int>{0} << QList<int>{1};
-    QTest::newRow("tick: its slot only")
-        << BoardAction([](TimerBoard& b) { b.tick(1); }) << QList<int>{1} << QList<int>{};
+    QTest::newRow("tick: nothing, ticked is its signal")
+        << BoardAction([](TimerBoard& b) { b.tick(1); }) << QList<int>{} << QList<int>{};
     QTest::newRow("edit of a field: its slot only")
         << BoardAction([](TimerBoard& b) { b.setText(2, &TimerSlot::title, QStringLiteral("x")); })
         << QList<int>{2} << QList<int>{};

@@ -51,7 +51,7 @@ bool onWayland()
 
 MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     : QWidget(parent), m_day(day), m_saveAsFolder(SaveAsFolder::programFolder(day.dataDir())),
-      m_tray(this)
+      m_tray(this), m_slotCommands(day.board())
 {
     // Sized for the screen it opens on: the design, or smaller where that does not fit.
     const QScreen* opensOn = QGuiApplication::primaryScreen();
@@ -72,14 +72,14 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     addHeadings();
     TimerBoard& board = m_day.board();
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        auto* row = new TimerRow(board, i, this);
+        auto* row = new TimerRow(m_slotCommands, i, this);
         connect(row, &TimerRow::resetClicked, &m_day, &WorkingDay::resetTimer);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
         m_rows[i] = row;
     }
-    // One connection for the ten rows: a tick shows in the row of its slot; the others
+    // One connection for the ten rows: a change shows in the row of its slot; the others
     // only compare that slot's title with the one their names were made from. The tray
-    // follows the running count, shown or hidden.
+    // follows the running count, shown or hidden. Ticks reach the rows in showEvent.
     connect(&board, &TimerBoard::slotChanged, this, [this](int slot) {
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
             if (i == slot)
@@ -112,6 +112,13 @@ MainWindow::~MainWindow()
     m_day.setQuestions(nullptr);
     // It reads the day, which may go right after this window.
     delete m_reportWindow;
+    // The rows go before the commands they were given, a member: a row's box that loses
+    // the focus as the window closes would end a time edit through them.
+    disconnect(&m_day.board(), nullptr, this, nullptr);
+    for (TimerRow*& row : m_rows) {
+        delete row;
+        row = nullptr;
+    }
 }
 
 TimerBoard& MainWindow::board()
@@ -517,6 +524,23 @@ void MainWindow::printCommand()
     else
         ask(QMessageBox::Warning, tr("The window could not be printed."), QMessageBox::Ok,
             QMessageBox::Ok, {});
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_ticksToRows) {
+        m_ticksToRows = connect(&m_day.board(), &TimerBoard::ticked, this,
+                                [this](int slot) { m_rows[slot]->showTime(); });
+    }
+}
+
+// A window in the tray all day does nothing per tick; its rows show the time again when
+// shown.
+void MainWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    disconnect(m_ticksToRows);
 }
 
 // The window's close box: with something unsaved the person is asked first. At the end of

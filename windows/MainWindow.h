@@ -3,6 +3,7 @@
 #include "Layout.h"
 #include "SaveAsFolder.h"
 #include "TrayIcon.h"
+#include "board/BoardSlotCommands.h"
 #include "board/TimerBoard.h"
 #include "day/DayQuestions.h"
 
@@ -72,6 +73,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // The rows hear the ticks only while the window is shown.
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void addTitleBar();
@@ -110,7 +114,10 @@ private:
     AwayOption* m_awayOption;
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
+    // What the rows' buttons and edits do.
+    BoardSlotCommands m_slotCommands;
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
+    QMetaObject::Connection m_ticksToRows;
     QPointer<NotesWindow> m_notesWindow;
     QPointer<SaveAsWindow> m_saveAsWindow;
     QPointer<ReportWindow> m_reportWindow;

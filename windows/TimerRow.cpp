@@ -4,7 +4,6 @@
 #include "Layout.h"
 #include "TimeBox.h"
 #include "WrappingTextBox.h"
-#include "board/TimerBoard.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -68,8 +67,8 @@ constexpr int TipLineLength = 120;
 
 } // namespace
 
-TimerRow::TimerRow(TimerBoard& board, int slot, QWidget* parent)
-    : QWidget(parent), m_board(board), m_slot(slot)
+TimerRow::TimerRow(SlotCommands& commands, int slot, QWidget* parent)
+    : QWidget(parent), m_commands(commands), m_slot(slot)
 {
     setObjectName(arrayName(QStringLiteral("timerRow"), slot));
     setGeometry(Layout::Row::place(slot).pixels());
@@ -108,7 +107,7 @@ void TimerRow::addTitleBox()
     // Also runs when showFields sets the text: the slot then takes the box's form of it
     // (a text box turns a lone CR into a line feed), so box and slot stay equal.
     connect(m_title, &QPlainTextEdit::textChanged, this, [this] {
-        m_board.setText(m_slot, &TimerSlot::title, m_title->toPlainText());
+        m_commands.setText(m_slot, &TimerSlot::title, m_title->toPlainText());
         showTitleTip();
     });
 }
@@ -136,7 +135,7 @@ void TimerRow::addButtons()
 {
     m_runButton = Controls::button(this, Layout::Row::startStopButton, QString(),
                                    nameOf(Layout::Row::startStopButton));
-    connect(m_runButton, &QPushButton::clicked, this, [this] { m_board.toggleRun(m_slot); });
+    connect(m_runButton, &QPushButton::clicked, this, [this] { m_commands.toggleRun(m_slot); });
     m_buttons.push_back(m_runButton);
     struct Button
     {
@@ -165,8 +164,8 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
     box->setTextMargins(0, 0, 0, 0);
     makeFlat(box);
     connect(box, &QLineEdit::textEdited, this,
-            [this, field](const QString& text) { m_board.setText(m_slot, field, text); });
-    connect(box, &QLineEdit::editingFinished, this, [this] { m_board.finishTimeEdit(m_slot); });
+            [this, field](const QString& text) { m_commands.setText(m_slot, field, text); });
+    connect(box, &QLineEdit::editingFinished, this, [this] { m_commands.finishTimeEdit(m_slot); });
     connect(box, &TimeBox::focusLeft, this, [this] {
         if (isVisible())
             showFields();
@@ -176,7 +175,7 @@ void TimerRow::addTimeBox(const Layout::Control& control, QString TimerSlot::*fi
 
 void TimerRow::deleteClicked()
 {
-    m_board.deleteTimer(m_slot);
+    m_commands.deleteTimer(m_slot);
 }
 
 void TimerRow::emitResetClicked()
@@ -191,7 +190,7 @@ void TimerRow::emitNoteClicked()
 
 void TimerRow::showSlot()
 {
-    const TimerSlot& s = m_board.slot(m_slot);
+    const TimerSlot& s = m_commands.slot(m_slot);
     // Nobody sees a hidden row, and a window in the tray ticks all day: a hidden row only
     // notes the change and shows the slot when it is shown again.
     m_stale = true;
@@ -200,11 +199,26 @@ void TimerRow::showSlot()
         showFields();
 }
 
+void TimerRow::showTime()
+{
+    if (isVisible())
+        showTimeBoxes(m_commands.slot(m_slot));
+    else
+        m_stale = true;
+}
+
 void TimerRow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (m_stale)
         showFields();
+}
+
+// The owner stops telling a hidden row of ticks: the row shows the slot again when shown.
+void TimerRow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_stale = true;
 }
 
 void TimerRow::changeEvent(QEvent* event)
@@ -220,9 +234,26 @@ void TimerRow::changeEvent(QEvent* event)
 void TimerRow::showFields()
 {
     m_stale = false;
-    const TimerSlot& s = m_board.slot(m_slot);
+    const TimerSlot& s = m_commands.slot(m_slot);
     if (m_title->toPlainText() != s.title)
         m_title->showText(s.title);
+    showTimeBoxes(s);
+    // The names are made from the title, the status and the run caption: a typed time
+    // changes none of them, so it names nothing again.
+    const QString status = shownStatus(s.runState);
+    const QString caption = shownRunCaption(s.nextPressStops);
+    const bool namesChange = m_namedTitles.empty() || m_namedTitles[m_slot] != namedTitle(s) ||
+                             m_status->text() != status || m_runButton->text() != caption;
+    showLabel(m_status, status);
+    showLabel(m_date, s.date);
+    if (m_runButton->text() != caption)
+        m_runButton->setText(caption);
+    if (namesChange)
+        showNames();
+}
+
+void TimerRow::showTimeBoxes(const TimerSlot& s)
+{
     for (const auto& [box, field, accessibleName] : m_timeBoxes) {
         const QString& text = s.*field;
         if (box->text() == text)
@@ -243,18 +274,6 @@ void TimerRow::showFields()
         box->setText(text);
         box->setCursorPosition(cursor);
     }
-    // The names are made from the title, the status and the run caption: a tick changes
-    // none of them, so it names nothing again.
-    const QString status = shownStatus(s.runState);
-    const QString caption = shownRunCaption(s.nextPressStops);
-    const bool namesChange = m_namedTitles.empty() || m_namedTitles[m_slot] != namedTitle(s) ||
-                             m_status->text() != status || m_runButton->text() != caption;
-    showLabel(m_status, status);
-    showLabel(m_date, s.date);
-    if (m_runButton->text() != caption)
-        m_runButton->setText(caption);
-    if (namesChange)
-        showNames();
 }
 
 void TimerRow::otherSlotChanged(int slot)
@@ -264,15 +283,15 @@ void TimerRow::otherSlotChanged(int slot)
         return;
     }
     // Another timer's title can make this one's name ambiguous, or no longer so.
-    if (m_namedTitles.empty() || m_namedTitles[slot] != namedTitle(m_board.slot(slot)))
+    if (m_namedTitles.empty() || m_namedTitles[slot] != namedTitle(m_commands.slot(slot)))
         showNames();
 }
 
 void TimerRow::showNames()
 {
     m_namedTitles.clear();
-    for (int i = 0; i < TimerBoard::SlotCount; ++i)
-        m_namedTitles.push_back(namedTitle(m_board.slot(i)));
+    for (int i = 0; i < TimerSlot::Count; ++i)
+        m_namedTitles.push_back(namedTitle(m_commands.slot(i)));
     const auto name = [](QWidget* control, const QString& text) {
         if (control->accessibleName() != text)
             control->setAccessibleName(text);
@@ -292,11 +311,11 @@ void TimerRow::showNames()
 // row added when another timer shows the same title.
 QString TimerRow::timerName() const
 {
-    const QString title = Controls::spokenTitle(m_board.slot(m_slot).title);
+    const QString title = Controls::spokenTitle(m_commands.slot(m_slot).title);
     if (title.isEmpty())
         return tr("Row %1").arg(m_slot + 1);
-    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        const TimerSlot& other = m_board.slot(i);
+    for (int i = 0; i < TimerSlot::Count; ++i) {
+        const TimerSlot& other = m_commands.slot(i);
         if (i != m_slot && other.inUse && Controls::spokenTitle(other.title) == title)
             return tr("%1, row %2").arg(title).arg(m_slot + 1);
     }
@@ -306,7 +325,7 @@ QString TimerRow::timerName() const
 // A title longer than its box shows in full as the box's tooltip.
 void TimerRow::showTitleTip()
 {
-    const QString title = m_board.slot(m_slot).title;
+    const QString title = m_commands.slot(m_slot).title;
     const QRect space = m_title->contentsRect();
     bool fits = title.size() <= FittingTitleLength;
     if (fits) {

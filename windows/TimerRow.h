@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Layout.h"
+#include "board/SlotCommands.h"
 #include "board/TimerSlot.h"
 
 #include <QWidget>
@@ -11,20 +12,23 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class TimerBoard;
 class WrappingTextBox;
 
 // One row of the main window (the panel "timerRow_<i>"): a view of board slot i.
-// Edits go straight into the slot; every change of the slot shows at once.
+// Its buttons and edits are commands to the slot; every change of the slot shows at once.
 class TimerRow : public QWidget
 {
     Q_OBJECT
 
 public:
-    TimerRow(TimerBoard& board, int slot, QWidget* parent);
+    // commands must outlive the row.
+    TimerRow(SlotCommands& commands, int slot, QWidget* parent);
 
     // Shows a change of the row's slot; the owner calls it for each slotChanged of it.
     void showSlot();
+    // Shows the slot's time; the owner calls it for each tick of the slot while the row
+    // is shown.
+    void showTime();
     // Another slot changed: its title may make this row's accessible names ambiguous, or
     // no longer so. The owner calls it for each slotChanged of another slot.
     void otherSlotChanged(int slot);
@@ -35,6 +39,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -48,6 +53,7 @@ private:
     void emitResetClicked();
     void emitNoteClicked();
     void showFields();
+    void showTimeBoxes(const TimerSlot& s);
     // The accessible names say which timer a control belongs to, so they follow every title.
     void showNames();
     QString timerName() const;
@@ -55,7 +61,7 @@ private:
     // Only text that changed is set, so a tick repaints only what it changed.
     static void showLabel(QLabel* label, const QString& text);
 
-    TimerBoard& m_board;
+    SlotCommands& m_commands;
     const int m_slot;
     WrappingTextBox* m_title;
     struct TimeField

@@ -6,6 +6,7 @@
 // Prints one line per case: the seconds from setting the text to the end of its first paint.
 // SIZE is in characters (1048576 for 1 MB). Run it with QT_QPA_PLATFORM=offscreen.
 
+#include "board/BoardSlotCommands.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "windows/NotesWindow.h"
@@ -50,9 +51,10 @@ int main(int argc, char* argv[])
     if (!dir.isValid())
         return 1;
     TimerBoard board;
+    BoardSlotCommands commands(board);
     QWidget window;
     window.resize(200, 100);
-    auto* row = new TimerRow(board, 0, &window);
+    auto* row = new TimerRow(commands, 0, &window);
     QObject::connect(&board, &TimerBoard::slotChanged, row, &TimerRow::showSlot);
     board.addTimer(QStringLiteral("first"));
     window.show();

@@ -9,11 +9,19 @@
 //              the row update and the repaint of the shown window.
 //      hidden: the same with the window hidden, as in the tray: the row update, no paint.
 // PROGRAM_DIR holds a timers file with ten timers. Run it with QT_QPA_PLATFORM=offscreen.
+//
+//   bench_tick_cost PROGRAM_DIR live with|without
+//
+// The main window over a working day in real time, on a display, as the ten-empty-timers
+// floor runs: ten timers added and started 150 ms apart, the window hidden after two
+// seconds, then the event loop until the process is ended; with or without the recovery
+// file. For callgrind_control's --zero and --dump over a period.
 
 #include "day/WorkingDay.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -47,11 +55,32 @@ __attribute__((noinline)) void bench_ticks_window(TimerBoard& board, int ticks)
 
 } // extern "C"
 
+namespace {
+
+int runLive(WorkingDay& day, MainWindow& window, bool recovery)
+{
+    day.recovery().setEnabled(recovery);
+    TimerBoard& board = day.board();
+    for (int i = board.lastIndex() + 1; i < TimerBoard::SlotCount; ++i)
+        day.addTimer(QStringLiteral("Timer %1").arg(i + 1));
+    for (int i = 0; i < TimerBoard::SlotCount; ++i) {
+        QTimer::singleShot(500 + 150 * i, Qt::PreciseTimer, &board, [&board, i] {
+            if (!board.slot(i).ticking)
+                board.toggleRun(i);
+        });
+    }
+    QTimer::singleShot(2000, &window, &QWidget::hide);
+    return QCoreApplication::exec();
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     if (argc < 4) {
-        std::fprintf(stderr, "usage: bench_tick_cost PROGRAM_DIR board|shown|hidden TICKS\n");
+        std::fprintf(stderr, "usage: bench_tick_cost PROGRAM_DIR board|shown|hidden TICKS\n"
+                             "       bench_tick_cost PROGRAM_DIR live with|without\n");
         return 2;
     }
     const char* mode = argv[2];
@@ -63,6 +92,8 @@ int main(int argc, char* argv[])
     WorkingDay day(QString::fromLocal8Bit(argv[1]), settings);
     MainWindow window(day);
     window.startUp();
+    if (std::strcmp(mode, "live") == 0)
+        return runLive(day, window, std::strcmp(argv[3], "with") == 0);
     if (window.board().lastIndex() != TimerBoard::SlotCount - 1) {
         std::fprintf(stderr, "bench_tick_cost: the timers file does not hold ten timers\n");
         return 1;

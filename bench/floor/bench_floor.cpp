@@ -11,18 +11,24 @@
 // With "rows" the window also holds the main window's ten rows: the same Qt widget classes
 // with the same captions, in the design font, placed from the program's layout table, and
 // nothing behind them. With "tick N" (after the others) the seconds box of the first row gets
-// one setText and the events it causes, N times, inside bench_floor_ticks (for callgrind's
-// --toggle-collect), after a warm-up; then the program ends.
+// a new text and the events it causes, N times, inside bench_floor_ticks (for callgrind's
+// --toggle-collect), after a warm-up; then the program ends. That box is the least a time
+// box can be: an opaque widget that fills itself and draws its text from a laid-out copy, as
+// the program's time boxes draw themselves while the user is not in them, and repaints
+// nothing behind it.
 
 #include "windows/Layout.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStaticText>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -30,6 +36,43 @@
 #include <cstdio>
 
 namespace {
+
+// One line of text on a filled background, each text laid out once.
+class OpaqueBox : public QWidget
+{
+public:
+    explicit OpaqueBox(QWidget* parent) : QWidget(parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    void setText(const QString& text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        auto found = m_laidOut.find(m_text);
+        if (found == m_laidOut.end()) {
+            QStaticText text(m_text);
+            text.setTextFormat(Qt::PlainText);
+            found = m_laidOut.insert(m_text, text);
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().brush(QPalette::Base));
+        painter.setPen(palette().color(QPalette::Text));
+        painter.drawStaticText(2, (height() - fontMetrics().height() + 1) / 2, *found);
+    }
+
+private:
+    QString m_text;
+    QHash<QString, QStaticText> m_laidOut;
+};
 
 template <class T> T* place(QWidget* row, const Layout::Control& control)
 {
@@ -39,15 +82,16 @@ template <class T> T* place(QWidget* row, const Layout::Control& control)
 }
 
 // The rows as the main window lays them out, filled as a board of ten stopped timers shows
-// them: the boxes frameless, the labels sized to their captions.
-QLineEdit* addRows(QWidget* window)
+// them: the boxes frameless, the labels sized to their captions. With ticking, the first
+// row's seconds box is an OpaqueBox, which is returned.
+OpaqueBox* addRows(QWidget* window, bool ticking)
 {
     QFont font = window->font();
     font.setFamilies({QStringLiteral("Liberation Sans"), font.family()});
     font.setPixelSize(11);
     window->setFont(font);
 
-    QLineEdit* firstSeconds = nullptr;
+    OpaqueBox* firstSeconds = nullptr;
     for (int slot = 0; slot < 10; ++slot) {
         auto* row = new QWidget(window);
         row->setGeometry(Layout::Row::place(slot).pixels());
@@ -61,12 +105,15 @@ QLineEdit* addRows(QWidget* window)
         for (const Layout::Control* control :
              {&Layout::Row::hoursBox, &Layout::Row::minutesBox, &Layout::Row::secondsBox,
               &Layout::Row::startTimeBox, &Layout::Row::stopTimeBox}) {
+            if (ticking && slot == 0 && control == &Layout::Row::secondsBox) {
+                firstSeconds = place<OpaqueBox>(row, *control);
+                firstSeconds->setText(QStringLiteral("0"));
+                continue;
+            }
             auto* box = place<QLineEdit>(row, *control);
             box->setFrame(false);
             box->setTextMargins(0, 0, 0, 0);
             box->setText(QStringLiteral("0"));
-            if (slot == 0 && control == &Layout::Row::secondsBox)
-                firstSeconds = box;
         }
         for (const auto& [control, caption] : {std::pair{&Layout::Row::statusLabel, "Disenabled"},
                                                std::pair{&Layout::Row::dateLabel, "14 Mar 2011"}}) {
@@ -87,7 +134,7 @@ QLineEdit* addRows(QWidget* window)
     return firstSeconds;
 }
 
-void setSeconds(QLineEdit* box, int k)
+void setSeconds(OpaqueBox* box, int k)
 {
     box->setText(QString::number(k % 60));
     QCoreApplication::processEvents();
@@ -96,7 +143,7 @@ void setSeconds(QLineEdit* box, int k)
 } // namespace
 
 // What callgrind collects; the warm-up calls setSeconds directly.
-extern "C" __attribute__((noinline)) void bench_floor_ticks(QLineEdit* box, int ticks)
+extern "C" __attribute__((noinline)) void bench_floor_ticks(OpaqueBox* box, int ticks)
 {
     for (int k = 0; k < ticks; ++k)
         setSeconds(box, k);
@@ -120,9 +167,10 @@ int main(int argc, char* argv[])
         auto* tray = new QSystemTrayIcon(QIcon(picture), &app);
         tray->show();
     }
-    QLineEdit* ticked = nullptr;
+    OpaqueBox* ticked = nullptr;
+    const qsizetype tick = arguments.indexOf(QStringLiteral("tick"));
     if (arguments.contains(QStringLiteral("rows")))
-        ticked = addRows(&window);
+        ticked = addRows(&window, tick >= 0);
 
     if (arguments.contains(QStringLiteral("timers"))) {
         for (int i = 0; i < 10; ++i) {
@@ -137,7 +185,6 @@ int main(int argc, char* argv[])
 
     window.show();
 
-    const qsizetype tick = arguments.indexOf(QStringLiteral("tick"));
     if (tick >= 0) {
         const int ticks = tick + 1 < arguments.size() ? arguments.at(tick + 1).toInt() : 0;
         if (!ticked || ticks <= 0) {

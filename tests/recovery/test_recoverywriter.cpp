@@ -253,8 +253,7 @@ void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
     for (; m_now < start + 120000; ++m_now) {
         if ((m_now - start) % 100 == 99) {
             m_board->tick(0);
-            writer.tick(0, m_board->slot(0));
-            QVERIFY(writer.holdsBesideTicks(0, m_board->slot(0)));
+            writer.tick(0);
             const std::optional<RecoveryState> kept = RecoveryState::load(dir());
             QVERIFY(kept);
             const qint64 counted = TimerBoard::totalSeconds(m_board->slot(0));
@@ -271,12 +270,8 @@ void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
     QVERIFY2(flushes <= 120000 / RecoveryWriter::FlushIntervalMs + 1,
              qPrintable(QString::number(flushes)));
 
-    // A time typed between ticks, even one of the same value, is no tick.
-    m_board->setText(0, &TimerSlot::seconds, u'0' + m_board->slot(0).seconds);
-    QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
-    // Nor is a stop: the state is written again.
+    // A stop is a change: the state is written again.
     m_board->toggleRun(0);
-    QVERIFY(!writer.holdsBesideTicks(0, m_board->slot(0)));
     m_now += 1000;
     writer.markChanged();
     QCOMPARE(snapshots, 2);
