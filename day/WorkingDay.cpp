@@ -6,6 +6,7 @@
 #include "storage/RecoveryState.h"
 
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -240,7 +241,13 @@ void WorkingDay::show()
 
 void WorkingDay::resetTimer(int slot)
 {
-    m_board.resetTimer(slot);
+    {
+        // A reset running timer still counts as running: it is heard as reset, not stopped.
+        const QScopedValueRollback<bool> quiet(m_announcing, false);
+        m_board.resetTimer(slot);
+    }
+    if (m_announcing)
+        emit announcement(tr("%1 reset").arg(spokenTimer(slot, m_board.slot(slot).title)));
     if (m_autoReset)
         m_notes.eraseNote(slot);
     else if (m_askToResetNote && m_questions) {
@@ -411,15 +418,32 @@ QString WorkingDay::spokenTimer(int slot, const QString& title) const
     return spoken.isEmpty() ? tr("Row %1").arg(slot + 1) : spoken;
 }
 
+// A time as a screen reader says it: "1 hour 5 minutes", seconds only under a minute.
+QString WorkingDay::spokenTime(qint64 seconds) const
+{
+    const int hours = int(seconds / 3600);
+    const int minutes = int(seconds / 60 % 60);
+    if (hours == 0 && minutes == 0)
+        return tr("%n second(s)", nullptr, int(seconds));
+    const QString minutesText = tr("%n minute(s)", nullptr, minutes);
+    if (hours == 0)
+        return minutesText;
+    const QString hoursText = tr("%n hour(s)", nullptr, hours);
+    //: A time counted, for a screen reader: "1 hour 5 minutes".
+    return minutes == 0 ? hoursText : tr("%1 %2").arg(hoursText, minutesText);
+}
+
 void WorkingDay::announceSlotChange(int slot)
 {
+    using RunState = TimerSlot::RunState;
     const TimerSlot& now = m_board.slot(slot);
     SeenSlot& seen = m_seenSlots[size_t(slot)];
     // Most changes are ticks, which change none of what is announced.
-    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title)
+    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title &&
+        seen.runState == now.runState)
         return;
     const SeenSlot before = seen;
-    seen = {now.inUse, now.ticking, now.title};
+    seen = {now.inUse, now.ticking, now.title, now.runState};
     if (!m_announcing)
         return;
     if (!before.inUse && now.inUse)
@@ -428,8 +452,12 @@ void WorkingDay::announceSlotChange(int slot)
         emit announcement(tr("%1 deleted").arg(spokenTimer(slot, before.title)));
     else if (!before.ticking && now.ticking)
         emit announcement(tr("%1 started").arg(spokenTimer(slot, now.title)));
-    else if (before.ticking && !now.ticking)
-        emit announcement(tr("%1 stopped").arg(spokenTimer(slot, now.title)));
+    else if ((before.ticking && !now.ticking) ||
+             (before.runState == RunState::Running && now.runState == RunState::Stopped))
+        //: A timer stopped, for a screen reader: "Report stopped at 1 hour 5 minutes".
+        emit announcement(
+            tr("%1 stopped at %2")
+                .arg(spokenTimer(slot, now.title), spokenTime(TimerBoard::totalSeconds(now))));
 }
 
 void WorkingDay::setIdleMinutes(int minutes)

@@ -136,6 +136,7 @@ private:
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
     QString spokenTimer(int slot, const QString& title) const;
+    QString spokenTime(qint64 seconds) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
     void boardChanged();
@@ -166,6 +167,7 @@ private:
         bool inUse = false;
         bool ticking = false;
         QString title;
+        TimerSlot::RunState runState = TimerSlot::RunState::NeverUsed;
     };
     std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
     bool m_announcing = false;

@@ -6,6 +6,7 @@
 #include "windows/Announcer.h"
 #include "windows/AwayOption.h"
 #include "windows/AwayQuestionWindow.h"
+#include "windows/Translations.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -86,6 +87,9 @@ class TestAwayOption : public QObject
 {
     Q_OBJECT
 
+    // English takes its singular and plural from its translation, as the program does.
+    Translations m_english{{QStringLiteral("en")}};
+
 private slots:
     void firstTickOffersFifteenMinutes();
     void storedMinutesAreShownAndSaved_data();
@@ -121,6 +125,11 @@ void TestAwayOption::firstTickOffersFifteenMinutes()
     QVERIFY(!minutes->isEnabled());
     // The desktop is asked for exactly the minutes in force.
     QCOMPARE(away.desktop->thresholds, (QList<qint64>{0, 15 * 60000, 30 * 60000, 0}));
+    // One minute is a singular in the sentence, as it is said.
+    minutes->setValue(1);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 1 minute away"));
+    QCOMPARE(away.find<QLabel>(Layout::Main::awayMinutesLabel)->text(),
+             QStringLiteral("minute away"));
     QCOMPARE(minutes->minimum(), 1);
     QCOMPARE(minutes->maximum(), 240);
 }

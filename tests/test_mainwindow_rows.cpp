@@ -536,7 +536,7 @@ void TestMainWindowRows::reset()
     if (asks) {
         const MessageBoxAnswerer::Box& box = answerer.boxes().first();
         QCOMPARE(box.title, QStringLiteral("Tallywick"));
-        QCOMPARE(box.text, QStringLiteral("Reset Note Too?"));
+        QCOMPARE(box.text, QStringLiteral("Reset the note of Report too?"));
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     }
     QCOMPARE(TestFiles::read(w.notePath(0)), erases ? QByteArray("N/A\r\n") : oldNote);

@@ -141,6 +141,21 @@ struct Message
     QString translation;
 };
 
+// The text of the translation element the reader is on: one, or each form of a plural.
+QStringList translationForms(QXmlStreamReader& xml)
+{
+    QStringList forms;
+    QString text;
+    while (xml.readNext() != QXmlStreamReader::Invalid &&
+           !(xml.isEndElement() && xml.name() == QLatin1String("translation"))) {
+        if (xml.isStartElement())
+            forms << xml.readElementText();
+        else if (xml.isCharacters())
+            text += xml.text();
+    }
+    return forms.isEmpty() ? QStringList{text} : forms;
+}
+
 QList<Message> messagesOf(const QString& path)
 {
     QFile file(path);
@@ -158,7 +173,7 @@ QList<Message> messagesOf(const QString& path)
         } else if (xml.name() == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
-            message.translation = xml.readElementText();
+            message.translation = translationForms(xml).join(u'|');
             messages.append(message);
         }
     }
@@ -168,7 +183,7 @@ QList<Message> messagesOf(const QString& path)
 QStringList placeholders(const QString& text)
 {
     QStringList found;
-    const QRegularExpression marker(QStringLiteral("%\\d"));
+    const QRegularExpression marker(QStringLiteral("%[\\dn]"));
     for (const QRegularExpressionMatch& match : marker.globalMatch(text))
         found << match.captured();
     found.sort();
@@ -292,22 +307,27 @@ void TestTranslations::germanIsComplete()
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString translation = xml.readElementText();
             const QString where = context + QStringLiteral(": ") + source;
             ++messages;
             QVERIFY2(type.isEmpty(), qPrintable(where + QStringLiteral(" is ") + type));
-            QVERIFY2(!translation.isEmpty(), qPrintable(where));
-            // A message of placeholders and punctuation only ("%1: %2") holds no English;
-            // a language may keep it as it is.
-            QString words = source;
-            words.remove(QRegularExpression(QStringLiteral("%\\d+")));
-            if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
-                QVERIFY2(translation != source,
-                         qPrintable(where + QStringLiteral(" is left English")));
-            QCOMPARE(placeholders(translation), placeholders(source));
-            QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
-            QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));
-            QCOMPARE(translation.endsWith(u'?'), source.endsWith(u'?'));
+            // German has a singular and a plural, as English has.
+            const QStringList forms = translationForms(xml);
+            QVERIFY2(forms.size() == (source.contains(QLatin1String("%n")) ? 2 : 1),
+                     qPrintable(where));
+            for (const QString& translation : forms) {
+                QVERIFY2(!translation.isEmpty(), qPrintable(where));
+                // A message of placeholders and punctuation only ("%1: %2") holds no English;
+                // a language may keep it as it is.
+                QString words = source;
+                words.remove(QRegularExpression(QStringLiteral("%\\d+")));
+                if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
+                    QVERIFY2(translation != source,
+                             qPrintable(where + QStringLiteral(" is left English")));
+                QCOMPARE(placeholders(translation), placeholders(source));
+                QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
+                QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));
+                QCOMPARE(translation.endsWith(u'?'), source.endsWith(u'?'));
+            }
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));

@@ -3,10 +3,13 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name>AwayOption</name>
-    <message>
-        <source>Ask after %1 minutes away</source>
-        <extracomment>The option in the title row: &quot;Ask after [15] minutes away&quot;. %1 stands for the minutes box; the text before it is the check box&apos;s, the text after it the label&apos;s.</extracomment>
-        <translation>Nach %1 Minuten Abwesenheit fragen</translation>
+    <message numerus="yes">
+        <source>Ask after %n minute(s) away</source>
+        <extracomment>The option in the title row: &quot;Ask after [15] minutes away&quot;. The number stands for the minutes box; the text before it is the check box&apos;s, the text after it the label&apos;s.</extracomment>
+        <translation>
+            <numerusform>Nach %n Minute Abwesenheit fragen</numerusform>
+            <numerusform>Nach %n Minuten Abwesenheit fragen</numerusform>
+        </translation>
     </message>
     <message>
         <source>Minutes away before asking</source>
@@ -106,7 +109,7 @@
     </message>
     <message>
         <source>Time Used : H:M:S</source>
-        <translation>Laufzeit : S:M:S</translation>
+        <translation>Laufzeit : h:min:s</translation>
     </message>
     <message>
         <source>Enabled/Disabled</source>
@@ -153,8 +156,13 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <source>Reset Note Too?</source>
-        <translation>Notiz auch leeren?</translation>
+        <source>Reset the note of row %1 too?</source>
+        <extracomment>The question after Reset, naming the timer: &quot;Reset the note of Report too?&quot;</extracomment>
+        <translation>Die Notiz von Zeile %1 auch leeren?</translation>
+    </message>
+    <message>
+        <source>Reset the note of %1 too?</source>
+        <translation>Die Notiz von %1 auch leeren?</translation>
     </message>
     <message>
         <source>
@@ -413,8 +421,39 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>%1 gestartet</translation>
     </message>
     <message>
-        <source>%1 stopped</source>
-        <translation>%1 angehalten</translation>
+        <source>%1 stopped at %2</source>
+        <extracomment>A timer stopped, for a screen reader: &quot;Report stopped at 1 hour 5 minutes&quot;.</extracomment>
+        <translation>%1 angehalten bei %2</translation>
+    </message>
+    <message>
+        <source>%1 reset</source>
+        <translation>%1 genullt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n Stunde</numerusform>
+            <numerusform>%n Stunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A time counted, for a screen reader: &quot;1 hour 5 minutes&quot;.</extracomment>
+        <translation>%1 %2</translation>
     </message>
 </context>
 </TS>

@@ -80,12 +80,15 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     // only compare that slot's title with the one their names were made from. The tray
     // follows the running count, shown or hidden.
     connect(&board, &TimerBoard::slotChanged, this, [this](int slot) {
+        const bool focusInRow = m_rows[slot]->isAncestorOf(focusWidget());
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
             if (i == slot)
                 m_rows[i]->showSlot();
             else
                 m_rows[i]->otherSlotChanged(slot);
         }
+        if (focusInRow && !m_rows[slot]->isVisible())
+            focusNearestRow(slot);
         m_tray.followRunningCount(m_day.board().runningCount());
     });
     addOptions();
@@ -262,10 +265,14 @@ void MainWindow::tell(const QString& failure)
     ask(QMessageBox::Warning, failure, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-bool MainWindow::resetNoteToo(int)
+bool MainWindow::resetNoteToo(int slot)
 {
+    const QString timer = Controls::spokenTitle(m_day.board().slot(slot).title);
+    //: The question after Reset, naming the timer: "Reset the note of Report too?"
+    const QString question = timer.isEmpty() ? tr("Reset the note of row %1 too?").arg(slot + 1)
+                                             : tr("Reset the note of %1 too?").arg(timer);
     // Nobody there to answer: the note is kept.
-    return ask(QMessageBox::Question, tr("Reset Note Too?"), QMessageBox::Yes | QMessageBox::No,
+    return ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Yes, QMessageBox::No) == QMessageBox::Yes;
 }
 
@@ -339,6 +346,25 @@ void MainWindow::moveToRow(int step)
             return;
         }
     }
+}
+
+// Qt gives the focus of a hidden row to whatever follows it, an option below the rows: a
+// second Space there would change it. The focus goes to the nearest row in use instead (the
+// one below first), to its title, which names the row; with no row left, to the Timer Title.
+void MainWindow::focusNearestRow(int slot)
+{
+    for (int distance = 1; distance < TimerBoard::SlotCount; ++distance) {
+        for (const int i : {slot + distance, slot - distance}) {
+            if (i >= 0 && i < TimerBoard::SlotCount && m_rows[i]->isVisible()) {
+                m_rows[i]
+                    ->findChild<QWidget*>(QLatin1String(Layout::Row::titleBox.name) + u'_' +
+                                          QString::number(i))
+                    ->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    m_titleBox->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openNote(int slot)
