@@ -521,7 +521,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
                                               {stopAll},
                                               {quit}});
     // The command line speaks English whatever the board's language.
-    QCOMPARE(output, QByteArray("Added \"Review\" in slot 1 and started it.\n"));
+    QCOMPARE(output, QByteArray("Added 'Review' in slot 1 and started it.\n"));
     const QString timersPath = QDir(dataDir).filePath(QStringLiteral("Tallywick.txt"));
     const QByteArray written = TestFiles::read(timersPath);
     const QList<QByteArray> fields = written.split('\n').value(0).split('|');
