@@ -218,7 +218,78 @@ def hears_the_board(s):
     s.speech.wait_for(re.escape("0.txt"), mark, timeout=5)
 
 
-CASES = [("hears the board", hears_the_board)]
+def wait_for_quiet(speech, quiet=2.0, timeout=20.0):
+    """Waits until Orca has said nothing new for quiet seconds."""
+    said, since = speech.mark(), time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        if speech.mark() != said:
+            said, since = speech.mark(), time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+    raise StepFailed(f"Orca did not fall quiet in {timeout} s")
+
+
+def command(s, *arguments):
+    """Runs the command line against the running board; what it printed."""
+    done = harness.run([s.program.args[0], "--data-dir", str(s.data), *arguments], env=s.env)
+    check(done.returncode == 0, f"{' '.join(arguments)} failed: {done.stderr}")
+    return done.stdout
+
+
+def hears_notes_and_outcomes(s):
+    (s.data / "0.txt").write_bytes(b"Book the train\r\n")
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+
+    # 1. An existing note is read as its window opens, not an empty line after it.
+    s.press_until_said("Tab", "Note: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(re.escape("Book the train"), mark, timeout=5)
+    s.key("Escape")
+    harness.wait_until("the Notes window did not close",
+                       lambda: not s.find_window("^Timer Notes$"), timeout=5)
+    s.xdotool("windowfocus", "--sync", s.window)
+
+    # 2. Stop is heard with the time counted, Reset as a reset.
+    s.press_until_said("shift+Tab", "Start Timer: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport started\b", mark, timeout=5)
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport stopped at \d+ seconds?\b", mark, timeout=5)
+    s.press_until_said("Tab", "Reset: Report", most=4)
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport reset\b", mark, timeout=5)
+
+    # 3. Hidden to a tray and shown again, the window does not repeat what Hide said.
+    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right"], env=s.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        harness.wait_until("trayer did not start", lambda: '"panel"' in harness.run(
+            ["xwininfo", "-root", "-tree"], env=s.env).stdout, timeout=10)
+        mark = s.speech.mark()
+        s.key("ctrl+h")
+        s.speech.wait_for(r"hidden to the tray", mark, timeout=5)
+        harness.wait_until("the window did not go to the tray",
+                           lambda: not s.find_window("^Tallywick$"), timeout=5)
+        mark = s.speech.mark()
+        command(s, "--show")
+        s.speech.wait_for(r"Tallywick", mark, timeout=10)
+        # A repeat would come with what the window says as it comes back.
+        wait_for_quiet(s.speech)
+        repeated = [u for u in s.speech.since(mark) if "hidden to the tray" in u]
+        check(not repeated, f"Orca said Hide's message again: {s.speech.since(mark)}")
+    finally:
+        stop(tray)
+
+
+CASES = [("hears the board", hears_the_board),
+         ("hears notes and outcomes", hears_notes_and_outcomes)]
 
 
 def orca_can_start():
