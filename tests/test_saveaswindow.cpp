@@ -14,13 +14,13 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -476,6 +476,8 @@ void TestSaveAsWindow::saveWritesCopyAndCloses()
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
     QCOMPARE(box.text, QStringLiteral("File Saved"));
+    // It says where, which also gives the box the width to show its title.
+    QCOMPARE(box.informativeText, QStringLiteral("Saved as ") + copy);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(TestFiles::read(copy), saved);
     QCOMPARE(TestFiles::read(m_timersFile->path()), saved);
@@ -751,8 +753,8 @@ void TestSaveAsWindow::treeShowsTheChosenFolderAtOpen()
 
     dirs->setFocus();
     dirs->expand(dirs->currentIndex());
-    QTRY_VERIFY(dirs->visualRect(viewIndex(dirs, dir.filePath(QStringLiteral("archive"))))
-                    .height() > 0);
+    QTRY_VERIFY(
+        dirs->visualRect(viewIndex(dirs, dir.filePath(QStringLiteral("archive")))).height() > 0);
     QTest::keyClick(dirs, Qt::Key_Down);
     QCOMPARE(form->directory(), dir.filePath(QStringLiteral("archive")));
     delete form;

@@ -273,6 +273,11 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Datei gespeichert</translation>
     </message>
     <message>
+        <source>Saved as %1</source>
+        <extracomment>Under &quot;File Saved&quot;: where the copy went.</extracomment>
+        <translation>Gespeichert als %1</translation>
+    </message>
+    <message>
         <source>Drive: %1</source>
         <extracomment>The drive box for a screen reader, with the drive chosen: &quot;Drive: /&quot;.</extracomment>
         <translation>Laufwerk: %1</translation>

@@ -241,14 +241,18 @@ void SaveAsWindow::fileClicked(const QModelIndex& index)
 void SaveAsWindow::save()
 {
     const QString name = m_name->text();
-    const bool copied =
-        isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
+    const QString path = QDir(m_directory).filePath(name);
+    const bool copied = isValidFileName(name) && m_timersFile.copyTo(path);
     if (!copied) {
         QMessageBox::warning(this, ProgramNames::programName(),
                              tr("There was An error Writing File."));
         return;
     }
     m_folder.remember(m_directory);
-    QMessageBox::information(this, ProgramNames::programName(), tr("File Saved"));
+    QMessageBox saved(QMessageBox::Information, ProgramNames::programName(), tr("File Saved"),
+                      QMessageBox::Ok, this);
+    //: Under "File Saved": where the copy went.
+    saved.setInformativeText(tr("Saved as %1").arg(QDir::toNativeSeparators(path)));
+    saved.exec();
     close();
 }

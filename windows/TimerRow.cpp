@@ -6,7 +6,6 @@
 #include "WrappingTextBox.h"
 #include "board/TimerBoard.h"
 
-#include <QAccessible>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -19,21 +18,6 @@ namespace {
 QString arrayName(const QString& name, int slot)
 {
     return name + u'_' + QString::number(slot);
-}
-
-// Whether an assistive technology is on: Qt's accessibility, which the platform switches on
-// and off while the program runs (Orca started or quit), and says so to its observers.
-struct ScreenReaderWatch : QAccessible::ActivationObserver
-{
-    ScreenReaderWatch() { QAccessible::installActivationObserver(this); }
-    ~ScreenReaderWatch() override { QAccessible::removeActivationObserver(this); }
-    void accessibilityActiveChanged(bool active) override { on = active; }
-    bool on = false;
-} screenReaderWatch;
-
-bool screenReaderOn()
-{
-    return screenReaderWatch.on || QAccessible::isActive();
 }
 
 // The row's text boxes look like labels until edited: no frame, the button face behind them
@@ -247,7 +231,7 @@ void TimerRow::showFields()
         // on, that box keeps its text while the timer runs. The slot goes on counting from
         // its own fields, which the user's edits reach at once; the box shows the count again
         // when the focus leaves it. Without one, the time moves there too, as everywhere.
-        if (s.ticking && box->hasFocus() && screenReaderOn())
+        if (s.ticking && box->hasFocus() && Controls::screenReaderOn())
             continue;
         // A change may reach a box the user is in: keep the cursor as far from the end as it
         // was, so typing goes on after the same digit when "5" turns into "05", and a box
