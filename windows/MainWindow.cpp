@@ -117,8 +117,10 @@ TimerBoard& MainWindow::board()
 
 void MainWindow::addTitleBar()
 {
-    Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
+    QLabel* label = Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
     m_titleBox = Controls::create<QLineEdit>(this, Layout::Main::titleBox);
+    // Its text on the line of the box's text, whatever the font's height.
+    label->move(label->x(), m_titleBox->y() + (m_titleBox->height() - label->height()) / 2);
     m_titleBox->setAccessibleName(tr("Timer Title"));
     m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
