@@ -38,6 +38,8 @@ private slots:
     void followsEnvironment_data();
     void followsEnvironment();
     void germanIsComplete();
+    void pluralForms_data();
+    void pluralForms();
     void oneCaptionOneTranslation();
     void oneWordForOneThing_data();
     void oneWordForOneThing();
@@ -323,7 +325,12 @@ void TestTranslations::germanIsComplete()
                 if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
                     QVERIFY2(translation != source,
                              qPrintable(where + QStringLiteral(" is left English")));
-                QCOMPARE(placeholders(translation), placeholders(source));
+                // A singular may say "that minute" without its number.
+                QStringList expected = placeholders(source);
+                if (forms.size() == 2 && translation == forms.first() &&
+                    !translation.contains(QLatin1String("%n")))
+                    expected.removeAll(QStringLiteral("%n"));
+                QCOMPARE(placeholders(translation), expected);
                 QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
                 QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));
                 QCOMPARE(translation.endsWith(u'?'), source.endsWith(u'?'));
@@ -332,6 +339,56 @@ void TestTranslations::germanIsComplete()
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(messages > 0);
+}
+
+void TestTranslations::pluralForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");
+    const QString option = QStringLiteral("Ask after %n minute(s) away");
+    QTest::newRow("English, one minute")
+        << "en"
+        << "AwayOption" << option << 1 << "Ask after 1 minute away";
+    QTest::newRow("English, fifteen minutes")
+        << "en"
+        << "AwayOption" << option << 15 << "Ask after 15 minutes away";
+    QTest::newRow("German, one minute")
+        << "de"
+        << "AwayOption" << option << 1 << "Nach 1 Minute Abwesenheit fragen";
+    QTest::newRow("German, fifteen minutes")
+        << "de"
+        << "AwayOption" << option << 15 << "Nach 15 Minuten Abwesenheit fragen";
+    QTest::newRow("English, a stop after one hour") << "en"
+                                                    << "WorkingDay"
+                                                    << "%n hour(s)" << 1 << "1 hour";
+    QTest::newRow("German, a stop after two hours") << "de"
+                                                    << "WorkingDay"
+                                                    << "%n hour(s)" << 2 << "2 Stunden";
+    QTest::newRow("German, the away question's one minute")
+        << "de"
+        << "AwayQuestionWindow"
+        << "What should happen to those %n minute(s)?" << 1
+        << "Was soll mit dieser Minute geschehen?";
+    QTest::newRow("French, which has no translation, speaks English")
+        << "fr"
+        << "WorkingDay"
+        << "%n second(s)" << 0 << "0 seconds";
+}
+
+// Qt's plural forms, in English as in German: "1 minute", "15 minutes".
+void TestTranslations::pluralForms()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(int, n);
+    QFETCH(QString, text);
+    const Translations translations({language});
+    QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, n),
+             text);
 }
 
 // The same English text says the same in German in every window: a button called Close is

@@ -35,13 +35,17 @@
         <extracomment>One time away, as in &quot;from 12:02 to 12:40&quot;.</extracomment>
         <translation>von %1 bis %2</translation>
     </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 Minute</translation>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
     </message>
     <message>
-        <source>%1 minutes</source>
-        <translation>%1 Minuten</translation>
+        <source>%1 and %2</source>
+        <extracomment>The last two of the timers&apos; titles: &quot;Report and Meetings&quot;.</extracomment>
+        <translation>%1 und %2</translation>
     </message>
     <message>
         <source>You were away %1 (%2) while %3 was running.</source>
@@ -53,13 +57,12 @@
         <extracomment>As above, with the timers&apos; titles (&quot;Report and Email&quot;).</extracomment>
         <translation>Sie waren %1 abwesend (%2), während %3 liefen.</translation>
     </message>
-    <message>
-        <source>What should happen to that minute?</source>
-        <translation>Was soll mit dieser Minute geschehen?</translation>
-    </message>
-    <message>
-        <source>What should happen to those %1 minutes?</source>
-        <translation>Was soll mit diesen %1 Minuten geschehen?</translation>
+    <message numerus="yes">
+        <source>What should happen to those %n minute(s)?</source>
+        <translation>
+            <numerusform>Was soll mit dieser Minute geschehen?</numerusform>
+            <numerusform>Was soll mit diesen %n Minuten geschehen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -129,7 +132,7 @@
     </message>
     <message>
         <source>Auto Reset</source>
-        <translation>Auto-Nullen</translation>
+        <translation>Automatisch auf 0</translation>
     </message>
     <message>
         <source>Ask To Reset Note</source>
@@ -308,7 +311,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Reset</source>
-        <translation>Nullen</translation>
+        <translation>Auf 0</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -432,7 +435,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>%1 reset</source>
-        <translation>%1 genullt</translation>
+        <translation>%1 auf 0 gesetzt</translation>
     </message>
     <message numerus="yes">
         <source>%n second(s)</source>

@@ -13,6 +13,23 @@
     </message>
 </context>
 <context>
+    <name>AwayQuestionWindow</name>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n minute</numerusform>
+            <numerusform>%n minutes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>What should happen to those %n minute(s)?</source>
+        <translation>
+            <numerusform>What should happen to that minute?</numerusform>
+            <numerusform>What should happen to those %n minutes?</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>WorkingDay</name>
     <message numerus="yes">
         <source>%n second(s)</source>
