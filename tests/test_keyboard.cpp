@@ -8,7 +8,6 @@
 #include "windows/NotesWindow.h"
 #include "windows/SaveAsWindow.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -18,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -147,8 +145,6 @@ private slots:
     void rowKeys();
     void deleteKeepsFocusOnTheRows_data();
     void deleteKeepsFocusOnTheRows();
-    void timeBoxEntry_data();
-    void timeBoxEntry();
 };
 
 void TestKeyboard::tabOrder_data()
@@ -576,37 +572,6 @@ void TestKeyboard::deleteKeepsFocusOnTheRows()
     QTest::keyClick(remove, Qt::Key_Space);
     QVERIFY(!w.window().board().slot(deleted).inUse);
     QCOMPARE(focusName(), to);
-}
-
-void TestKeyboard::timeBoxEntry_data()
-{
-    QTest::addColumn<bool>("screenReader");
-    QTest::addColumn<QString>("typed");
-    QTest::newRow("without a screen reader: selected, so typing replaces it") << false << "5";
-    // Orca 43 reads a selected line edit as its value, its name, then the value cut short.
-    QTest::newRow("with a screen reader: the caret after the text, nothing selected")
-        << true << "365";
-}
-
-// Tab into a time box: a sighted user types over the value; a screen reader hears it whole.
-void TestKeyboard::timeBoxEntry()
-{
-    QFETCH(bool, screenReader);
-    QFETCH(QString, typed);
-    QAccessible::setActive(screenReader);
-    const auto quit = qScopeGuard([] { QAccessible::setActive(false); });
-    KeyboardFixture w;
-    QVERIFY(w.isValid());
-    QVERIFY(w.startWith({QStringLiteral("Report")}));
-    w.window().board().setText(0, &TimerSlot::seconds, QStringLiteral("36"));
-    QLineEdit* seconds = w.row(0).seconds;
-    w.row(0).minutes->setFocus(Qt::OtherFocusReason);
-    QTRY_VERIFY(w.row(0).minutes->hasFocus());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), seconds);
-    QCOMPARE(seconds->hasSelectedText(), !screenReader);
-    QTest::keyClicks(seconds, QStringLiteral("5"));
-    QCOMPARE(w.window().board().slot(0).seconds, typed);
 }
 
 QTEST_MAIN(TestKeyboard)

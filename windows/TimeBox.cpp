@@ -1,7 +1,5 @@
 #include "TimeBox.h"
 
-#include "Controls.h"
-
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
@@ -122,18 +120,6 @@ void TimeBox::paintEvent(QPaintEvent* event)
         painter.setClipRect(contents);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawStaticText(lineRect.x(), top, laidOut(text(), font()));
-}
-
-// Orca 43 reads a line edit entered with its text selected as the value, the name, and the
-// value again cut short ("36 ... seconds text. 3 selected."), and says "Text unselected" on
-// the way out: with a screen reader on, the box is entered with the caret after its text.
-void TimeBox::focusInEvent(QFocusEvent* event)
-{
-    QLineEdit::focusInEvent(event);
-    if (Controls::screenReaderOn() && hasSelectedText()) {
-        deselect();
-        end(false);
-    }
 }
 
 void TimeBox::focusOutEvent(QFocusEvent* event)
