@@ -229,6 +229,11 @@ void SaveAsWindow::revealDirectory()
     const QModelIndex index = m_dirNames->mapFromSource(m_dirModel->index(m_directory));
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         m_dirs->expand(parent);
+    // Chosen in the tree once it is one of its rows: Qt tells a screen reader of a selected
+    // entry that is no row yet (not read yet, or the drive itself, the tree's root) as the
+    // tree's hidden header, and Orca goes there ("Name table column header").
+    if (index == m_dirs->rootIndex() || !m_dirs->visualRect(index).isValid())
+        return;
     m_dirs->setCurrentIndex(index);
     m_dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
