@@ -5,10 +5,10 @@
 #include "windows/Translations.h"
 
 #include <QDir>
-#include <QWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 

@@ -436,8 +436,7 @@ void TestMainWindowRows::tickLeavesFocusedBoxAlone_data()
     QTest::newRow("screen reader: cursor inside the text") << true << "12" << 1 << 0 << "13";
     QTest::newRow("screen reader: cursor at the start") << true << "12" << 0 << 0 << "13";
     QTest::newRow("screen reader: all of it selected") << true << "12" << 0 << 2 << "13";
-    QTest::newRow("screen reader: a tick that carries a minute")
-        << true << "59" << 2 << 0 << "0";
+    QTest::newRow("screen reader: a tick that carries a minute") << true << "59" << 2 << 0 << "0";
     QTest::newRow("sighted: the second shows, the cursor at the end")
         << false << "12" << 2 << 0 << "13";
     QTest::newRow("sighted: the cursor stays as far from the end")

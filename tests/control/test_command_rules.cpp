@@ -188,12 +188,14 @@ void TestCommandRules::titleIsQuotedAsAShellTakesIt_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("quoted");
-    QTest::newRow("a word") << "Report" << "'Report'";
-    QTest::newRow("comma, blank and double quotes")
-        << "Email, \"urgent\"" << "'Email, \"urgent\"'";
-    QTest::newRow("a single quote is closed, escaped and opened again")
-        << "Bob's call" << "'Bob'\\''s call'";
-    QTest::newRow("a dollar and a backslash stay as they are") << "$5 \\ fee" << "'$5 \\ fee'";
+    QTest::newRow("a word") << "Report"
+                            << "'Report'";
+    QTest::newRow("comma, blank and double quotes") << "Email, \"urgent\""
+                                                    << "'Email, \"urgent\"'";
+    QTest::newRow("a single quote is closed, escaped and opened again") << "Bob's call"
+                                                                        << "'Bob'\\''s call'";
+    QTest::newRow("a dollar and a backslash stay as they are") << "$5 \\ fee"
+                                                               << "'$5 \\ fee'";
 }
 
 // What --start says quotes the title so that it can be pasted back into a command line:

@@ -15,6 +15,9 @@ Steps, in one run of the program:
   save                      Ctrl+S is heard as "Timers saved"
   the Notes window          Note of the Report row is heard with its timer and row
   the Save-As list          Down and Up in the file list speak the file names
+and, each in a run of its own: an existing note read as its window opens, a stop with its
+time, a reset, no repeat of Hide's message from the tray; the Save-As drive box and folder
+tree; the keys of the common tasks (start timer 5, save, open the note of timer 3), printed.
 
 Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
 Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, dbus and
@@ -266,6 +269,8 @@ def hears_notes_and_outcomes(s):
     s.speech.wait_for(r"\bReport reset\b", mark, timeout=5)
 
     # 3. Hidden to a tray and shown again, the window does not repeat what Hide said.
+    check(shutil.which("trayer") and shutil.which("xwininfo"),
+          "the tray step needs trayer and xwininfo (scripts/install-deps.sh test)")
     tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right"], env=s.env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
@@ -288,8 +293,77 @@ def hears_notes_and_outcomes(s):
         stop(tray)
 
 
+def hears_the_save_as_choosers(s):
+    (s.data / "archive").mkdir()
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    mark = s.speech.mark()
+    s.key("ctrl+shift+s")
+    s.speech.wait_for("Save As", mark, timeout=5)
+    s.xdotool("windowfocus", "--sync", s.find_window("^Save As$"))
+    folder = str(s.data)
+
+    # 1. The window opens in the drive box: Down and Up come back to the folder, and what is
+    # heard is the box, not the tree's header.
+    s.speech.wait_for("Drive: ", mark, timeout=5)
+    wait_for_quiet(s.speech)
+    mark = s.speech.mark()
+    s.key("Down", "Up")
+    wait_for_quiet(s.speech)
+    heard = s.speech.since(mark)
+    check(not [u for u in heard if "column header" in u],
+          f"Orca left the drive box for the tree's header: {heard}")
+    # 2. The tree says the folder chosen, which the drive box kept.
+    s.press_until_said("Tab", f"Folder: {folder}", most=2)
+    # 3. Down in the tree goes to the folder inside it, shown below it.
+    mark = s.speech.mark()
+    s.key("Right")
+    wait_for_quiet(s.speech)
+    mark = s.speech.mark()
+    s.key("Down")
+    s.speech.wait_for(r"\barchive\b", mark, timeout=5)
+
+
+def back_to_title_box(s, most=70):
+    """Shift+Tab until Orca names the Timer Title box itself (not a row's "Row 3: Timer
+    Title")."""
+    for _ in range(most):
+        mark = s.speech.mark()
+        s.key("shift+Tab")
+        # The name of the control reached, after the echo of the keys.
+        s.speech.wait_for(r"^(?!left shift |tab )", mark, timeout=3)
+        if any(re.match(r"Timer Title text", u) for u in s.speech.since(mark)):
+            return
+    raise StepFailed(f"{most} presses of Shift+Tab never reached the Timer Title box")
+
+
+def counts_the_keys_of_common_tasks(s):
+    """The keys a blind user presses for the common tasks, each from the Timer Title box
+    where the window opens, and each checked by what Orca says at its end."""
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    for title in ("Three", "Four", "Five"):
+        s.xdotool("type", "--delay", "100", title)
+        mark = s.speech.mark()
+        s.key("Return")
+        s.speech.wait_for(rf"\b{title} added\b", mark, timeout=5)
+    tasks = [
+        ("start timer 5", ["ctrl+Down"] * 5 + ["space"], r"\bFive started\b"),
+        ("save", ["ctrl+s"], r"\bTimers saved\b"),
+        ("open the note of timer 3", ["ctrl+Down"] * 3 + ["Tab"] * 3 + ["space"],
+         re.escape("Timer Notes: Three, row 3")),
+    ]
+    for name, keys, heard in tasks:
+        s.xdotool("windowfocus", "--sync", s.window)
+        back_to_title_box(s)
+        mark = s.speech.mark()
+        s.key(*keys)
+        s.speech.wait_for(heard, mark, timeout=5)
+        print(f"keys: {name}: {len(keys)} ({' '.join(keys)})", flush=True)
+
+
 CASES = [("hears the board", hears_the_board),
-         ("hears notes and outcomes", hears_notes_and_outcomes)]
+         ("hears notes and outcomes", hears_notes_and_outcomes),
+         ("hears the Save-As choosers", hears_the_save_as_choosers),
+         ("counts the keys of common tasks", counts_the_keys_of_common_tasks)]
 
 
 def orca_can_start():
