@@ -138,28 +138,49 @@ QString json(const QList<Entry>& list)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
-// One line per timer for a person: line breaks inside a field are shown as " / ", and
-// every other control character as an escape, so that no title can drive the terminal.
+// One line per timer for a person, in columns under a header: line breaks inside a field
+// are shown as " / ", and every other control character as an escape, so that no title can
+// drive the terminal. A time of day never set is "-", and an empty board says so.
 QString text(const QList<Entry>& list)
 {
+    if (list.isEmpty())
+        return QStringLiteral("No timers\n");
     const auto oneLine = [](QString field) {
         field.replace(u'\r', u'\n');
         return PrintableText::forTerminal(
             field.split(u'\n', Qt::SkipEmptyParts).join(QLatin1String(" / ")));
     };
-    QString out;
+    const auto timeOfDay = [&oneLine](const QString& time) {
+        return time == UnsetTime ? QStringLiteral("-") : oneLine(time);
+    };
+    QList<QStringList> rows{
+        {QStringLiteral("Slot"), QStringLiteral("Title"), QStringLiteral("Time"),
+         QStringLiteral("Counting"), QStringLiteral("Status"), QStringLiteral("Date"),
+         QStringLiteral("Start"), QStringLiteral("Stop"), QStringLiteral("Note")}};
     for (const Entry& e : list) {
-        const QStringList fields{QString::number(e.slot),
-                                 oneLine(e.title),
-                                 oneLine(e.time),
-                                 e.counting ? QStringLiteral("counting")
-                                            : QStringLiteral("not counting"),
-                                 e.status,
-                                 oneLine(e.date),
-                                 oneLine(e.startTime),
-                                 oneLine(e.stopTime),
-                                 oneLine(e.note)};
-        out += fields.join(QLatin1String("  ")).trimmed() + u'\n';
+        rows << QStringList{QString::number(e.slot),
+                            oneLine(e.title),
+                            oneLine(e.time),
+                            e.counting ? QStringLiteral("counting")
+                                       : QStringLiteral("not counting"),
+                            e.status,
+                            oneLine(e.date),
+                            timeOfDay(e.startTime),
+                            timeOfDay(e.stopTime),
+                            oneLine(e.note)};
+    }
+    // Columns as wide as their widest field, counted in characters, not UTF-16 units.
+    QList<qsizetype> widths(rows.first().size(), 0);
+    for (const QStringList& row : std::as_const(rows)) {
+        for (qsizetype i = 0; i < row.size(); ++i)
+            widths[i] = qMax(widths[i], qsizetype(row[i].toUcs4().size()));
+    }
+    QString out;
+    for (const QStringList& row : std::as_const(rows)) {
+        QString line;
+        for (qsizetype i = 0; i < row.size(); ++i)
+            line += row[i] + QString(widths[i] - row[i].toUcs4().size() + 2, u' ');
+        out += line.trimmed() + u'\n';
     }
     return out;
 }

@@ -10,9 +10,12 @@ namespace {
 
 using Result = CommandRules::Result;
 
+// The title as a shell would take it back: in single quotes, a quote in it as '\''.
 QString quoted(const QString& title)
 {
-    return u'"' + PrintableText::forTerminal(title) + u'"';
+    QString text = PrintableText::forTerminal(title);
+    text.replace(u'\'', QLatin1String("'\\''"));
+    return u'\'' + text + u'\'';
 }
 
 // A title as the title box keeps it once shown (Qt's plain text): every line break (CR LF,

@@ -390,6 +390,7 @@ void WorkingDay::resetTimer(int slot)
     if (!isOpen())
         return;
     m_board.resetTimer(slot);
+    emit announcement(tr("%1 reset").arg(spokenTimer(slot, m_board.slot(slot).title)));
     if (m_autoReset)
         m_notes.eraseNote(slot);
     else if (m_askToResetNote && !m_questions)
@@ -631,15 +632,32 @@ QString WorkingDay::spokenTimer(int slot, const QString& title) const
     return spoken.isEmpty() ? tr("Row %1").arg(slot + 1) : spoken;
 }
 
+// A time as a screen reader says it: "1 hour 5 minutes", seconds only under a minute.
+QString WorkingDay::spokenTime(qint64 seconds) const
+{
+    const int hours = int(seconds / 3600);
+    const int minutes = int(seconds / 60 % 60);
+    if (hours == 0 && minutes == 0)
+        return tr("%n second(s)", nullptr, int(seconds));
+    const QString minutesText = tr("%n minute(s)", nullptr, minutes);
+    if (hours == 0)
+        return minutesText;
+    const QString hoursText = tr("%n hour(s)", nullptr, hours);
+    //: A time counted, for a screen reader: "1 hour 5 minutes".
+    return minutes == 0 ? hoursText : tr("%1 %2").arg(hoursText, minutesText);
+}
+
 void WorkingDay::announceSlotChange(int slot)
 {
+    using RunState = TimerSlot::RunState;
     const TimerSlot& now = m_board.slot(slot);
     SeenSlot& seen = m_seenSlots[size_t(slot)];
-    // Most changes are ticks, which change none of what is announced.
-    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title)
+    // Only what is announced counts: a typed time changes none of it.
+    if (seen.inUse == now.inUse && seen.ticking == now.ticking && seen.title == now.title &&
+        seen.runState == now.runState)
         return;
     const SeenSlot before = seen;
-    seen = {now.inUse, now.ticking, now.title};
+    seen = {now.inUse, now.ticking, now.title, now.runState};
     if (!isOpen())
         return;
     if (!before.inUse && now.inUse)
@@ -648,8 +666,13 @@ void WorkingDay::announceSlotChange(int slot)
         emit announcement(tr("%1 deleted").arg(spokenTimer(slot, before.title)));
     else if (!before.ticking && now.ticking)
         emit announcement(tr("%1 started").arg(spokenTimer(slot, now.title)));
-    else if (before.ticking && !now.ticking)
-        emit announcement(tr("%1 stopped").arg(spokenTimer(slot, now.title)));
+    // A reset running timer stops ticking but still runs: it is heard as reset, not stopped.
+    else if ((before.ticking && !now.ticking && now.runState != RunState::Running) ||
+             (before.runState == RunState::Running && now.runState == RunState::Stopped))
+        //: A timer stopped, for a screen reader: "Report stopped at 1 hour 5 minutes".
+        emit announcement(
+            tr("%1 stopped at %2")
+                .arg(spokenTimer(slot, now.title), spokenTime(m_board.countedSeconds(slot))));
 }
 
 void WorkingDay::setIdleMinutes(int minutes)

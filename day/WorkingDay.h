@@ -187,6 +187,7 @@ private:
     QString spokenTimer(int slot, const QString& title) const;
     // The one way the day moves from one state to the next; each state's entry is here.
     void moveTo(State next);
+    QString spokenTime(qint64 seconds) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
     // Restores the board kept in the recovery file, or (none) keeps that file aside; then
@@ -228,6 +229,7 @@ private:
         bool inUse = false;
         bool ticking = false;
         QString title;
+        TimerSlot::RunState runState = TimerSlot::RunState::NeverUsed;
     };
     std::array<SeenSlot, TimerBoard::SlotCount> m_seenSlots;
 

@@ -9,8 +9,22 @@ cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-release -j"$(nproc)" --target tallywick
 app=build-release/app/tallywick
 
+# The timers live outside the build tree, which "rm -rf build-release" deletes: in the
+# per-user data directory an installed copy uses, or the one TALLYWICK_DATA_DIR names.
+data=${TALLYWICK_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/Tallywick}
+old=build-release/app
+if [ ! -e "$data" ] && [ -f "$old/Tallywick.txt" ]; then
+    # Copied, not moved: the earlier run's files stay where they were too.
+    mkdir -p "$data"
+    # Its files (timers, notes, backups, history, recovery), not the build's beside them.
+    find "$old" -maxdepth 1 -type f \( -name '*.txt' -o -name '*.csv' -o -name '.Tallywick.recovery' \) \
+        -exec cp -p -n {} "$data/" \;
+    echo "Copied the timers of earlier runs from $old to $data."
+fi
+echo "Tallywick's files: $data (set TALLYWICK_DATA_DIR to use another folder)."
+
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-    exec "$app"
+    exec "$app" --data-dir "$data"
 fi
 
 . scripts/virtual-display.sh
@@ -25,7 +39,7 @@ trap 'kill $app_pid 2>/dev/null || true; virtual_display_stop; rm -rf "$runtime"
 virtual_display_start
 echo "No display found: starting Tallywick on a virtual display (Xvfb $DISPLAY)."
 
-"$app" &
+"$app" --data-dir "$data" &
 app_pid=$!
 for _ in $(seq 1 200); do
     case $(xwininfo -root -tree 2>/dev/null) in *'"Tallywick"'*) break ;; esac

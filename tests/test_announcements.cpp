@@ -1,11 +1,14 @@
 #include "IsolatedSettings.h"
 #include "TestFiles.h"
 #include "day/WorkingDay.h"
+#include "windows/Announcer.h"
+#include "windows/Translations.h"
 
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <functional>
 
@@ -16,10 +19,14 @@ class TestAnnouncements : public QObject
 {
     Q_OBJECT
 
+    // English takes its singular and plural from its translation, as the program does.
+    Translations m_english{{QStringLiteral("en")}};
+
 private slots:
     void outcomes_data();
     void outcomes();
     void startUpSaysNothing();
+    void messageIsNotSaidAgain();
 };
 
 using Operation = std::function<void(WorkingDay&)>;
@@ -39,11 +46,36 @@ void TestAnnouncements::outcomes_data()
     QTest::newRow("start a timer")
         << addReport << Operation([](WorkingDay& day) { day.board().toggleRun(0); })
         << QStringList{"Report started"};
-    QTest::newRow("stop a timer") << Operation([](WorkingDay& day) {
-        day.addTimer(QStringLiteral("Report"));
-        day.board().toggleRun(0);
-    }) << Operation([](WorkingDay& day) { day.board().toggleRun(0); })
-                                  << QStringList{"Report stopped"};
+    const auto runningFor = [](const char* hours, const char* minutes, const char* seconds) {
+        return Operation([=](WorkingDay& day) {
+            day.addTimer(QStringLiteral("Report"));
+            TimerBoard& board = day.board();
+            board.setText(0, &TimerSlot::hours, QLatin1String(hours));
+            board.setText(0, &TimerSlot::minutes, QLatin1String(minutes));
+            board.setText(0, &TimerSlot::seconds, QLatin1String(seconds));
+            board.toggleRun(0);
+        });
+    };
+    const Operation stop = [](WorkingDay& day) { day.board().toggleRun(0); };
+    QTest::newRow("stop says the time counted")
+        << runningFor("1", "5", "12") << stop << QStringList{"Report stopped at 1 hour 5 minutes"};
+    QTest::newRow("stop at whole hours")
+        << runningFor("2", "0", "0") << stop << QStringList{"Report stopped at 2 hours"};
+    QTest::newRow("stop at one minute")
+        << runningFor("0", "1", "59") << stop << QStringList{"Report stopped at 1 minute"};
+    QTest::newRow("stop under a minute says the seconds")
+        << runningFor("0", "0", "1") << stop << QStringList{"Report stopped at 1 second"};
+    QTest::newRow("stop at nothing counted")
+        << runningFor("0", "0", "0") << stop << QStringList{"Report stopped at 0 seconds"};
+    const Operation reset = [](WorkingDay& day) { day.resetTimer(0); };
+    QTest::newRow("reset a stopped timer") << addReport << reset << QStringList{"Report reset"};
+    // Reset keeps a running timer running (its button still stops it): it is not stopped.
+    QTest::newRow("reset a running timer")
+        << runningFor("0", "3", "0") << reset << QStringList{"Report reset"};
+    QTest::newRow("stop a reset running timer") << Operation([=](WorkingDay& day) {
+        runningFor("0", "3", "0")(day);
+        day.resetTimer(0);
+    }) << stop << QStringList{"Report stopped at 0 seconds"};
     QTest::newRow("delete a timer")
         << addReport << Operation([](WorkingDay& day) { day.board().deleteTimer(0); })
         << QStringList{"Report deleted"};
@@ -103,5 +135,27 @@ void TestAnnouncements::startUpSaysNothing()
     QCOMPARE(said.count(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestAnnouncements)
+// A screen reader speaks the announcer when it is shown: a window that comes back (from the
+// tray) must not bring back its last message, nor one said while it was away.
+void TestAnnouncements::messageIsNotSaidAgain()
+{
+    QWidget window;
+    auto* announcer = new Announcer(&window);
+    window.show();
+    announcer->say(QStringLiteral("Timers saved, hidden to the tray"));
+    QVERIFY(announcer->isVisible());
+    window.hide();
+    window.show();
+    QVERIFY(!announcer->isVisible());
+
+    window.hide();
+    announcer->say(QStringLiteral("Report started"));
+    window.show();
+    QVERIFY(!announcer->isVisible());
+    QCOMPARE(announcer->lastSaid(), QStringLiteral("Report started"));
+    announcer->say(QStringLiteral("Report stopped at 1 minute"));
+    QVERIFY(announcer->isVisible());
+}
+
+QTEST_MAIN(TestAnnouncements)
 #include "test_announcements.moc"

@@ -6,6 +6,7 @@
 #include "windows/Announcer.h"
 #include "windows/AwayOption.h"
 #include "windows/AwayQuestionWindow.h"
+#include "windows/Translations.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -87,8 +88,13 @@ class TestAwayOption : public QObject
 {
     Q_OBJECT
 
+    // English takes its singular and plural from its translation, as the program does.
+    Translations m_english{{QStringLiteral("en")}};
+
 private slots:
     void firstTickOffersFifteenMinutes();
+    void questionWording_data();
+    void questionWording();
     void storedMinutesAreShownAndSaved_data();
     void storedMinutesAreShownAndSaved();
     void desktopWithoutWatcherDisablesIt();
@@ -122,6 +128,11 @@ void TestAwayOption::firstTickOffersFifteenMinutes()
     QVERIFY(!minutes->isEnabled());
     // The desktop is asked for exactly the minutes in force.
     QCOMPARE(away.desktop->thresholds, (QList<qint64>{0, 15 * 60000, 30 * 60000, 0}));
+    // One minute is a singular in the sentence, as it is said.
+    minutes->setValue(1);
+    QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 1 minute away"));
+    QCOMPARE(away.find<QLabel>(Layout::Main::awayMinutesLabel)->text(),
+             QStringLiteral("minute away"));
     QCOMPARE(minutes->minimum(), 1);
     QCOMPARE(minutes->maximum(), 240);
 }
@@ -256,6 +267,40 @@ void TestAwayOption::answeredElsewhereTheWindowGoes()
     QVERIFY(!away.option->questionWindow()->isVisible());
     QCOMPARE(away.reportSeconds(), 600);
     QVERIFY(!away.day.answerAway(AwayTracker::Answer::Remove));
+}
+
+void TestAwayOption::questionWording_data()
+{
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one minute, one timer")
+        << 60 << QStringList{"Report"}
+        << "You were away from 12:10 to 12:11 (1 minute) while Report was running. What should "
+           "happen to that minute?";
+    QTest::newRow("two timers are joined by and")
+        << 300 << QStringList{"Report", "Meetings"}
+        << "You were away from 12:10 to 12:15 (5 minutes) while Report and Meetings were "
+           "running. What should happen to those 5 minutes?";
+    QTest::newRow("three timers: commas, then and")
+        << 120 << QStringList{"Report", "Email", "Meetings"}
+        << "You were away from 12:10 to 12:12 (2 minutes) while Report, Email and Meetings were "
+           "running. What should happen to those 2 minutes?";
+}
+
+// The question says one minute and many as English does, and lists its timers as a sentence.
+void TestAwayOption::questionWording()
+{
+    QFETCH(int, seconds);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, text);
+    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
+    AwayTracker::Question question;
+    question.periods << AwayTracker::Period{from, from.addSecs(seconds)};
+    question.awaySeconds = seconds;
+    for (const QString& title : titles)
+        question.shares << AwayTracker::Share{int(question.shares.size()), title, seconds};
+    QCOMPARE(AwayQuestionWindow::questionText(question), text);
 }
 
 QTEST_MAIN(TestAwayOption)

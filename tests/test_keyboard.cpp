@@ -144,6 +144,8 @@ private slots:
     void fileListKeys();
     void rowKeys_data();
     void rowKeys();
+    void deleteKeepsFocusOnTheRows_data();
+    void deleteKeepsFocusOnTheRows();
 };
 
 void TestKeyboard::tabOrder_data()
@@ -359,23 +361,29 @@ void TestKeyboard::shortcuts()
 void TestKeyboard::noteCaret_data()
 {
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("saved");
 
-    QTest::newRow("no note yet: N/A is replaced") << QByteArray() << QByteArray("Hi\r\n");
+    QTest::newRow("no note yet: N/A is replaced") << QByteArray() << "Hi" << QByteArray("Hi\r\n");
     QTest::newRow("an erased note: N/A is replaced")
-        << QByteArray("N/A\r\n") << QByteArray("Hi\r\n");
-    QTest::newRow("a real note is continued at its end")
-        << QByteArray("Call Bob\r\nat five\r\n") << QByteArray("Call Bob\r\nat five\r\nHi\r\n");
-    // Reading ends every line of a note, the last one too.
+        << QByteArray("N/A\r\n") << "Hi" << QByteArray("Hi\r\n");
+    // After the last line end a screen reader reads an empty line: the caret stays on the
+    // last line with text, so that line is what is heard.
+    QTest::newRow("a real note is continued on its last line")
+        << QByteArray("Call Bob\r\nat five\r\n") << " Hi"
+        << QByteArray("Call Bob\r\nat five Hi\r\n");
     QTest::newRow("a note without a last line end")
-        << QByteArray("Call Bob") << QByteArray("Call Bob\r\nHi\r\n");
+        << QByteArray("Call Bob") << " Hi" << QByteArray("Call Bob Hi\r\n");
+    QTest::newRow("blank lines after the note are passed over")
+        << QByteArray("Call Bob\r\n\r\n  \r\n") << " Hi" << QByteArray("Call Bob Hi\r\n\r\n  \r\n");
 }
 
-// The Notes window opens with the placeholder selected and a real note's caret at its end:
-// what is typed at once replaces the one and continues the other.
+// The Notes window opens with the placeholder selected and a real note's caret at the end of
+// its text: what is typed at once replaces the one and continues the other.
 void TestKeyboard::noteCaret()
 {
     QFETCH(QByteArray, file);
+    QFETCH(QString, typed);
     QFETCH(QByteArray, saved);
 
     KeyboardFixture w;
@@ -390,7 +398,7 @@ void TestKeyboard::noteCaret()
     auto* note = notes->findChild<QPlainTextEdit*>(QStringLiteral("noteBox"));
     QCOMPARE(QApplication::focusWidget(), note);
 
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Hi"));
+    QTest::keyClicks(QApplication::focusWidget(), typed);
     QTest::mouseClick(notes->findChild<QPushButton*>(QStringLiteral("closeButton")),
                       Qt::LeftButton);
     QCOMPARE(TestFiles::read(w.notePath(0)), saved);
@@ -534,6 +542,39 @@ void TestKeyboard::rowKeys()
     for (const int step : steps)
         QTest::keyClick(QApplication::focusWidget(), step < 0 ? Qt::Key_Up : Qt::Key_Down,
                         Qt::ControlModifier);
+    QCOMPARE(focusName(), to);
+}
+
+void TestKeyboard::deleteKeepsFocusOnTheRows_data()
+{
+    QTest::addColumn<int>("timers");
+    QTest::addColumn<int>("deleted");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("the last row: the row above") << 3 << 2 << "rowTitleBox_1";
+    QTest::newRow("a middle row: the row below") << 3 << 1 << "rowTitleBox_2";
+    QTest::newRow("the first row: the row below") << 3 << 0 << "rowTitleBox_1";
+    QTest::newRow("the only row: the Timer Title") << 1 << 0 << "titleBox";
+}
+
+// Space on Delete takes the row and its focus away: the focus stays among the rows, where a
+// second Space changes no option below them.
+void TestKeyboard::deleteKeepsFocusOnTheRows()
+{
+    QFETCH(int, timers);
+    QFETCH(int, deleted);
+    QFETCH(QString, to);
+    KeyboardFixture w;
+    QVERIFY(w.isValid());
+    QStringList titles;
+    for (int i = 0; i < timers; ++i)
+        titles << QStringLiteral("Timer %1").arg(i + 1);
+    QVERIFY(w.startWith(titles));
+    QPushButton* remove = w.row(deleted).remove;
+    remove->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), remove);
+
+    QTest::keyClick(remove, Qt::Key_Space);
+    QVERIFY(!w.window().board().slot(deleted).inUse);
     QCOMPARE(focusName(), to);
 }
 

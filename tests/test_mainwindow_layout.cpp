@@ -40,6 +40,7 @@ private slots:
     void fixedSizeWithoutMaximizeBox();
     void controlPlaces_data();
     void controlPlaces();
+    void titleBarLinesUp();
 };
 
 void TestMainWindowLayout::fixedSizeWithoutMaximizeBox()
@@ -67,8 +68,8 @@ void TestMainWindowLayout::controlPlaces_data()
     // Twips divided by 15; labels size themselves, so only their corner is fixed.
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("place");
-    QTest::newRow("Timer Title label") << "titleLabel" << QRect(16, 8, -1, -1);
-    QTest::newRow("title box") << "titleBox" << QRect(72, 8, 145, 19);
+    QTest::newRow("Timer Title label") << "titleLabel" << QRect(16, 11, -1, -1);
+    QTest::newRow("title box") << "titleBox" << QRect(72, 8, 137, 19);
     QTest::newRow("Add Timer") << "addTimerButton" << QRect(216, 8, 73, 19);
     QTest::newRow("Existing Timers label") << "existingTimersLabel" << QRect(8, 48, -1, -1);
     QTest::newRow("Auto Reset") << "autoResetBox" << QRect(8, 416, 81, 17);
@@ -98,6 +99,26 @@ void TestMainWindowLayout::controlPlaces()
         QCOMPARE(control->pos(), place.topLeft());
     else
         QCOMPARE(control->geometry(), place);
+}
+
+// The Timer Title label stands on the line of its box, and the box keeps clear of Add Timer
+// by the gap between Add Timer and the away option.
+void TestMainWindowLayout::titleBarLinesUp()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    w.start();
+    auto* label = w.find<QLabel>(Layout::Main::titleLabel);
+    auto* box = w.find<QLineEdit>(Layout::Main::titleBox);
+    auto* add = w.find<QPushButton>(Layout::Main::addTimerButton);
+    auto* away = w.find<QWidget>(Layout::Main::awayBox);
+    QVERIFY(label && box && add && away);
+    QVERIFY2(qAbs(label->geometry().center().y() - box->geometry().center().y()) <= 1,
+             qPrintable(QStringLiteral("label %1, box %2")
+                            .arg(label->geometry().center().y())
+                            .arg(box->geometry().center().y())));
+    const int gap = add->x() - (box->x() + box->width());
+    QCOMPARE(gap, away->x() - (add->x() + add->width()));
 }
 
 QTEST_MAIN(TestMainWindowLayout)

@@ -9,6 +9,7 @@
 #include "windows/SaveAsWindow.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -454,27 +456,40 @@ void TestMainWindowRows::tickCountsFromEditedText()
     QCOMPARE(row.seconds->text(), QStringLiteral("0"));
 }
 
-// The box the user is in keeps its text, caret and selection while its timer ticks (a screen
-// reader would read every second, and a new text drops the selection); the slot counts on,
-// an edit reaches it at once, and the box shows the count again when the focus leaves.
+// With a screen reader on, the box the user is in keeps its text, caret and selection while
+// its timer ticks (the reader would read every second); the slot counts on, an edit reaches
+// it at once, and the box shows the count again when the focus leaves. Without one, the box
+// shows each second, so the time does not look frozen, and keeps the caret as far from the
+// end, or the whole text selected.
 void TestMainWindowRows::tickLeavesFocusedBoxAlone_data()
 {
+    QTest::addColumn<bool>("screenReader");
     QTest::addColumn<QString>("seconds");
     QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("selected");
     QTest::addColumn<QString>("counted");
-    QTest::newRow("cursor inside the text") << "12" << 1 << 0 << "13";
-    QTest::newRow("cursor at the start") << "12" << 0 << 0 << "13";
-    QTest::newRow("all of it selected") << "12" << 0 << 2 << "13";
-    QTest::newRow("a tick that carries a minute") << "59" << 2 << 0 << "0";
+    QTest::newRow("screen reader: cursor inside the text") << true << "12" << 1 << 0 << "13";
+    QTest::newRow("screen reader: cursor at the start") << true << "12" << 0 << 0 << "13";
+    QTest::newRow("screen reader: all of it selected") << true << "12" << 0 << 2 << "13";
+    QTest::newRow("screen reader: a tick that carries a minute") << true << "59" << 2 << 0 << "0";
+    QTest::newRow("sighted: the second shows, the cursor at the end")
+        << false << "12" << 2 << 0 << "13";
+    QTest::newRow("sighted: the cursor stays as far from the end")
+        << false << "12" << 1 << 0 << "13";
+    QTest::newRow("sighted: all of it stays selected") << false << "12" << 0 << 2 << "13";
+    QTest::newRow("sighted: a tick that carries a minute") << false << "59" << 2 << 0 << "0";
 }
 
 void TestMainWindowRows::tickLeavesFocusedBoxAlone()
 {
+    QFETCH(bool, screenReader);
     QFETCH(QString, seconds);
     QFETCH(int, cursor);
     QFETCH(int, selected);
     QFETCH(QString, counted);
+    // As the platform says when a screen reader starts or quits.
+    QAccessible::setActive(screenReader);
+    const auto quit = qScopeGuard([] { QAccessible::setActive(false); });
     MainWindowFixture w;
     QVERIFY(w.isValid());
     QVERIFY(TestFiles::write(
@@ -498,6 +513,14 @@ void TestMainWindowRows::tickLeavesFocusedBoxAlone()
     QVERIFY2(emitTick(w.tickTimer(0)), NoTickTimer);
 
     QCOMPARE(form.board().slot(0).seconds, counted);
+    if (!screenReader) {
+        QCOMPARE(row.seconds->text(), counted);
+        QCOMPARE(row.seconds->selectedText(), selected > 0 ? counted : QString());
+        if (selected == 0)
+            QCOMPARE(int(counted.size()) - row.seconds->cursorPosition(),
+                     int(seconds.size()) - cursorBefore);
+        return;
+    }
     QCOMPARE(row.seconds->text(), seconds);
     QCOMPARE(row.seconds->cursorPosition(), cursorBefore);
     QCOMPARE(row.seconds->selectionLength(), selected);
@@ -572,7 +595,7 @@ void TestMainWindowRows::reset()
     if (asks) {
         const MessageBoxAnswerer::Box& box = answerer.boxes().first();
         QCOMPARE(box.title, QStringLiteral("Tallywick"));
-        QCOMPARE(box.text, QStringLiteral("Reset Note Too?"));
+        QCOMPARE(box.text, QStringLiteral("Reset the note of Report too?"));
         QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
     }
     QCOMPARE(TestFiles::read(w.notePath(0)), erases ? QByteArray("N/A\r\n") : oldNote);

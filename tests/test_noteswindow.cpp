@@ -7,6 +7,7 @@
 #include "windows/NotesWindow.h"
 
 #include <QAccessible>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -97,7 +99,7 @@ private slots:
     void noteButtonWhileOpen();
     void closeDestroysWindow_data();
     void closeDestroysWindow();
-    void frameCloseBoxDoesNotSave();
+    void frameCloseBoxKeepsNote();
     void failedWriteKeepsWindowOpen();
     void mainWindowEndKeepsTypedNote_data();
     void mainWindowEndKeepsTypedNote();
@@ -349,24 +351,44 @@ void TestNotesWindow::closeDestroysWindow()
     QCOMPARE(w.noteBox()->toPlainText(), shown);
 }
 
-void TestNotesWindow::frameCloseBoxDoesNotSave()
+// The close box (Alt+F4) keeps the typed note as Close and Escape do; a note it could not
+// write stays on screen. The window system's close is a spontaneous close event, which the
+// program's own close at the end of the day is not.
+void TestNotesWindow::frameCloseBoxKeepsNote()
 {
     NotesFixture w;
     QVERIFY(w.isValid());
-    QVERIFY(TestFiles::write(w.notePath(7), "Kept\r\n"));
+    QVERIFY(TestFiles::write(w.notePath(7), "Old\r\n"));
+    // A directory where the note file belongs: the note cannot be written over it.
+    QVERIFY(QDir(w.dir()).mkdir(QStringLiteral("4.txt")));
     w.start();
-    QVERIFY(w.pressNote(7));
-    QPointer<NotesWindow> window = w.notes();
-    QVERIFY(window);
-    w.noteBox()->selectAll();
-    QTest::keyClicks(w.noteBox(), QStringLiteral("Thrown away"));
+    MessageBoxAnswerer answerer(QMessageBox::Ok);
+    for (const int slot : {7, 4}) {
+        QVERIFY(w.pressNote(slot));
+        QPointer<NotesWindow> window = w.notes();
+        QVERIFY(window && window->windowHandle());
+        w.noteBox()->selectAll();
+        QTest::keyClicks(w.noteBox(), QStringLiteral("Typed"));
 
-    QVERIFY(window->close());
-    processDeferredDeletes();
-    QVERIFY(window.isNull());
-    QCOMPARE(TestFiles::read(w.notePath(7)), QByteArray("Kept\r\n"));
-    QVERIFY(w.pressNote(7));
-    QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Kept\n"));
+        // What the window system sends when its close box is pressed.
+        QCloseEvent closeBox;
+        QSpontaneKeyEvent::setSpontaneous(&closeBox);
+        QCoreApplication::sendEvent(window->windowHandle(), &closeBox);
+        const bool closed = closeBox.isAccepted();
+        processDeferredDeletes();
+        if (slot == 7) {
+            QVERIFY(closed);
+            QVERIFY(window.isNull());
+            QCOMPARE(TestFiles::read(w.notePath(7)), QByteArray("Typed\r\n"));
+            QVERIFY(answerer.boxes().isEmpty());
+        } else {
+            QVERIFY(!closed);
+            QVERIFY(window && window->isVisible());
+            QCOMPARE(w.noteBox()->toPlainText(), QStringLiteral("Typed"));
+            QCOMPARE(answerer.boxes().size(), 1);
+            QCOMPARE(answerer.boxes().first().icon, QMessageBox::Warning);
+        }
+    }
 }
 
 void TestNotesWindow::failedWriteKeepsWindowOpen()

@@ -12,13 +12,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -158,6 +161,9 @@ private slots:
     void fileListShowsOneItemPerFile();
     void fileListFocusFollowsCurrentFile();
     void choosersSayWhatIsChosen();
+    void treeShowsTheChosenFolderAtOpen();
+    void driveBoxKeysKeepTheFolder();
+    void escapeClosesTheDriveListFirst();
 
 private:
     QPointer<SaveAsWindow> open(const QString& programDir);
@@ -471,6 +477,8 @@ void TestSaveAsWindow::saveWritesCopyAndCloses()
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
     QCOMPARE(box.text, QStringLiteral("File Saved"));
+    // It says where, which also gives the box the width to show its title.
+    QCOMPARE(box.informativeText, QStringLiteral("Saved as ") + copy);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(TestFiles::read(copy), saved);
     QCOMPARE(TestFiles::read(m_timersFile->path()), saved);
@@ -713,6 +721,85 @@ void TestSaveAsWindow::choosersSayWhatIsChosen()
     form->setDirectory(sub);
     QCOMPARE(tree->text(QAccessible::Name), QStringLiteral("Folder: ") + sub);
     delete form;
+}
+
+// The folder tree opens on the chosen folder, shown within its place and selected, so that
+// Down goes to the folder below it and the file list stays on what the tree shows; the
+// folder names fit its width.
+void TestSaveAsWindow::treeShowsTheChosenFolderAtOpen()
+{
+    const QString programDir = m_programDir->path();
+    const QDir dir(programDir);
+    for (const char* name : {"archive", "receipts", "zz-last"})
+        QVERIFY(dir.mkdir(QLatin1String(name)));
+    QPointer<SaveAsWindow> form = open(programDir);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    auto* dirs = form->findChild<QTreeView*>(QStringLiteral("directoryTree"));
+    QVERIFY(dirs);
+    const auto shown = [dirs, &programDir] {
+        const QModelIndex current = dirs->currentIndex();
+        const QRect row = dirs->visualRect(current);
+        return viewPath(dirs, current) == programDir &&
+               dirs->selectionModel()->isSelected(current) && row.top() >= 0 &&
+               row.bottom() < dirs->viewport()->height();
+    };
+    QTRY_VERIFY2(shown(), qPrintable(viewPath(dirs, dirs->currentIndex())));
+    // Settled: the directories read in the background do not move it away again.
+    QTest::qWait(300);
+    QVERIFY(shown());
+    // Its names fit its width, shortened where they must be: no scroll bar takes a row.
+    QVERIFY(!dirs->horizontalScrollBar()->isVisible());
+    QVERIFY(dirs->header()->sectionSize(0) <= dirs->viewport()->width());
+    QCOMPARE(dirs->textElideMode(), Qt::ElideMiddle);
+
+    dirs->setFocus();
+    dirs->expand(dirs->currentIndex());
+    QTRY_VERIFY(
+        dirs->visualRect(viewIndex(dirs, dir.filePath(QStringLiteral("archive")))).height() > 0);
+    QTest::keyClick(dirs, Qt::Key_Down);
+    QCOMPARE(form->directory(), dir.filePath(QStringLiteral("archive")));
+    delete form;
+}
+
+// Down and Up in the drive box step to another drive and back: back on the chosen folder's
+// drive, the folder is the one chosen, not the drive's root.
+void TestSaveAsWindow::driveBoxKeysKeepTheFolder()
+{
+    const QString programDir = m_programDir->path();
+    QPointer<SaveAsWindow> form = open(programDir);
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("driveBox"));
+    auto* files = form->findChild<QListView*>(QStringLiteral("fileList"));
+    QVERIFY(drives && files);
+    drives->setFocus();
+    const int start = drives->currentIndex();
+    const bool last = start == drives->count() - 1;
+    QTest::keyClick(drives, last ? Qt::Key_Up : Qt::Key_Down);
+    if (drives->count() > 1)
+        QCOMPARE(form->directory(), drives->currentText());
+    QTest::keyClick(drives, last ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(drives->currentIndex(), start);
+    QCOMPARE(form->directory(), programDir);
+    QCOMPARE(listedDirectory(files), programDir);
+    delete form;
+}
+
+// Escape with the drive list open closes the list, as in any combo box; the next closes
+// the window.
+void TestSaveAsWindow::escapeClosesTheDriveListFirst()
+{
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    auto* drives = form->findChild<QComboBox*>(QStringLiteral("driveBox"));
+    QVERIFY(drives);
+    drives->setFocus();
+    drives->showPopup();
+    QWidget* list = drives->view();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QVERIFY(form && form->isVisible());
+    QTest::keyClick(drives, Qt::Key_Escape);
+    QTRY_VERIFY(form.isNull());
 }
 
 // With --print-date-prefix YYYY-MM-DD the program prints that date's prefix in the

@@ -39,6 +39,8 @@ private slots:
     void followsEnvironment_data();
     void followsEnvironment();
     void germanIsComplete();
+    void pluralForms_data();
+    void pluralForms();
     void oneCaptionOneTranslation();
     void oneWordForOneThing_data();
     void oneWordForOneThing();
@@ -143,6 +145,21 @@ struct Message
     QString translation;
 };
 
+// The text of the translation element the reader is on: one, or each form of a plural.
+QStringList translationForms(QXmlStreamReader& xml)
+{
+    QStringList forms;
+    QString text;
+    while (xml.readNext() != QXmlStreamReader::Invalid &&
+           !(xml.isEndElement() && xml.name() == QLatin1String("translation"))) {
+        if (xml.isStartElement())
+            forms << xml.readElementText();
+        else if (xml.isCharacters())
+            text += xml.text();
+    }
+    return forms.isEmpty() ? QStringList{text} : forms;
+}
+
 QList<Message> messagesOf(const QString& path)
 {
     QFile file(path);
@@ -160,7 +177,7 @@ QList<Message> messagesOf(const QString& path)
         } else if (xml.name() == QLatin1String("source")) {
             message.source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
-            message.translation = xml.readElementText();
+            message.translation = translationForms(xml).join(u'|');
             messages.append(message);
         }
     }
@@ -170,7 +187,7 @@ QList<Message> messagesOf(const QString& path)
 QStringList placeholders(const QString& text)
 {
     QStringList found;
-    const QRegularExpression marker(QStringLiteral("%\\d"));
+    const QRegularExpression marker(QStringLiteral("%[\\dn]"));
     for (const QRegularExpressionMatch& match : marker.globalMatch(text))
         found << match.captured();
     found.sort();
@@ -294,26 +311,86 @@ void TestTranslations::germanIsComplete()
             source = xml.readElementText();
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
-            const QString translation = xml.readElementText();
             const QString where = context + QStringLiteral(": ") + source;
             ++messages;
             QVERIFY2(type.isEmpty(), qPrintable(where + QStringLiteral(" is ") + type));
-            QVERIFY2(!translation.isEmpty(), qPrintable(where));
-            // A message of placeholders and punctuation only ("%1: %2") holds no English;
-            // a language may keep it as it is.
-            QString words = source;
-            words.remove(QRegularExpression(QStringLiteral("%\\d+")));
-            if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
-                QVERIFY2(translation != source,
-                         qPrintable(where + QStringLiteral(" is left English")));
-            QCOMPARE(placeholders(translation), placeholders(source));
-            QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
-            QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));
-            QCOMPARE(translation.endsWith(u'?'), source.endsWith(u'?'));
+            // German has a singular and a plural, as English has.
+            const QStringList forms = translationForms(xml);
+            QVERIFY2(forms.size() == (source.contains(QLatin1String("%n")) ? 2 : 1),
+                     qPrintable(where));
+            for (const QString& translation : forms) {
+                QVERIFY2(!translation.isEmpty(), qPrintable(where));
+                // A message of placeholders and punctuation only ("%1: %2") holds no English;
+                // a language may keep it as it is.
+                QString words = source;
+                words.remove(QRegularExpression(QStringLiteral("%\\d+")));
+                if (std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetter(); }))
+                    QVERIFY2(translation != source,
+                             qPrintable(where + QStringLiteral(" is left English")));
+                // A singular may say "that minute" without its number.
+                QStringList expected = placeholders(source);
+                if (forms.size() == 2 && translation == forms.first() &&
+                    !translation.contains(QLatin1String("%n")))
+                    expected.removeAll(QStringLiteral("%n"));
+                QCOMPARE(placeholders(translation), expected);
+                QCOMPARE(translation.count(u'\n'), source.count(u'\n'));
+                QCOMPARE(translation.startsWith(u' '), source.startsWith(u' '));
+                QCOMPARE(translation.endsWith(u'?'), source.endsWith(u'?'));
+            }
         }
     }
     QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
     QVERIFY(messages > 0);
+}
+
+void TestTranslations::pluralForms_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");
+    const QString option = QStringLiteral("Ask after %n minute(s) away");
+    QTest::newRow("English, one minute")
+        << "en"
+        << "AwayOption" << option << 1 << "Ask after 1 minute away";
+    QTest::newRow("English, fifteen minutes")
+        << "en"
+        << "AwayOption" << option << 15 << "Ask after 15 minutes away";
+    QTest::newRow("German, one minute")
+        << "de"
+        << "AwayOption" << option << 1 << "Nach 1 Minute Abwesenheit fragen";
+    QTest::newRow("German, fifteen minutes")
+        << "de"
+        << "AwayOption" << option << 15 << "Nach 15 Minuten Abwesenheit fragen";
+    QTest::newRow("English, a stop after one hour") << "en"
+                                                    << "WorkingDay"
+                                                    << "%n hour(s)" << 1 << "1 hour";
+    QTest::newRow("German, a stop after two hours") << "de"
+                                                    << "WorkingDay"
+                                                    << "%n hour(s)" << 2 << "2 Stunden";
+    QTest::newRow("German, the away question's one minute")
+        << "de"
+        << "AwayQuestionWindow"
+        << "What should happen to those %n minute(s)?" << 1
+        << "Was soll mit dieser Minute geschehen?";
+    QTest::newRow("French, which has no translation, speaks English")
+        << "fr"
+        << "WorkingDay"
+        << "%n second(s)" << 0 << "0 seconds";
+}
+
+// Qt's plural forms, in English as in German: "1 minute", "15 minutes".
+void TestTranslations::pluralForms()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(int, n);
+    QFETCH(QString, text);
+    const Translations translations({language});
+    QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(source), nullptr, n),
+             text);
 }
 
 // The same English text says the same in German in every window: a button called Close is
@@ -503,7 +580,7 @@ void TestTranslations::filesReadBackInAnotherLanguage()
                                               {stopAll},
                                               {quit}});
     // The command line speaks English whatever the board's language.
-    QCOMPARE(output, QByteArray("Added \"Review\" in slot 1 and started it.\n"));
+    QCOMPARE(output, QByteArray("Added 'Review' in slot 1 and started it.\n"));
     const QString timersPath = QDir(dataDir).filePath(QStringLiteral("Tallywick.txt"));
     const QByteArray written = TestFiles::read(timersPath);
     const QList<QByteArray> fields = written.split('\n').value(0).split('|');

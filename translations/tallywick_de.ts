@@ -3,10 +3,13 @@
 <TS version="2.1" language="de_DE">
 <context>
     <name>AwayOption</name>
-    <message>
-        <source>Ask after %1 minutes away</source>
-        <extracomment>The option in the title row: &quot;Ask after [15] minutes away&quot;. %1 stands for the minutes box; the text before it is the check box&apos;s, the text after it the label&apos;s.</extracomment>
-        <translation>Nach %1 Minuten Abwesenheit fragen</translation>
+    <message numerus="yes">
+        <source>Ask after %n minute(s) away</source>
+        <extracomment>The option in the title row: &quot;Ask after [15] minutes away&quot;. The number stands for the minutes box; the text before it is the check box&apos;s, the text after it the label&apos;s.</extracomment>
+        <translation>
+            <numerusform>Nach %n Minute Abwesenheit fragen</numerusform>
+            <numerusform>Nach %n Minuten Abwesenheit fragen</numerusform>
+        </translation>
     </message>
     <message>
         <source>Minutes away before asking</source>
@@ -32,13 +35,17 @@
         <extracomment>One time away, as in &quot;from 12:02 to 12:40&quot;.</extracomment>
         <translation>von %1 bis %2</translation>
     </message>
-    <message>
-        <source>1 minute</source>
-        <translation>1 Minute</translation>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
     </message>
     <message>
-        <source>%1 minutes</source>
-        <translation>%1 Minuten</translation>
+        <source>%1 and %2</source>
+        <extracomment>The last two of the timers&apos; titles: &quot;Report and Meetings&quot;.</extracomment>
+        <translation>%1 und %2</translation>
     </message>
     <message>
         <source>You were away %1 (%2) while %3 was running.</source>
@@ -50,13 +57,12 @@
         <extracomment>As above, with the timers&apos; titles (&quot;Report and Email&quot;).</extracomment>
         <translation>Sie waren %1 abwesend (%2), während %3 liefen.</translation>
     </message>
-    <message>
-        <source>What should happen to that minute?</source>
-        <translation>Was soll mit dieser Minute geschehen?</translation>
-    </message>
-    <message>
-        <source>What should happen to those %1 minutes?</source>
-        <translation>Was soll mit diesen %1 Minuten geschehen?</translation>
+    <message numerus="yes">
+        <source>What should happen to those %n minute(s)?</source>
+        <translation>
+            <numerusform>Was soll mit dieser Minute geschehen?</numerusform>
+            <numerusform>Was soll mit diesen %n Minuten geschehen?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -106,7 +112,7 @@
     </message>
     <message>
         <source>Time Used : H:M:S</source>
-        <translation>Laufzeit : S:M:S</translation>
+        <translation>Laufzeit : h:min:s</translation>
     </message>
     <message>
         <source>Enabled/Disabled</source>
@@ -126,7 +132,7 @@
     </message>
     <message>
         <source>Auto Reset</source>
-        <translation>Auto-Nullen</translation>
+        <translation>Automatisch auf 0</translation>
     </message>
     <message>
         <source>Ask To Reset Note</source>
@@ -153,8 +159,13 @@
         <translation>Schließen</translation>
     </message>
     <message>
-        <source>Reset Note Too?</source>
-        <translation>Notiz auch leeren?</translation>
+        <source>Reset the note of row %1 too?</source>
+        <extracomment>The question after Reset, naming the timer: &quot;Reset the note of Report too?&quot;</extracomment>
+        <translation>Die Notiz von Zeile %1 auch leeren?</translation>
+    </message>
+    <message>
+        <source>Reset the note of %1 too?</source>
+        <translation>Die Notiz von %1 auch leeren?</translation>
     </message>
     <message>
         <source>
@@ -509,6 +520,11 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Datei gespeichert</translation>
     </message>
     <message>
+        <source>Saved as %1</source>
+        <extracomment>Under &quot;File Saved&quot;: where the copy went.</extracomment>
+        <translation>Gespeichert als %1</translation>
+    </message>
+    <message>
         <source>Drive: %1</source>
         <extracomment>The drive box for a screen reader, with the drive chosen: &quot;Drive: /&quot;.</extracomment>
         <translation>Laufwerk: %1</translation>
@@ -539,7 +555,7 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     </message>
     <message>
         <source>Reset</source>
-        <translation>Nullen</translation>
+        <translation>Auf 0</translation>
     </message>
     <message>
         <source>Delete</source>
@@ -657,8 +673,39 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>%1 gestartet</translation>
     </message>
     <message>
-        <source>%1 stopped</source>
-        <translation>%1 angehalten</translation>
+        <source>%1 stopped at %2</source>
+        <extracomment>A timer stopped, for a screen reader: &quot;Report stopped at 1 hour 5 minutes&quot;.</extracomment>
+        <translation>%1 angehalten bei %2</translation>
+    </message>
+    <message>
+        <source>%1 reset</source>
+        <translation>%1 auf 0 gesetzt</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n minute(s)</source>
+        <translation>
+            <numerusform>%n Minute</numerusform>
+            <numerusform>%n Minuten</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n hour(s)</source>
+        <translation>
+            <numerusform>%n Stunde</numerusform>
+            <numerusform>%n Stunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>A time counted, for a screen reader: &quot;1 hour 5 minutes&quot;.</extracomment>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>A day that has not come yet cannot be put right.</source>

@@ -1,6 +1,7 @@
 #include "Announcer.h"
 
 #include <QAccessibleWidget>
+#include <QEvent>
 
 namespace {
 
@@ -26,6 +27,7 @@ Announcer::Announcer(QWidget* window) : QWidget(window)
     setFocusPolicy(Qt::NoFocus);
     setGeometry(0, 0, 1, 1);
     hide();
+    window->installEventFilter(this);
 }
 
 void Announcer::say(const QString& text)
@@ -33,5 +35,16 @@ void Announcer::say(const QString& text)
     // Hidden first, so the same message twice ("Timers saved") is heard twice.
     hide();
     setAccessibleName(text);
-    show();
+    // Said while its window is hidden, nobody hears it; shown, it would be heard late.
+    if (parentWidget()->isVisible())
+        show();
+}
+
+// A message belongs to its moment: shown with its window again, it would be heard again
+// ("Timers saved, hidden to the tray" as the window comes back from the tray).
+bool Announcer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::Hide)
+        hide();
+    return QWidget::eventFilter(watched, event);
 }

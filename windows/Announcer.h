@@ -16,4 +16,7 @@ public:
     void say(const QString& text);
     // The last message said, for the tests.
     QString lastSaid() const { return accessibleName(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };

@@ -19,19 +19,14 @@ constexpr int FirstMinutes = 15;
 AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* window)
     : QObject(window), m_day(day), m_watcher(std::move(desktop.watcher)), m_window(window)
 {
-    // One sentence around the number, so that a language puts the number where it belongs.
-    //: The option in the title row: "Ask after [15] minutes away". %1 stands for the
-    //: minutes box; the text before it is the check box's, the text after it the label's.
-    const QString sentence = tr("Ask after %1 minutes away");
     m_box = Controls::create<QCheckBox>(window, Layout::Main::awayBox);
-    m_box->setText(sentence.section(QStringLiteral("%1"), 0, 0).trimmed());
     m_minutes = Controls::create<QSpinBox>(window, Layout::Main::awayMinutesBox);
     m_minutes->setRange(1, SettingsStore::MaxIdleMinutes);
     m_minutes->setValue(FirstMinutes);
     m_minutes->setAccessibleName(tr("Minutes away before asking"));
-    m_label = Controls::label(window, Layout::Main::awayMinutesLabel,
-                              sentence.section(QStringLiteral("%1"), 1).trimmed());
+    m_label = Controls::label(window, Layout::Main::awayMinutesLabel, QString());
     m_label->setBuddy(m_minutes);
+    showSentence();
     // The row flows with the captions' lengths in the user's language.
     m_box->setFixedWidth(m_box->sizeHint().width());
     const int gap = Layout::Main::awayMinutesBox.place.pixels().left() -
@@ -52,6 +47,7 @@ AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* w
         connect(m_box, &QCheckBox::toggled, this, &AwayOption::setOption);
         connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::setOption);
     }
+    connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::showSentence);
     connect(&m_day, &WorkingDay::optionsChanged, this, &AwayOption::showOption);
     connect(&m_day.away(), &AwayTracker::questionChanged, this, &AwayOption::showQuestion);
     showOption();
@@ -69,13 +65,28 @@ void AwayOption::showOption()
         if (minutes > 0)
             m_minutes->setValue(minutes);
     }
-    // The check box's own caption is only the start of the sentence.
-    m_box->setAccessibleName(tr("Ask after %1 minutes away").arg(m_minutes->value()));
+    showSentence();
     if (m_watcher) {
         m_minutes->setEnabled(minutes > 0);
         m_label->setEnabled(minutes > 0);
         m_watcher->watch(qint64(minutes) * 60 * 1000);
     }
+}
+
+// One sentence around the number, so that a language puts the number where it belongs and
+// says "1 minute" as it says "15 minutes".
+void AwayOption::showSentence()
+{
+    const int minutes = m_minutes->value();
+    //: The option in the title row: "Ask after [15] minutes away". The number stands for the
+    //: minutes box; the text before it is the check box's, the text after it the label's.
+    const QString sentence = tr("Ask after %n minute(s) away", nullptr, minutes);
+    const QString number = QString::number(minutes);
+    m_box->setText(sentence.section(number, 0, 0).trimmed());
+    m_label->setText(sentence.section(number, 1).trimmed());
+    m_label->adjustSize();
+    // The check box's own caption is only the start of the sentence.
+    m_box->setAccessibleName(sentence);
 }
 
 void AwayOption::setOption()

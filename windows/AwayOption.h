@@ -32,6 +32,7 @@ public:
 
 private:
     void showOption();
+    void showSentence();
     void setOption();
     void showQuestion();
 

@@ -78,18 +78,22 @@ QString AwayQuestionWindow::questionText(const AwayTracker::Question& question)
     QStringList titles;
     for (const AwayTracker::Share& share : question.shares)
         titles << share.title;
+    // "Report and Meetings", "Report, Email and Meetings".
+    QString timerNames = titles.value(0);
+    if (titles.size() > 1) {
+        const QString last = titles.takeLast();
+        //: The last two of the timers' titles: "Report and Meetings".
+        timerNames = tr("%1 and %2").arg(titles.join(QLatin1String(", ")), last);
+    }
     const int minutes = qMax(1, int((question.awaySeconds + 30) / 60));
-    // English has no plural forms of its own in the sources, so one and many are two texts.
-    const QString length = minutes == 1 ? tr("1 minute") : tr("%1 minutes").arg(minutes);
+    const QString length = tr("%n minute(s)", nullptr, minutes);
     //: %1: when ("from 12:02 to 12:40"), %2: how long ("38 minutes"), %3: the timer's title.
     const QString oneTimer = tr("You were away %1 (%2) while %3 was running.");
     //: As above, with the timers' titles ("Report and Email").
     const QString timers = tr("You were away %1 (%2) while %3 were running.");
-    const QString sentence =
-        (titles.size() == 1 ? oneTimer : timers)
-            .arg(locale.createSeparatedList(periods), length, locale.createSeparatedList(titles));
-    const QString what = minutes == 1 ? tr("What should happen to that minute?")
-                                      : tr("What should happen to those %1 minutes?").arg(minutes);
+    const QString sentence = (question.shares.size() == 1 ? oneTimer : timers)
+                                 .arg(locale.createSeparatedList(periods), length, timerNames);
+    const QString what = tr("What should happen to those %n minute(s)?", nullptr, minutes);
     return sentence + u' ' + what;
 }
 

@@ -9,6 +9,16 @@
 
 namespace {
 
+// Qt's accessibility, which the platform switches on and off while the program runs (Orca
+// started or quit), and says so to its observers.
+struct ScreenReaderWatch : QAccessible::ActivationObserver
+{
+    ScreenReaderWatch() { QAccessible::installActivationObserver(this); }
+    ~ScreenReaderWatch() override { QAccessible::removeActivationObserver(this); }
+    void accessibilityActiveChanged(bool active) override { on = active; }
+    bool on = false;
+} screenReaderWatch;
+
 const char* const WindowRoleProperty = "tallywickWindowRole";
 const char* const NamedComboBoxProperty = "tallywickNamedComboBox";
 
@@ -108,6 +118,11 @@ QLabel* label(QWidget* parent, const Layout::Control& control, const QString& ca
     label->move(control.place.pixels().topLeft());
     label->adjustSize();
     return label;
+}
+
+bool screenReaderOn()
+{
+    return screenReaderWatch.on || QAccessible::isActive();
 }
 
 QString spokenTitle(const QString& title)

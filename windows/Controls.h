@@ -41,6 +41,9 @@ QLabel* label(QWidget* parent, const Layout::Control& control, const QString& ca
 // is a fifth wider. Without it the desktop's sans serif stands in.
 void useDesignFont(QWidget* window);
 
+// Whether an assistive technology (a screen reader) is on now.
+bool screenReaderOn();
+
 // A timer's title as a screen reader says it: only its start, as one line.
 QString spokenTitle(const QString& title);
 

@@ -57,7 +57,8 @@ inline double scaleToFit(const QSize& available, double devicePixelRatio)
 }
 
 inline constexpr Control titleLabel{"titleLabel", {240, 120}};
-inline constexpr Control titleBox{"titleBox", {1080, 120, 2172, 288}};
+// Seven pixels short of Add Timer, as Add Timer is of the away option.
+inline constexpr Control titleBox{"titleBox", {1080, 120, 2055, 288}};
 inline constexpr Control addTimerButton{"addTimerButton", {3240, 120, 1092, 288}};
 inline constexpr Control existingTimersLabel{"existingTimersLabel", {120, 720}};
 // Right of Add Timer: "Ask after [15] minutes away". The three follow each other as long as

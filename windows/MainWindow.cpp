@@ -81,12 +81,15 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     // only compare that slot's title with the one their names were made from. The tray
     // follows the running count, shown or hidden. Ticks reach the rows in showEvent.
     connect(&board, &TimerBoard::slotChanged, this, [this](int slot) {
+        const bool focusInRow = m_rows[slot]->isAncestorOf(focusWidget());
         for (int i = 0; i < TimerBoard::SlotCount; ++i) {
             if (i == slot)
                 m_rows[i]->showSlot();
             else
                 m_rows[i]->otherSlotChanged(slot);
         }
+        if (focusInRow && !m_rows[slot]->isVisible())
+            focusNearestRow(slot);
         m_tray.followRunningCount(m_day.board().runningCount());
     });
     addOptions();
@@ -128,8 +131,10 @@ TimerBoard& MainWindow::board()
 
 void MainWindow::addTitleBar()
 {
-    Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
+    QLabel* label = Controls::label(this, Layout::Main::titleLabel, tr("Timer Title"));
     m_titleBox = Controls::create<QLineEdit>(this, Layout::Main::titleBox);
+    // Its text on the line of the box's text, whatever the font's height.
+    label->move(label->x(), m_titleBox->y() + (m_titleBox->height() - label->height()) / 2);
     m_titleBox->setAccessibleName(tr("Timer Title"));
     m_addButton = Controls::button(this, Layout::Main::addTimerButton, tr("Add Timer"));
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
@@ -310,10 +315,14 @@ void MainWindow::tell(const QString& failure, std::function<void()> dismissed)
         });
 }
 
-void MainWindow::resetNoteToo(int, Then<bool> answered)
+void MainWindow::resetNoteToo(int slot, Then<bool> answered)
 {
-    ask(QMessageBox::Question, tr("Reset Note Too?"), QMessageBox::Yes | QMessageBox::No,
-        QMessageBox::Yes, [answered = std::move(answered)](QMessageBox::StandardButton button) {
+    const QString timer = Controls::spokenTitle(m_day.board().slot(slot).title);
+    //: The question after Reset, naming the timer: "Reset the note of Report too?"
+    const QString question = timer.isEmpty() ? tr("Reset the note of row %1 too?").arg(slot + 1)
+                                             : tr("Reset the note of %1 too?").arg(timer);
+    ask(QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+        [answered = std::move(answered)](QMessageBox::StandardButton button) {
             answered(button == QMessageBox::Yes);
         });
 }
@@ -396,6 +405,25 @@ void MainWindow::moveToRow(int step)
             return;
         }
     }
+}
+
+// Qt gives the focus of a hidden row to whatever follows it, an option below the rows: a
+// second Space there would change it. The focus goes to the nearest row in use instead (the
+// one below first), to its title, which names the row; with no row left, to the Timer Title.
+void MainWindow::focusNearestRow(int slot)
+{
+    for (int distance = 1; distance < TimerBoard::SlotCount; ++distance) {
+        for (const int i : {slot + distance, slot - distance}) {
+            if (i >= 0 && i < TimerBoard::SlotCount && m_rows[i]->isVisible()) {
+                m_rows[i]
+                    ->findChild<QWidget*>(QLatin1String(Layout::Row::titleBox.name) + u'_' +
+                                          QString::number(i))
+                    ->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+    }
+    m_titleBox->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::openNote(int slot)

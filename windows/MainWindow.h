@@ -88,6 +88,7 @@ private:
     // Ctrl+Up and Ctrl+Down: the same control of the previous or next timer.
     void addRowKeys();
     void moveToRow(int step);
+    void focusNearestRow(int slot);
     void saveAsCommand();
     void printCommand();
     void showOptions();

@@ -7,6 +7,7 @@
 #include "storage/NoteStore.h"
 #include "storage/ProgramNames.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -108,34 +109,55 @@ void NotesWindow::loadNote()
     placeCaret();
 }
 
-// The placeholder is selected, so typing replaces it; a real note is continued at its end.
+// The caret goes where a screen reader reads the note from: a screen reader reads the line of
+// the caret, and after the note's last line end that line is empty. So the placeholder is
+// selected up to its own end (typing replaces it), and a real note is continued at the end
+// of its last line with text.
 void NotesWindow::placeCaret()
 {
+    const QString text = m_note->toPlainText();
+    const bool placeholder = text.trimmed() == NoteStore::emptyNote();
+    qsizetype end = text.size();
+    while (end > 0 && text.at(end - 1).isSpace())
+        --end;
     QTextCursor cursor = m_note->textCursor();
-    if (m_note->toPlainText().trimmed() == NoteStore::emptyNote())
-        cursor.select(QTextCursor::Document);
-    else
-        cursor.movePosition(QTextCursor::End);
+    cursor.setPosition(placeholder ? text.indexOf(NoteStore::emptyNote()) : int(end));
+    if (placeholder)
+        cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     m_note->setTextCursor(cursor);
     m_note->setFocus();
 }
 
 void NotesWindow::saveAndClose()
 {
-    if (m_tooLarge) {
+    if (writeNote())
         close();
-        return;
-    }
+}
+
+// The close box (Alt+F4 with most window managers) keeps the typed note as Close and Escape
+// do. A close that is not the window system's is the program's, at the end of the day, which
+// has written the typed note itself.
+void NotesWindow::closeEvent(QCloseEvent* event)
+{
+    if (event->spontaneous() && !writeNote())
+        event->ignore();
+    else
+        event->accept();
+}
+
+// A note that could not be written stays on screen, so the text is not lost with it.
+bool NotesWindow::writeNote()
+{
+    if (m_tooLarge)
+        return true;
     QString note = m_note->toPlainText();
     if (note.isEmpty())
         note = NoteStore::emptyNote();
-    const int slot = m_slot;
-    // A note that could not be written stays on screen, so the text is not lost with it.
-    if (!m_notes.write(slot, note)) {
+    if (!m_notes.write(m_slot, note)) {
         QMessageBox::warning(this, ProgramNames::programName(),
                              tr("The note could not be saved to %1.\n\n%2")
-                                 .arg(m_notes.path(slot), m_notes.errorString()));
-        return;
+                                 .arg(m_notes.path(m_slot), m_notes.errorString()));
+        return false;
     }
-    close();
+    return true;
 }

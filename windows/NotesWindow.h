@@ -5,7 +5,8 @@
 class NoteStore;
 class WrappingTextBox;
 
-// The Notes window: shows and edits the note of one slot; only its Close button saves.
+// The Notes window: shows and edits the note of one slot; its Close button, Escape and its
+// close box save it.
 class NotesWindow : public QWidget
 {
     Q_OBJECT
@@ -31,10 +32,14 @@ signals:
     // The person changed the text: it differs from the note file until Close writes it.
     void noteTyped();
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void loadNote();
     void placeCaret();
     void saveAndClose();
+    bool writeNote();
 
     NoteStore& m_notes;
     WrappingTextBox* m_note;

@@ -14,6 +14,7 @@
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -88,7 +89,6 @@ void SaveAsWindow::createControls()
                    QT_TR_NOOP("File Name"));
     m_saveButton = Controls::button(this, Layout::SaveAs::saveButton, tr("Save"));
     m_closeButton = Controls::button(this, Layout::SaveAs::closeButton, tr("Close"));
-    m_closeButton->setShortcut(Qt::Key_Escape);
 
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes()) {
         if (volume.isValid() && volume.isReady())
@@ -96,6 +96,29 @@ void SaveAsWindow::createControls()
     }
     m_dirs->setHeaderHidden(true);
     m_dirs->setIndentation(8);
+    // The names fit the tree's place, shortened in the middle where they must be, and no
+    // scroll bar takes its last row.
+    m_dirs->setTextElideMode(Qt::ElideMiddle);
+    m_dirs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A hidden header stretches nothing: the name column follows the viewport itself.
+    m_dirs->viewport()->installEventFilter(this);
+}
+
+// Escape closes the window from any control that has no use for it itself: an open drive
+// list takes it first and only closes, as a shortcut would not let it.
+void SaveAsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+bool SaveAsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dirs->viewport() && event->type() == QEvent::Resize)
+        m_dirs->setColumnWidth(0, m_dirs->viewport()->width());
+    return QWidget::eventFilter(watched, event);
 }
 
 // The tree shows directories only, the list the files of the chosen one.
@@ -122,6 +145,20 @@ void SaveAsWindow::connectControls()
         if (m_directory == loaded || m_directory.startsWith(parent))
             QTimer::singleShot(0, this, &SaveAsWindow::revealDirectory);
     });
+    // Directories read later insert rows above the chosen one and sort them: it is kept in
+    // view until the user is in the tree.
+    m_keepInView = new QTimer(this);
+    m_keepInView->setSingleShot(true);
+    m_keepInView->setInterval(0);
+    connect(m_keepInView, &QTimer::timeout, this, [this] {
+        m_dirs->scrollTo(m_dirs->currentIndex(), QAbstractItemView::PositionAtCenter);
+    });
+    const auto keepInView = [this] {
+        if (!m_dirs->hasFocus())
+            m_keepInView->start();
+    };
+    connect(m_dirNames, &QAbstractItemModel::rowsInserted, this, keepInView);
+    connect(m_dirNames, &QAbstractItemModel::layoutChanged, this, keepInView);
     connect(m_drives, &QComboBox::textActivated, this, &SaveAsWindow::setDrive);
     // The chosen directory follows the tree's current entry, by mouse or by keys.
     connect(m_dirs->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -151,11 +188,19 @@ QString SaveAsWindow::directory() const
     return m_directory;
 }
 
+// Back on a drive, the folder is the one last chosen there: stepping through the drive box
+// with the arrow keys and back loses nothing.
 void SaveAsWindow::setDrive(const QString& root)
 {
+    if (!m_directory.isEmpty()) {
+        const QString current = QStorageInfo(m_directory).rootPath();
+        if (current == root)
+            return;
+        m_lastFolders.insert(current, m_directory);
+    }
     m_dirModel->setRootPath(root);
     m_dirs->setRootIndex(m_dirNames->mapFromSource(m_dirModel->index(root)));
-    setDirectory(root);
+    setDirectory(m_lastFolders.value(root, root));
 }
 
 void SaveAsWindow::setDirectory(const QString& path)
@@ -184,6 +229,11 @@ void SaveAsWindow::revealDirectory()
     const QModelIndex index = m_dirNames->mapFromSource(m_dirModel->index(m_directory));
     for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
         m_dirs->expand(parent);
+    // Chosen in the tree once it is one of its rows: Qt tells a screen reader of a selected
+    // entry that is no row yet (not read yet, or the drive itself, the tree's root) as the
+    // tree's hidden header, and Orca goes there ("Name table column header").
+    if (index == m_dirs->rootIndex() || !m_dirs->visualRect(index).isValid())
+        return;
     m_dirs->setCurrentIndex(index);
     m_dirs->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
@@ -196,14 +246,18 @@ void SaveAsWindow::fileClicked(const QModelIndex& index)
 void SaveAsWindow::save()
 {
     const QString name = m_name->text();
-    const bool copied =
-        isValidFileName(name) && m_timersFile.copyTo(QDir(m_directory).filePath(name));
+    const QString path = QDir(m_directory).filePath(name);
+    const bool copied = isValidFileName(name) && m_timersFile.copyTo(path);
     if (!copied) {
         QMessageBox::warning(this, ProgramNames::programName(),
                              tr("There was An error Writing File."));
         return;
     }
     m_folder.remember(m_directory);
-    QMessageBox::information(this, ProgramNames::programName(), tr("File Saved"));
+    QMessageBox saved(QMessageBox::Information, ProgramNames::programName(), tr("File Saved"),
+                      QMessageBox::Ok, this);
+    //: Under "File Saved": where the copy went.
+    saved.setInformativeText(tr("Saved as %1").arg(QDir::toNativeSeparators(path)));
+    saved.exec();
     close();
 }

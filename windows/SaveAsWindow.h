@@ -4,6 +4,7 @@
 #include "storage/TimersFile.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QWidget>
 
 class FileListFilter;
@@ -13,6 +14,7 @@ class QFileSystemModel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QTimer;
 class QTreeView;
 
 // The Save-As window: copies the timers file, as last saved, under a dated name into a
@@ -29,6 +31,10 @@ public:
 
     QString directory() const;
     void setDirectory(const QString& path);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createControls();
@@ -54,4 +60,7 @@ private:
     NameColumnModel* m_dirNames;
     QFileSystemModel* m_fileModel;
     FileListFilter* m_fileFilter;
+    QTimer* m_keepInView;
+    // The folder last chosen on each drive but the current one, by the drive's root.
+    QHash<QString, QString> m_lastFolders;
 };

@@ -258,21 +258,25 @@ void TimerRow::showTimeBoxes(const TimerSlot& s)
         const QString& text = s.*field;
         if (box->text() == text)
             continue;
-        // The box the user is in keeps its text while the timer runs, and with it the
-        // selection and the caret: a new text every second would drop the selection, and a
-        // screen reader reads each one out. The slot goes on counting from its own fields,
-        // which the user's edits reach at once; the box shows the count again when the
-        // focus leaves it.
-        if (s.ticking && box->hasFocus())
+        // A screen reader reads out each new text of the box the user is in: while one is
+        // on, that box keeps its text while the timer runs. The slot goes on counting from
+        // its own fields, which the user's edits reach at once; the box shows the count again
+        // when the focus leaves it. Without one, the time moves there too, as everywhere.
+        if (s.ticking && box->hasFocus() && Controls::screenReaderOn())
             continue;
-        // Another change (a load, a reset) may reach a box the user is in: keep the cursor as
-        // far from the end as it was, so typing goes on after the same digit when "5" turns
-        // into "05". Other boxes show the start of their text, where a long time of day
-        // begins.
+        // A change may reach a box the user is in: keep the cursor as far from the end as it
+        // was, so typing goes on after the same digit when "5" turns into "05", and a box
+        // selected whole stays so. Other boxes show the start of their text, where a long
+        // time of day begins.
         const int fromEnd = int(box->text().size()) - box->cursorPosition();
         const int cursor = box->hasFocus() ? qMax(0, int(text.size()) - fromEnd) : 0;
+        const bool wholeSelected =
+            box->hasFocus() && box->hasSelectedText() && box->selectedText() == box->text();
         box->setText(text);
-        box->setCursorPosition(cursor);
+        if (wholeSelected && !text.isEmpty())
+            box->selectAll();
+        else
+            box->setCursorPosition(cursor);
     }
 }
 

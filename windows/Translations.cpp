@@ -13,6 +13,10 @@ const QString ProgramTranslations = QStringLiteral(":/translations");
 
 Translations::Translations(const QStringList& uiLanguages)
 {
+    // The sources say "%n minute(s)": English too takes its singular and plural from a
+    // translation, installed first so that another language's comes before it.
+    if (m_english.load(QStringLiteral("tallywick_en"), ProgramTranslations))
+        QCoreApplication::installTranslator(&m_english);
     for (const QString& name : uiLanguages) {
         const QLocale locale(name);
         const bool unknown = locale.language() == QLocale::C && name != QLatin1String("C") &&
@@ -37,6 +41,7 @@ Translations::~Translations()
 {
     QCoreApplication::removeTranslator(&m_qt);
     QCoreApplication::removeTranslator(&m_program);
+    QCoreApplication::removeTranslator(&m_english);
 }
 
 QStringList Translations::systemLanguages()

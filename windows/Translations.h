@@ -27,6 +27,7 @@ public:
     bool hasQtTexts() const { return m_hasQtTexts; }
 
 private:
+    QTranslator m_english;
     QTranslator m_program;
     QTranslator m_qt;
     QString m_language = QStringLiteral("en");

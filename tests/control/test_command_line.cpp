@@ -160,6 +160,7 @@ private slots:
     void listWithoutBoardReadsTheFiles();
     void reportWithoutABoardNeverWaitsOnAFifo_data();
     void reportWithoutABoardNeverWaitsOnAFifo();
+    void listOfAnEmptyBoardSaysSo();
     void brokenPeerGivesAClearError_data();
     void brokenPeerGivesAClearError();
     void startWhoseHolderDoesNotAnswerSaysSo();
@@ -269,6 +270,16 @@ void TestCommandLine::usageErrorsExitTwo()
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.contains("--help"), result.err.constData());
     QCOMPARE(entries(m_dir->path()), before);
+}
+
+// An empty board says so rather than printing nothing, and that is no failure.
+void TestCommandLine::listOfAnEmptyBoardSaysSo()
+{
+    const CommandRun::Result result =
+        CommandRun::run(m_program, {QStringLiteral("--list")}, environment());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(result.err.isEmpty());
+    QCOMPARE(result.out, QByteArray("No timers\n"));
 }
 
 void TestCommandLine::dataDirectoryFollowsTheLayout_data()
@@ -615,11 +626,11 @@ void TestCommandLine::listWithoutBoardReadsTheFiles()
                  qPrintable(out));
         QVERIFY(out.endsWith(QStringLiteral(",,\"line one\nline \"\"two\"\"\"\r\n")));
     } else {
-        // For a terminal: one line, and no title can send it a control sequence.
-        QCOMPARE(out.count(u'\n'), 1);
+        // For a terminal: a header and one line, and no title can send it a control sequence.
+        QCOMPARE(out.count(u'\n'), 2);
         QVERIFY(!out.contains(u'\x1b'));
-        QVERIFY2(out.startsWith(QStringLiteral("0  Café \"quoted\", ü\\x1B[2J  0:00:01  not "
-                                               "counting  Disenabled")),
+        QVERIFY2(out.section(u'\n', 1).startsWith(QStringLiteral(
+                     "0     Café \"quoted\", ü\\x1B[2J  0:00:01  not counting  Disenabled")),
                  qPrintable(out));
         QVERIFY(out.contains(QStringLiteral("line one / line \"two\"")));
     }

@@ -113,6 +113,8 @@ private slots:
     void startAddsTheTimerOnlyWhenNoSlotHasTheTitle();
     void startOfAResetRunningTimerEndsRunning();
     void startOnAFullBoardFails();
+    void titleIsQuotedAsAShellTakesIt_data();
+    void titleIsQuotedAsAShellTakesIt();
     void timersSharingATitle_data();
     void timersSharingATitle();
     void titleIsFoundAsTheTitleBoxKeepsIt_data();
@@ -120,6 +122,7 @@ private slots:
     void stopAllLeavesStoppedTimersAsTheyAre();
     void listForms_data();
     void listForms();
+    void emptyBoardIsListedAsSuch();
     void timeFields_data();
     void timeFields();
     void textShowsControlCharactersAsEscapes_data();
@@ -167,7 +170,7 @@ void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
     m_board->addTimer(QStringLiteral("Mail"));
     const CommandRules::Result added = startRule(start("Report"));
     QVERIFY(added.done);
-    QCOMPARE(added.text, QStringLiteral("Added \"Report\" in slot 1 and started it."));
+    QCOMPARE(added.text, QStringLiteral("Added 'Report' in slot 1 and started it."));
     QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     QVERIFY(!m_board->slot(0).ticking);
@@ -175,7 +178,7 @@ void TestCommandRules::startAddsTheTimerOnlyWhenNoSlotHasTheTitle()
     // Again: the same slot, still running, nothing added.
     const CommandRules::Result again = startRule(start("Report"));
     QVERIFY(again.done);
-    QCOMPARE(again.text, QStringLiteral("\"Report\" in slot 1 counts already."));
+    QCOMPARE(again.text, QStringLiteral("'Report' in slot 1 counts already."));
     QCOMPARE(m_board->lastIndex(), 1);
     QVERIFY(m_board->slot(1).ticking);
     // Titles are compared exactly: another case is another timer.
@@ -205,10 +208,36 @@ void TestCommandRules::startOnAFullBoardFails()
     QCOMPARE(announced.first().first().toString(), QStringLiteral("The board is full"));
     QVERIFY(!result.done);
     QVERIFY(result.text.contains(QLatin1String("full")));
-    QVERIFY(result.text.contains(QLatin1String("\"New\"")));
+    QVERIFY(result.text.contains(QLatin1String("'New'")));
     // An existing title still starts on a full board.
     QVERIFY(startRule(start("T9")).done);
     QVERIFY(m_board->slot(9).ticking);
+}
+
+void TestCommandRules::titleIsQuotedAsAShellTakesIt_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("a word") << "Report"
+                            << "'Report'";
+    QTest::newRow("comma, blank and double quotes") << "Email, \"urgent\""
+                                                    << "'Email, \"urgent\"'";
+    QTest::newRow("a single quote is closed, escaped and opened again") << "Bob's call"
+                                                                        << "'Bob'\\''s call'";
+    QTest::newRow("a dollar and a backslash stay as they are") << "$5 \\ fee"
+                                                               << "'$5 \\ fee'";
+}
+
+// What --start says quotes the title so that it can be pasted back into a command line:
+// `Started 'Email, "urgent"' in slot 0.`
+void TestCommandRules::titleIsQuotedAsAShellTakesIt()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, quoted);
+    QCOMPARE(startRule(start(title)).text,
+             QStringLiteral("Added %1 in slot 0 and started it.").arg(quoted));
+    QCOMPARE(startRule(start(title)).text,
+             QStringLiteral("%1 in slot 0 counts already.").arg(quoted));
 }
 
 void TestCommandRules::timersSharingATitle_data()
@@ -223,25 +252,25 @@ void TestCommandRules::timersSharingATitle_data()
     using C = ControlRequest::Command;
     QTest::newRow("stop: the one that counts, the second")
         << QList<bool>{false, true} << stop("Report") << QList<bool>{false, false} << true
-        << "Stopped \"Report\" in slot 2.";
+        << "Stopped 'Report' in slot 2.";
     QTest::newRow("stop: both when both count")
         << QList<bool>{true, true} << stop("Report") << QList<bool>{false, false} << true
-        << "Stopped \"Report\" in slots 0 and 2.";
+        << "Stopped 'Report' in slots 0 and 2.";
     QTest::newRow("stop: neither counts, nothing changes, not done")
         << QList<bool>{false, false} << stop("Report") << QList<bool>{false, false} << false
         << "Report is not counting";
     QTest::newRow("start: the first stopped one when none counts")
         << QList<bool>{false, false} << start("Report") << QList<bool>{true, false} << true
-        << "Started \"Report\" in slot 0.";
+        << "Started 'Report' in slot 0.";
     QTest::newRow("start: nothing more when the second counts")
         << QList<bool>{false, true} << start("Report") << QList<bool>{false, true} << true
-        << "\"Report\" in slot 2 counts already.";
+        << "'Report' in slot 2 counts already.";
     QTest::newRow("--slot starts the second row")
         << QList<bool>{false, false} << inSlot(C::Start, 2) << QList<bool>{false, true} << true
-        << "Started \"Report\" in slot 2.";
+        << "Started 'Report' in slot 2.";
     QTest::newRow("--slot stops the first row only")
         << QList<bool>{true, true} << inSlot(C::Stop, 0) << QList<bool>{false, true} << true
-        << "Stopped \"Report\" in slot 0.";
+        << "Stopped 'Report' in slot 0.";
     QTest::newRow("--slot stops a row that does not count: not done")
         << QList<bool>{false, true} << inSlot(C::Stop, 0) << QList<bool>{false, true} << false
         << "Report is not counting";
@@ -250,7 +279,7 @@ void TestCommandRules::timersSharingATitle_data()
         << "Slot 5 holds no timer.";
     QTest::newRow("stop of an unknown title")
         << QList<bool>{true, false} << stop("Nope") << QList<bool>{true, false} << false
-        << "No timer is titled \"Nope\".";
+        << "No timer is titled 'Nope'.";
     QTest::newRow("start of a blank title adds nothing")
         << QList<bool>{false, false} << start(" \t") << QList<bool>{false, false} << false
         << "A timer needs a title that is not blank.";
@@ -423,17 +452,42 @@ void TestCommandRules::listForms()
     QCOMPARE(rows.at(2), (QStringList{"1", title, time, "121", "true", "Enabled", s.date,
                                       s.startTime, QString(), expectedNote}));
 
-    // Text: one line per timer, with the words the window shows.
+    // Text: a header and one line per timer, in columns, with the words the window shows; a
+    // time of day never set is "-", not "0".
     const QStringList lines =
         listed(*m_board, notes, ControlRequest::Format::Text).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(0).startsWith(
-                 QLatin1String("0  Reset while running  0:00:00  not counting  Enabled  ")),
-             qPrintable(lines.at(0)));
-    QVERIFY2(lines.at(0).endsWith(QLatin1String("  0  N/A")), qPrintable(lines.at(0)));
-    QVERIFY(lines.at(1).startsWith(QLatin1String("1  ")));
-    QVERIFY(lines.at(1).contains(QLatin1String("  0:02:01  counting  Enabled  ")));
-    QVERIFY(!holdsTerminalControls(lines.at(1)));
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines.at(0).startsWith(QLatin1String("Slot  Title  ")), qPrintable(lines.at(0)));
+    const auto column = [&lines](int line, const char* heading) {
+        return lines.at(line)
+            .mid(lines.at(0).indexOf(QLatin1String(heading)))
+            .section(QLatin1String("  "), 0, 0);
+    };
+    QCOMPARE(column(1, "Title"), QStringLiteral("Reset while running"));
+    QCOMPARE(column(1, "Time"), QStringLiteral("0:00:00"));
+    QCOMPARE(column(1, "Counting"), QStringLiteral("not counting"));
+    QCOMPARE(column(1, "Start"), QStringLiteral("-"));
+    QCOMPARE(column(1, "Stop"), QStringLiteral("-"));
+    QCOMPARE(column(1, "Note"), QStringLiteral("N/A"));
+    QCOMPARE(column(2, "Slot"), QStringLiteral("1"));
+    QCOMPARE(column(2, "Time"), time);
+    QCOMPARE(column(2, "Counting"), QStringLiteral("counting"));
+    QCOMPARE(column(2, "Status"), QStringLiteral("Enabled"));
+    QCOMPARE(column(2, "Start"), s.startTime);
+    QCOMPARE(column(2, "Stop"), QStringLiteral("-"));
+    QVERIFY(!holdsTerminalControls(lines.at(2)));
+}
+
+// An empty board is said to be one, in text; the machine forms stay empty.
+void TestCommandRules::emptyBoardIsListedAsSuch()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const NoteStore notes(dir.path());
+    QCOMPARE(listed(*m_board, notes, ControlRequest::Format::Text), QStringLiteral("No timers\n"));
+    QCOMPARE(listed(*m_board, notes, ControlRequest::Format::Json).simplified(),
+             QStringLiteral("[\n]").simplified());
+    QCOMPARE(listed(*m_board, notes, ControlRequest::Format::Csv).count(u'\n'), 1);
 }
 
 void TestCommandRules::timeFields_data()
@@ -511,10 +565,12 @@ void TestCommandRules::textShowsControlCharactersAsEscapes()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const CommandRules::Result added = startRule(start(title));
-    QCOMPARE(added.text, QStringLiteral("Added \"%1\" in slot 0 and started it.").arg(shown));
-    const QString text = listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Text);
-    QVERIFY2(text.startsWith(QStringLiteral("0  ") + shown + QStringLiteral("  0:00:00  ")),
-             qPrintable(text));
+    QCOMPARE(added.text, QStringLiteral("Added '%1' in slot 0 and started it.").arg(shown));
+    const QString text =
+        listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Text).section(u'\n', 1);
+    // Under "Slot  ", the title, then the time in its column.
+    QVERIFY2(text.startsWith(QStringLiteral("0     ") + shown + u' '), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("  0:00:00  ")), qPrintable(text));
     QVERIFY(!holdsTerminalControls(text));
     // The machine forms keep the title as it is.
     const QJsonArray array =

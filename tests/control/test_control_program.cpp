@@ -174,11 +174,11 @@ void TestControlProgram::commandsDriveTheRunningBoard()
 
     const CommandRun::Result added = command({"--start", "Report"});
     QCOMPARE(added.exitCode, 0);
-    QCOMPARE(added.out, QByteArray("Added \"Report\" in slot 0 and started it.\n"));
+    QCOMPARE(added.out, QByteArray("Added 'Report' in slot 0 and started it.\n"));
     QCOMPARE(command({"--start", "Mail"}).exitCode, 0);
     const CommandRun::Result again = command({"--start", "Report"}); // counting: stays so
     QCOMPARE(again.exitCode, 0);
-    QCOMPARE(again.out, QByteArray("\"Report\" in slot 0 counts already.\n"));
+    QCOMPARE(again.out, QByteArray("'Report' in slot 0 counts already.\n"));
     QJsonArray list = listJson();
     QCOMPARE(list.size(), 2);
     QCOMPARE(list.at(0).toObject().value(QStringLiteral("title")).toString(), "Report");
@@ -187,7 +187,7 @@ void TestControlProgram::commandsDriveTheRunningBoard()
 
     const CommandRun::Result stopped = command({"--stop", "Report"});
     QCOMPARE(stopped.exitCode, 0);
-    QCOMPARE(stopped.out, QByteArray("Stopped \"Report\" in slot 0.\n"));
+    QCOMPARE(stopped.out, QByteArray("Stopped 'Report' in slot 0.\n"));
     list = listJson();
     QVERIFY(!list.at(0).toObject().value(QStringLiteral("counting")).toBool());
     QVERIFY(list.at(1).toObject().value(QStringLiteral("counting")).toBool());
@@ -195,10 +195,10 @@ void TestControlProgram::commandsDriveTheRunningBoard()
     // A title that would clear the terminal is shown, on one line.
     const CommandRun::Result missing = command({"--stop", "No\x1b[2Jpe\nxx"});
     QCOMPARE(missing.exitCode, 1);
-    QCOMPARE(missing.err, QByteArray("tallywick: No timer is titled \"No\\x1B[2Jpe\\nxx\".\n"));
+    QCOMPARE(missing.err, QByteArray("tallywick: No timer is titled 'No\\x1B[2Jpe\\nxx'.\n"));
     // A row by its number.
     QCOMPARE(command({"--start", "--slot", "1"}).exitCode, 0);
-    QCOMPARE(command({"--slot=1", "--stop"}).out, QByteArray("Stopped \"Mail\" in slot 1.\n"));
+    QCOMPARE(command({"--slot=1", "--stop"}).out, QByteArray("Stopped 'Mail' in slot 1.\n"));
     const CommandRun::Result empty = command({"--start", "--slot", "7"});
     QCOMPARE(empty.exitCode, 1);
     QVERIFY2(empty.err.contains("Slot 7 holds no timer"), empty.err.constData());
@@ -284,7 +284,7 @@ void TestControlProgram::listOfTheRunningBoard()
         QVERIFY(out.contains(QLatin1String(",true,Enabled,")));
         QVERIFY(out.endsWith(QStringLiteral(",\"note: \"\"x\"\", ü\nsecond\"\r\n")));
     } else {
-        QCOMPARE(out.count(u'\n'), 1);
+        QCOMPARE(out.count(u'\n'), 2); // the header and the timer
         QVERIFY(out.contains(QStringLiteral("Über \"quotes\", commas / and a second line")));
         QVERIFY(out.contains(QLatin1String("  counting  Enabled  ")));
     }
@@ -612,7 +612,7 @@ void TestControlProgram::relativeDataDirReachesTheSameBoard()
     QVERIFY(relative.waitForFinished(Waits::OutcomeMs));
     QCOMPARE(relative.exitCode(), 0);
     QCOMPARE(relative.readAllStandardOutput(),
-             QByteArray("Added \"Relative\" in slot 0 and started it.\n"));
+             QByteArray("Added 'Relative' in slot 0 and started it.\n"));
     QVERIFY(command({"--data-dir", data, "--list"}).out.contains("Relative"));
 }
 

@@ -359,7 +359,7 @@ void TestDayQuestions::stopSaysWhenTheHistoryCannotTakeTheRun()
     d.tick(0, 5);
     const ControlReply stopped = d.command({QStringLiteral("--stop"), QStringLiteral("Report")});
     QCOMPARE(stopped.exitStatus(), 1);
-    QVERIFY2(stopped.error.startsWith(QStringLiteral("tallywick: Stopped \"Report\" in slot 0.")),
+    QVERIFY2(stopped.error.startsWith(QStringLiteral("tallywick: Stopped 'Report' in slot 0.")),
              qPrintable(stopped.error));
     QVERIFY2(stopped.error.contains(QStringLiteral("history could not be written")),
              qPrintable(stopped.error));
@@ -382,7 +382,7 @@ void TestDayQuestions::stopSaysWhenTheHistoryCannotTakeTheRun()
     d.tick(0, 2);
     const ControlReply written = d.command({QStringLiteral("--stop"), QStringLiteral("Report")});
     QCOMPARE(written.exitStatus(), 0);
-    QCOMPARE(written.output, QStringLiteral("Stopped \"Report\" in slot 0.\n"));
+    QCOMPARE(written.output, QStringLiteral("Stopped 'Report' in slot 0.\n"));
     QCOMPARE(d.day->pendingHistory(), 0);
     const QList<QByteArray> lines = d.history().trimmed().split('\n');
     QCOMPARE(lines.size(), 4); // the header and the three runs, in order

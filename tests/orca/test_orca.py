@@ -24,6 +24,9 @@ Steps, in one run of the program:
                             read with its row and column; a time typed into today's cell
                             is heard as what the day now holds
   the other Orca            it still runs; the test's own is not named orca
+and, each in a run of its own: an existing note read as its window opens, a stop with its
+time, a reset, no repeat of Hide's message from the tray; the Save-As drive box and folder
+tree; the keys of the common tasks (start timer 5, save, open the note of timer 3), printed.
 
 Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
 Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, dbus and
@@ -270,7 +273,149 @@ def hears_the_board(s):
     s.neighbour.check_alive()
 
 
-CASES = [("hears the board", hears_the_board)]
+def wait_for_quiet(speech, quiet=2.0, timeout=20.0):
+    """Waits until Orca has said nothing new for quiet seconds."""
+    said, since = speech.mark(), time.monotonic()
+    deadline = since + timeout
+    while time.monotonic() < deadline:
+        time.sleep(0.1)
+        if speech.mark() != said:
+            said, since = speech.mark(), time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+    raise StepFailed(f"Orca did not fall quiet in {timeout} s")
+
+
+def command(s, *arguments):
+    """Runs the command line against the running board; what it printed."""
+    done = harness.run([s.program.args[0], "--data-dir", str(s.data), *arguments], env=s.env)
+    check(done.returncode == 0, f"{' '.join(arguments)} failed: {done.stderr}")
+    return done.stdout
+
+
+def hears_notes_and_outcomes(s):
+    (s.data / "0.txt").write_bytes(b"Book the train\r\n")
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+
+    # 1. An existing note is read as its window opens, not an empty line after it.
+    s.press_until_said("Tab", "Note: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(re.escape("Book the train"), mark, timeout=5)
+    s.key("Escape")
+    harness.wait_until("the Notes window did not close",
+                       lambda: not s.find_window("^Timer Notes$"), timeout=5)
+    s.xdotool("windowfocus", "--sync", s.window)
+
+    # 2. Stop is heard with the time counted, Reset as a reset.
+    s.press_until_said("shift+Tab", "Start Timer: Report")
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport started\b", mark, timeout=5)
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport stopped at \d+ seconds?\b", mark, timeout=5)
+    s.press_until_said("Tab", "Reset: Report", most=4)
+    mark = s.speech.mark()
+    s.key("space")
+    s.speech.wait_for(r"\bReport reset\b", mark, timeout=5)
+
+    # 3. Hidden to a tray and shown again, the window does not repeat what Hide said.
+    check(shutil.which("trayer") and shutil.which("xwininfo"),
+          "the tray step needs trayer and xwininfo (scripts/install-deps.sh test)")
+    tray = subprocess.Popen(["trayer", "--edge", "top", "--align", "right"], env=s.env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        harness.wait_until("trayer did not start", lambda: '"panel"' in harness.run(
+            ["xwininfo", "-root", "-tree"], env=s.env).stdout, timeout=10)
+        mark = s.speech.mark()
+        s.key("ctrl+h")
+        s.speech.wait_for(r"hidden to the tray", mark, timeout=5)
+        harness.wait_until("the window did not go to the tray",
+                           lambda: not s.find_window("^Tallywick$"), timeout=5)
+        mark = s.speech.mark()
+        command(s, "--show")
+        s.speech.wait_for(r"Tallywick", mark, timeout=10)
+        # A repeat would come with what the window says as it comes back.
+        wait_for_quiet(s.speech)
+        repeated = [u for u in s.speech.since(mark) if "hidden to the tray" in u]
+        check(not repeated, f"Orca said Hide's message again: {s.speech.since(mark)}")
+    finally:
+        stop(tray)
+
+
+def hears_the_save_as_choosers(s):
+    (s.data / "archive").mkdir()
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    mark = s.speech.mark()
+    s.key("ctrl+shift+s")
+    s.speech.wait_for("Save As", mark, timeout=5)
+    s.xdotool("windowfocus", "--sync", s.find_window("^Save As$"))
+    folder = str(s.data)
+
+    # 1. The window opens in the drive box: Down and Up come back to the folder, and what is
+    # heard is the box, not the tree's header.
+    s.speech.wait_for("Drive: ", mark, timeout=5)
+    wait_for_quiet(s.speech)
+    mark = s.speech.mark()
+    s.key("Down", "Up")
+    wait_for_quiet(s.speech)
+    heard = s.speech.since(mark)
+    check(not [u for u in heard if "column header" in u],
+          f"Orca left the drive box for the tree's header: {heard}")
+    # 2. The tree says the folder chosen, which the drive box kept.
+    s.press_until_said("Tab", f"Folder: {folder}", most=2)
+    # 3. Down in the tree goes to the folder inside it, shown below it.
+    mark = s.speech.mark()
+    s.key("Right")
+    wait_for_quiet(s.speech)
+    mark = s.speech.mark()
+    s.key("Down")
+    s.speech.wait_for(r"\barchive\b", mark, timeout=5)
+
+
+def back_to_title_box(s, most=70):
+    """Shift+Tab until Orca names the Timer Title box itself (not a row's "Row 3: Timer
+    Title")."""
+    for _ in range(most):
+        mark = s.speech.mark()
+        s.key("shift+Tab")
+        # The name of the control reached, after the echo of the keys.
+        s.speech.wait_for(r"^(?!left shift |tab )", mark, timeout=3)
+        if any(re.match(r"Timer Title text", u) for u in s.speech.since(mark)):
+            return
+    raise StepFailed(f"{most} presses of Shift+Tab never reached the Timer Title box")
+
+
+def counts_the_keys_of_common_tasks(s):
+    """The keys a blind user presses for the common tasks, each from the Timer Title box
+    where the window opens, and each checked by what Orca says at its end."""
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    for title in ("Three", "Four", "Five"):
+        s.xdotool("type", "--delay", "100", title)
+        mark = s.speech.mark()
+        s.key("Return")
+        s.speech.wait_for(rf"\b{title} added\b", mark, timeout=5)
+    tasks = [
+        ("start timer 5", ["ctrl+Down"] * 5 + ["space"], r"\bFive started\b"),
+        ("save", ["ctrl+s"], r"\bTimers saved\b"),
+        ("open the note of timer 3", ["ctrl+Down"] * 3 + ["Tab"] * 3 + ["space"],
+         re.escape("Timer Notes: Three, row 3")),
+    ]
+    for name, keys, heard in tasks:
+        s.xdotool("windowfocus", "--sync", s.window)
+        back_to_title_box(s)
+        mark = s.speech.mark()
+        s.key(*keys)
+        s.speech.wait_for(heard, mark, timeout=5)
+        print(f"keys: {name}: {len(keys)} ({' '.join(keys)})", flush=True)
+
+
+CASES = [("hears the board", hears_the_board),
+         ("hears notes and outcomes", hears_notes_and_outcomes),
+         ("hears the Save-As choosers", hears_the_save_as_choosers),
+         ("counts the keys of common tasks", counts_the_keys_of_common_tasks)]
 
 
 def orca_can_start():
