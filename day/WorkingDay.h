@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/AwayTracker.h"
+#include "board/SlotCommands.h"
 #include "board/TimerBoard.h"
 #include "history/HistoryFile.h"
 #include "storage/NoteStore.h"
@@ -23,7 +24,7 @@ struct RecoveryState;
 // the two options, and the rules for saving and ending. Every front end goes through it:
 // the main window, the control channel, a signal, the end of the session. None of them
 // saves or ends anything on its own.
-class WorkingDay : public QObject
+class WorkingDay : public QObject, public SlotCommands
 {
     Q_OBJECT
 
@@ -94,17 +95,18 @@ public:
 
     // The rows' commands, which the command line's rules use too. Nothing happens before
     // the day is open or after it ended.
+    const TimerSlot& slot(int i) const override { return m_board.slot(i); }
     // Start Timer or Stop Timer, as the row's button shows it.
-    void toggleRun(int slot);
+    void toggleRun(int slot) override;
     // The slot's timer counts from now; one that counts already stays as it is.
     void startCounting(int slot);
     // The slot's timer stops counting; one that does not count stays as it is.
     void stopCounting(int slot);
-    void deleteTimer(int slot);
+    void deleteTimer(int slot) override;
     // A typed time (or title) field, e.g. setText(i, &TimerSlot::hours, "2"); leaving the
     // time boxes is finishTimeEdit().
-    void setText(int slot, QString TimerSlot::*field, const QString& text);
-    void finishTimeEdit(int slot);
+    void setText(int slot, QString TimerSlot::*field, const QString& text) override;
+    void finishTimeEdit(int slot) override;
 
     // Close: saves, then ends. After a failed save a person decides; for nobody the day goes
     // on. Returns whether the day ended (a person's answer may come later).

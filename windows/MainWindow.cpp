@@ -51,7 +51,7 @@ bool onWayland()
 
 MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     : QWidget(parent), m_day(day), m_saveAsFolder(SaveAsFolder::programFolder(day.dataDir())),
-      m_tray(this), m_slotCommands(day.board())
+      m_tray(this)
 {
     // Sized for the screen it opens on: the design, or smaller where that does not fit.
     const QScreen* opensOn = QGuiApplication::primaryScreen();
@@ -72,7 +72,7 @@ MainWindow::MainWindow(WorkingDay& day, QWidget* parent)
     addHeadings();
     TimerBoard& board = m_day.board();
     for (int i = 0; i < TimerBoard::SlotCount; ++i) {
-        auto* row = new TimerRow(m_slotCommands, i, this);
+        auto* row = new TimerRow(m_day, i, this);
         connect(row, &TimerRow::resetClicked, &m_day, &WorkingDay::resetTimer);
         connect(row, &TimerRow::noteClicked, this, &MainWindow::openNote);
         m_rows[i] = row;
@@ -115,8 +115,8 @@ MainWindow::~MainWindow()
     m_day.setQuestions(nullptr);
     // It reads the day, which may go right after this window.
     delete m_reportWindow;
-    // The rows go before the commands they were given, a member: a row's box that loses
-    // the focus as the window closes would end a time edit through them.
+    // The rows go first: a row's box that loses the focus as the window closes would end a
+    // time edit through the day, which may go right after this window.
     disconnect(&m_day.board(), nullptr, this, nullptr);
     for (TimerRow*& row : m_rows) {
         delete row;

@@ -3,7 +3,6 @@
 #include "Layout.h"
 #include "SaveAsFolder.h"
 #include "TrayIcon.h"
-#include "board/BoardSlotCommands.h"
 #include "board/TimerBoard.h"
 #include "day/DayQuestions.h"
 
@@ -116,7 +115,6 @@ private:
     QCheckBox* m_autoReset;
     QCheckBox* m_askFirst;
     // What the rows' buttons and edits do.
-    BoardSlotCommands m_slotCommands;
     std::array<TimerRow*, TimerBoard::SlotCount> m_rows = {};
     QMetaObject::Connection m_ticksToRows;
     QPointer<NotesWindow> m_notesWindow;

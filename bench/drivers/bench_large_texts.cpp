@@ -6,7 +6,7 @@
 // Prints one line per case: the seconds from setting the text to the end of its first paint.
 // SIZE is in characters (1048576 for 1 MB). Run it with QT_QPA_PLATFORM=offscreen.
 
-#include "board/BoardSlotCommands.h"
+#include "board/SlotCommands.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "windows/NotesWindow.h"
@@ -38,6 +38,24 @@ void report(const char* what, double seconds)
     std::fflush(stdout);
 }
 
+// The row's commands carried out on the bare board: the texts' cost, without a day.
+class BoardCommands : public SlotCommands
+{
+public:
+    explicit BoardCommands(TimerBoard& board) : m_board(board) {}
+    const TimerSlot& slot(int i) const override { return m_board.slot(i); }
+    void toggleRun(int slot) override { m_board.toggleRun(slot); }
+    void deleteTimer(int slot) override { m_board.deleteTimer(slot); }
+    void setText(int slot, QString TimerSlot::*field, const QString& text) override
+    {
+        m_board.setText(slot, field, text);
+    }
+    void finishTimeEdit(int slot) override { m_board.finishTimeEdit(slot); }
+
+private:
+    TimerBoard& m_board;
+};
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -51,7 +69,7 @@ int main(int argc, char* argv[])
     if (!dir.isValid())
         return 1;
     TimerBoard board;
-    BoardSlotCommands commands(board);
+    BoardCommands commands(board);
     QWidget window;
     window.resize(200, 100);
     auto* row = new TimerRow(commands, 0, &window);
