@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 #pragma once
 
 // The program users call, in plain C++ with no Qt at all: loading QtCore alone costs more

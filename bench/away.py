@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """What "Ask after N minutes away" costs while the user works: the program with ten running
 timers hidden in the tray, with the option on (one minute) and off, side by side over one
 period, while a pointer moves on each display every second as a working user's would. The

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Tallywick's benchmarks, measured from outside the program and with small in-process drivers.
 
 Run through bench/run.sh, which builds the programs first. Every figure is measured in this run

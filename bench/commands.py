@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Commands: one command's wall time from spawn to exit against a running board of ten
 timers with notes, beside /bin/true and a peer command-line time tracker in the same run, and
 200 commands at once."""

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """What every measurement uses: progress output, private displays, the /proc readings, the
 built programs."""
 

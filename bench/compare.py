@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Before and after: the program's own figures of an earlier build (bench/run.sh --against
 REV), measured in the same run beside this build's, each pair side by side."""
 

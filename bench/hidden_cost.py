@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The cost of ticking hidden in the tray, counted in instructions: the program with ten running
 timers hidden in the tray (started and hidden by clicks, or from the command line) beside the
 ten-empty-timers floor, and the main window over a working day run by bench_tick_cost with the

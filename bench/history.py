@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """History reports: this week's report from history files of 1 k to 1 M lines (a hundred runs a
 day), in-process and as the `tallywick --report` command, beside a plain read of the same bytes,
 the first report (which reads every line and makes the index) and a report of every line; the

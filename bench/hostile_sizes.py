@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Hostile sizes: the board started on a timers file with one line of 200 MB and with a note
 of one 200 MB line, that note then opened in the Notes window, beside the same board on its
 ordinary files; start-up time and peak memory (VmHWM), side by side on displays of their own.

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Every place on the screen the bench relies on: where the controls of the main window are,
 how big a tray icon and a main window are, where the tray host sits.
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Memory: peak and steady resident size after start-up, and its growth while ticking."""
 
 import concurrent.futures

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The program as the bench runs it: a directory of its own with the files it reads, started
 on a display and driven by clicks."""
 

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The recovery file: what it costs while ten timers run hidden, beside the same board with it
 switched off, side by side; and how much tracked time an abrupt end loses, measured by killing
 a running board (SIGKILL) and by a power cut simulated with the copy of the file kept each time

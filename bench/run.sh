@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Builds a Release configuration in build-bench/ and runs the benchmarks on private virtual
 # displays, printing one table of figures beside their references and targets.
 #   bench/run.sh [--peers] [--against REV] [--tick-seconds N] [--cpu-seconds N] ...

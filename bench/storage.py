@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Save and load: the program's own storage classes on a full board, beside plain copies and
 plain reads of the same bytes."""
 

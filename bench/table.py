@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The one table every figure is printed in, and its number formats."""
 
 class Table:

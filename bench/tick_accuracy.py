@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Tick accuracy: ticks lost, and how late each tick comes, with ten slots running on the
 program's working day (an in-process driver with no window: the board keeps its own time)."""
 

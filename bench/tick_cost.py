@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The cost of ticking: CPU time of the program with ten running timers, window shown and hidden
 in the tray, beside the floor with ten empty timers; and instructions per tick under callgrind.
 The same runs sample the resident size for its growth."""

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Builds the Debian package twice from the same sources with reprotest, the second build
 # varied as another machine would differ: the clock (faketime), the build path, the
 # environment, the locale (Estonian, which install-deps.sh makes), time zone, umask, home,

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Copies the sources of the checkout (what git tracks, and new files it does not ignore;
 # outside git, everything but the build folders) into DIR, for a package build to work on.
 #   copy-source.sh DIR

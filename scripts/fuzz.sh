@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Builds the fuzz targets of tests/fuzz with clang and runs them all at once, each for the
 # given number of seconds (default 30), starting from a copy of its committed corpus.
 # Exits non-zero on any crash, leak, undefined behaviour, hang or running out of memory.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Installs the Debian packages Tallywick needs, only those that are missing.
 #   install-deps.sh build    what building and running needs
 #   install-deps.sh test     that, and what the test suites need

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Builds the Debian package into build-package/ with Debian's own tooling (dpkg-buildpackage
 # running debhelper through debian/rules), which also runs every test that needs no root and
 # no install of its own, each on a display of its own. Then checks it: lintian fails this

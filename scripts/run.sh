@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Installs what is missing, builds Tallywick and starts it. Without a display it starts
 # it on a virtual one and writes a screenshot of the window; Ctrl+C ends it.
 set -euo pipefail

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # Installs what is missing, then runs every stage of the checks, each even when an earlier one
 # failed: the optimised build the package ships (debian/rules' compiler flags and hardening)
 # and its tests, all but the package builds (each starts the displays, tray host and buses it

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 # shellcheck shell=bash
 # A private virtual display for scripts that need one. Source it, then:
 #   virtual_display_start [--tray]   starts Xvfb on a free display and exports DISPLAY;

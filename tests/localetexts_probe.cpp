@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Prints the locale texts of 2011-03-14 09:00:07 in the system locale this process was
 // started with: the locale's name, timeOfDayText, the locale's own long time format and
 // shortDateText, one a line.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Prints the windows' layout table as JSON, for scripts that click the program from outside:
 // every window's client size and each control's place, in twips and in pixels, with the
 // pixel centre a click aims at. A row's places are inside the row.

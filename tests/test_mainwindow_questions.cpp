@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The main window's questions are boxes it opens and leaves open: the board ticks and the
 // day goes on meanwhile. None outlives the day, and none lets an unloaded board show.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Prints the language the program picks from this process's environment, and two texts in
 // it: a caption of the main window and Qt's own Yes button.
 #include "windows/Translations.h"

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Times a report of this week from history files of growing length, made of a hundred
 // runs a day up to today, against reading the same bytes with plain read() calls, and a
 // report of the whole file by month (every line read).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // How long a huge unbroken text takes to reach the screen: a row's title box and the Notes
 // window's box, set from the board or pasted, with the text wrapped as the program wraps it.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The recovery file in the program's own classes: the main window over a working day, with
 // the offscreen platform.
 //

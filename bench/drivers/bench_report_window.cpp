@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Times the Report window on a history the bench has written (bench_history --keep): the
 // main window's start-up beside it, the window's opening and its switching between periods
 // (each until all of it is painted), and the memory it adds; then a report of the whole calendar,

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Times saving and loading a full board (ten timers, ten notes) with the program's own
 // storage classes, against copying the same bytes with plain file calls.
 //

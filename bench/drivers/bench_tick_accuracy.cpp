@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Counts the ticks of ten running timers of the program's own working day, with no window
 // at all (the board keeps its own time), against the monotonic clock.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The work of one tick, for callgrind: ticks ten slots in turn, TICKS times in all, inside one
 // function that callgrind is told to collect (--toggle-collect=bench_ticks_board for MODE
 // board, bench_ticks_window for the others).

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The floor for start-up and memory: a bare Qt Widgets program that shows one empty window of
 // the main window's client size and does nothing else.
 //

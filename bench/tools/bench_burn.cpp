@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // A CPU load: one busy thread per core (or as many as asked) for the given number of
 // seconds, at the same priority as everything else.
 //

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Starts a program and reports how long it took from exec to the first mapping of one of its
 // top-level windows, seen as a MapNotify on the root window of the X display.
 //

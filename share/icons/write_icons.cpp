@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Writes the icons installed for the desktop from the drawing the program shows in its
 // windows and tray: a PNG for each size in hicolor/<size>x<size>/apps/ and an SVG in
 // hicolor/scalable/apps/, all named after the application id.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The real Tallywick as a screen reader sees it, over AT-SPI.
 
 Everything runs on a session bus and an X display of the test's own: the script starts

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The day asks and goes on: while a question waits, the event loop runs, commands come,
 // the day may end. Nothing acts on a board that is not loaded, no answer after the end
 // changes anything, and every end takes the safe answer for nobody.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Saves a changing board and several notes over and over until it is killed:
 //   save_loop DIRECTORY FIRST_GENERATION
 // After each file is written whole it reports on standard output, unbuffered, "T n" for the

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Saves one file once and says how it went, so a test can run a save as another user:
 //   save_once TARGET DIRECTORY        (TARGET: timers, note, copy or settings)
 // Prints "saved", or "failed: REASON" and exits 1.

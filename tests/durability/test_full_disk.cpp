@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Saving where the disk cannot take it: a full filesystem, a read-only one, and a directory
 // path under a regular file. A failed save must say so, leave the old files byte for byte
 // as they were, and leave no temporary file behind. The first two need a small tmpfs, so

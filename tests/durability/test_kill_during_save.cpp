@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The save loop is killed with SIGKILL at random moments, hundreds of times. After every kill
 // each file must load completely and hold exactly one generation, the one committed last or
 // the one being written, and at most one temporary file may be left over.

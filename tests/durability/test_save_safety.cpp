@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // What every save finds in its way. The replacement keeps the old file's permissions (and
 // owner and group where the process may set them); a read-only file, a directory, a FIFO
 // or a device is left as it is and the save fails; a link planted where the temporary

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as the history file: reading must neither crash nor misbehave, a second read
 // (through the index the first one made) gives the same records, every record read comes
 // back the same from a file of its own, and a record appended after the bytes, however

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as the blocks of the history's index, in an index that otherwise belongs to the
 // history (its identity and fingerprint match): reading must neither crash nor trust a block
 // that does not fit the file. The corpus holds block lines for the history made here.

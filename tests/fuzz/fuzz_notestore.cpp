@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as a note file: reading must neither crash nor misbehave, and writing back
 // what was read, then reading again, keeps every line.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as a recovery file: reading must neither crash nor misbehave; a record it takes
 // decodes to a state or to nothing, and a state encodes back to the very bytes it came from.
 // The same bytes as a record's payload alone reach the decoder without the CRC in the way;

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as a running board's answer to the front end: reading must neither crash, nor
 // wait, nor take more memory than the answer says, and an answer taken is exactly the texts
 // its first line announced, from the bytes after that line.

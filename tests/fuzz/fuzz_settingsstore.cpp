@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as the settings file: loading must neither crash nor read a value other than
 // 0 or 1 nor both as set, and after a save both options read back as saved (both set as
 // Auto Reset alone) and the save says it worked.

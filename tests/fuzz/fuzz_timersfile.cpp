@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // Any bytes as the timers file: loading must neither crash nor misbehave, a file read only
 // in part is kept whole as a backup by the next save, and what is saved loads back
 // completely with the same content.

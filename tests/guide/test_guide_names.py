@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Every `Class::function` (or member) that CONTRIBUTING.md names exists in the sources.
 
 A guide that names a function that is gone misleads more than no guide. A name is found when

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The desktop's idle services for the idle watcher tests, on the session bus it is given.
 
 --mutter serves org.gnome.Mutter.IdleMonitor at /org/gnome/Mutter/IdleMonitor/Core as GNOME

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The real Tallywick with "Ask after 1 minutes away", each case on an X server of its own
 (Xvfb has SYNC and MIT-SCREEN-SAVER), so no other input reaches it.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Installs Tallywick into a temporary prefix with cmake --install and checks the result.
 
   installed.py tree --build-dir DIR --version V

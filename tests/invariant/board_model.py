@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """What the invariant test expects of the board and the history, kept apart from how the
 test drives the program: a slot's generation (its time since its last Reset or addition),
 what each kind of end leaves, and the one rule checked after every step.

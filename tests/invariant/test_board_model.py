@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The invariant walk's own rules, on small fixtures: a wrong reading of the tick's carry or
 of the history would make the walk pass a board that lost time, or fail one that did not."""
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The record of time holds together whatever a user does: a seeded random walk through the
 real program, checked after every step against a model of what the step must do.
 

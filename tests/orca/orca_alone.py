@@ -1,4 +1,7 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Orca, started as Debian's /usr/bin/orca starts it, but without its dealings with the
 user's other Orcas: that launcher names its process "orca", kills every process of that name
 of the user with --replace (pgrep -u UID -x orca, on the whole machine), and refuses to start

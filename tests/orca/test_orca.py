@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """What a blind user hears: Orca, the real screen reader, reading the real Tallywick.
 
 Everything runs on a session bus, an accessibility bus and an X display of the test's own:

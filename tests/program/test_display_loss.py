@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """A board whose display goes away: the X server (a private Xvfb) or the Wayland compositor
 (a private headless weston) is killed under it while a timer runs.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // A working day under random use, on a clock of its own, until it is killed:
 //   day_loop DIRECTORY SEED PHASE_FILE
 // It starts the day (a recovery file left by the run before is restored: the answer is Yes),

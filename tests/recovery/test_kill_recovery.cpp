@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // A working day killed with SIGKILL at random moments, 200 times, each kill followed by a
 // start that restores what the recovery file kept. After each: every timer within one second
 // of what it had counted, the note being typed within its last second of typing, the timers

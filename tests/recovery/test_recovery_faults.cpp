@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The real board, counting, while its recovery file is cut short, replaced by another file,
 // made immutable, or cannot be made anew on a full disk: the board goes on counting and
 // answering, says once why the file cannot be kept, and keeps it again once it can.

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // What a start does with the recovery file a run left behind, and how the day's end answers a
 // question that is open: nobody is there, so the answer that keeps everything is taken.
 

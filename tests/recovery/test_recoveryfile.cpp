@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The recovery file's records: what a reader finds after writes cut short, after a power cut
 // that drops what was not flushed, and in files that are not recovery files at all.
 

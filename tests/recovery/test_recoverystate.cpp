@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // The board as the recovery file keeps it, and the board it gives back.
 
 #include "board/LocaleTexts.h"

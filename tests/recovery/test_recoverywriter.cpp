@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 // When the recovery file is written and put on disk, on a clock the test moves.
 
 #include "TestFiles.h"

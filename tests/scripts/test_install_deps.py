@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """scripts/install-deps.sh while another program holds the package system's lock: it waits,
 saying so once, and runs apt only once the lock is free; it gives up after its limit.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """scripts/run.sh keeps the user's timers outside the build tree: the program it starts is
 given the per-user data directory (or TALLYWICK_DATA_DIR), which it prints, and the timers
 an earlier run kept in build-release/app are copied there once, without the build's files.

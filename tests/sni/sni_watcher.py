@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """A small StatusNotifierWatcher for the tray tests: the desktop part that tray items
 register with and tray hosts ask for them.
 

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 #pragma once
 
 // The recovery file a run that did not end normally leaves: one timer, "Recovered", running

@@ -1,3 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 #pragma once
 
 // How long a test waits for an outcome it expects (a window that appears, a process that

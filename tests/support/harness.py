@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """What the scripts that run the real Tallywick from outside share: failing a step, waiting
 for something to hold, a display and buses of their own, a copy of the program with a home
 of its own, and the files a failed run keeps.

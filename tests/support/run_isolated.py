@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Runs one test command away from the desktop it was started from, and ends with its exit
 code. ctest starts every test through it.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Runs GUI tests from inside a pretend desktop and checks that none of them reached it.
 
 The pretend desktop is what a developer's session gives a terminal: an X server on DISPLAY

@@ -1,3 +1,6 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """A private X display for a test or a measurement: Xvfb on a display number it picks itself
 (-displayfd, so any number of them run side by side), with trayer as the tray host when
 asked. Nothing here looks at the DISPLAY this process inherited.

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """Drives the real Tallywick as a user would and checks what a user can see or find.
 
 The program is a copy of the built executable in a fresh directory, so its timers file

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 The Tallywick developers
+
 """The real Tallywick under a Wayland compositor, driven by its command line.
 
 The script starts itself under dbus-run-session (a private session bus, with no tray on it),
