@@ -65,7 +65,7 @@ QList<Entry> entries(const TimerBoard& board, const NoteStore& notes)
             i,
             PrintableText::wellFormed(s.title),
             PrintableText::wellFormed(BoardListing::timeText(s.hours, s.minutes, s.seconds)),
-            BoardListing::totalSeconds(s.hours, s.minutes, s.seconds),
+            board.countedSeconds(i),
             s.ticking,
             s.statusText(),
             PrintableText::wellFormed(s.date),
@@ -211,11 +211,6 @@ QString timeText(const QString& hours, const QString& minutes, const QString& se
     return QStringLiteral("%1:%2:%3")
         .arg(hours, twoDigits(minutes, hours, minutes, seconds),
              twoDigits(seconds, hours, minutes, seconds));
-}
-
-qint64 totalSeconds(const QString& hours, const QString& minutes, const QString& seconds)
-{
-    return TimerBoard::totalSeconds(hours, minutes, seconds);
 }
 
 QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Format format)

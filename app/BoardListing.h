@@ -19,7 +19,5 @@ QString list(const TimerBoard& board, const NoteStore& notes, ControlRequest::Fo
 
 // The time a slot shows as h:mm:ss, padded in the digits its fields are written in.
 QString timeText(const QString& hours, const QString& minutes, const QString& seconds);
-// The same time in seconds; what is not a number counts as 0, as for the tick.
-qint64 totalSeconds(const QString& hours, const QString& minutes, const QString& seconds);
 
 } // namespace BoardListing

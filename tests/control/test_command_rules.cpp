@@ -538,7 +538,12 @@ void TestCommandRules::timeFields()
     QFETCH(QString, time);
     QFETCH(qint64, total);
     QCOMPARE(BoardListing::timeText(hours, minutes, seconds), time);
-    QCOMPARE(BoardListing::totalSeconds(hours, minutes, seconds), total);
+    // The seconds the list gives are those the board counts from the same texts.
+    const int slot = m_board->addTimer(QStringLiteral("Typed"));
+    m_board->setText(slot, &TimerSlot::hours, hours);
+    m_board->setText(slot, &TimerSlot::minutes, minutes);
+    m_board->setText(slot, &TimerSlot::seconds, seconds);
+    QCOMPARE(m_board->countedSeconds(slot), total);
 }
 
 void TestCommandRules::textShowsControlCharactersAsEscapes_data()
