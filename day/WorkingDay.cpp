@@ -418,9 +418,9 @@ void WorkingDay::startCounting(int slot)
     const TimerSlot& timer = m_board.slot(slot);
     if (!isOpen() || !timer.inUse || timer.ticking)
         return;
-    // Reset while it ran, a timer still shows Stop Timer though it does not count: it is
-    // stopped first, so that it starts afresh.
-    if (timer.isRunning())
+    // Reset while it ran, or added where a running timer was deleted, a timer still shows
+    // Stop Timer though it does not count: it is stopped first, so that it starts afresh.
+    if (timer.nextPressStops)
         m_board.toggleRun(slot);
     m_board.toggleRun(slot);
 }

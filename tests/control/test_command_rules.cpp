@@ -115,6 +115,7 @@ private slots:
     void init();
     void startAddsTheTimerOnlyWhenNoSlotHasTheTitle();
     void startOfAResetRunningTimerEndsRunning();
+    void startOfATimerAddedWhereARunningOneWasDeletedCounts();
     void startOnAFullBoardFails();
     void titleIsQuotedAsAShellTakesIt_data();
     void titleIsQuotedAsAShellTakesIt();
@@ -196,6 +197,17 @@ void TestCommandRules::startOfAResetRunningTimerEndsRunning()
     m_board->resetTimer(slot);
     QVERIFY(!m_board->slot(slot).ticking);
     QVERIFY(startRule(start("Report")).done);
+    QVERIFY(m_board->slot(slot).ticking);
+}
+
+// The slot keeps the deleted timer's Stop Timer button; the new timer must count all the same.
+void TestCommandRules::startOfATimerAddedWhereARunningOneWasDeletedCounts()
+{
+    const int slot = m_board->addTimer(QStringLiteral("Gone"));
+    m_board->toggleRun(slot);
+    m_board->deleteTimer(slot);
+    QVERIFY(startRule(start("Report")).done);
+    QCOMPARE(m_board->slot(slot).title, QStringLiteral("Report"));
     QVERIFY(m_board->slot(slot).ticking);
 }
 
