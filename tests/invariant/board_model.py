@@ -79,21 +79,26 @@ def leading_number(text):
     return int(match.group(1)) if match else 0
 
 
-def time_readings(hours, minutes, seconds, ticking):
-    """What a slot holding these three typed fields may show, less the ticks since: their
-    plain sum, or what the tick's carry rule leaves of them (the seconds past a minute carry
-    whole minutes and the rest is dropped, and so are minutes past an hour), which a
-    counting timer reaches at its next tick. The history must agree with whichever the
-    board shows."""
+def held_seconds(hours, minutes, seconds):
+    """The seconds the board holds for three typed fields: what the tick's carry rule leaves
+    of them (the seconds past a minute carry whole minutes and the rest is dropped, and so
+    are minutes past an hour) less the second of the tick that carries them, so that the
+    history's correction and that tick's second add up to what the tick shows."""
     h, m, s = (leading_number(f) for f in (hours, minutes, seconds))
-    plain = h * 3600 + m * 60 + s
-    tick = 1 if ticking else 0
-    s += tick
+    s += 1
     if s >= 60:
         m, s = m + s // 60, 0
     if m > 59:
         h, m = h + m // 60, 0
-    return {plain, h * 3600 + m * 60 + s - tick}
+    return h * 3600 + m * 60 + s - 1
+
+
+def time_readings(hours, minutes, seconds):
+    """What a slot holding these three typed fields may show, less the ticks since: their
+    plain sum, or the seconds the board holds for them. The history must agree with
+    whichever the board shows."""
+    h, m, s = (leading_number(f) for f in (hours, minutes, seconds))
+    return {h * 3600 + m * 60 + s, held_seconds(hours, minutes, seconds)}
 
 
 def after_ticks(hours, minutes, seconds, ticks):
@@ -146,7 +151,7 @@ class Slot:
         the carry leaves."""
         if not self.ticking:
             return self.held or (self.seen, self.seen)
-        readings = time_readings(*self.fields, True) | {self.seen}
+        readings = time_readings(*self.fields) | {self.seen}
         return min(readings), max(readings) + int(now - self.seen_at) + 1
 
     def start(self, at):

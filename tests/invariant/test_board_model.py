@@ -35,19 +35,17 @@ def entry(seconds, counting=False):
 class TimeReadings(unittest.TestCase):
     def test_carry(self):
         cases = [
-            ("stopped, under a minute", ("0", "05", "30"), False, {330}),
-            ("stopped, 150 minutes typed", ("0", "150", "04"), False, {9004, 7204}),
-            ("stopped, 75 seconds typed", ("0", "05", "75"), False, {375, 360}),
-            ("counting, 150 minutes: the tick keeps two hours", ("0", "150", "04"), True,
-             {9004, 7204}),
-            ("counting, 119 seconds carry two minutes at the tick", ("0", "05", "119"), True,
-             {419}),
-            ("counting, 59 seconds carry as one tick", ("0", "05", "59"), True, {359}),
-            ("hours are never carried", ("70", "0", "0"), True, {252000}),
+            ("under a minute", ("0", "05", "30"), {330}),
+            ("150 minutes typed: the tick keeps two hours", ("0", "150", "04"), {9004, 7204}),
+            ("75 seconds typed: the tick's own second is not the edit's", ("0", "05", "75"),
+             {375, 359}),
+            ("119 seconds carry two minutes at the tick", ("0", "05", "119"), {419}),
+            ("59 seconds carry as one tick", ("0", "05", "59"), {359}),
+            ("hours are never carried", ("70", "0", "0"), {252000}),
         ]
-        for name, fields, ticking, expected in cases:
+        for name, fields, expected in cases:
             with self.subTest(name):
-                self.assertEqual(board_model.time_readings(*fields, ticking), expected)
+                self.assertEqual(board_model.time_readings(*fields), expected)
 
     def test_after_ticks(self):
         cases = [

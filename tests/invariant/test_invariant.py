@@ -233,15 +233,14 @@ class Program:
             self.process.wait()
 
     def read_timers(self):
-        """Per slot in use, the title and seconds the timers file holds."""
+        """Per slot in use, the title and the seconds the board holds for the time the
+        timers file keeps (typed digits stay in the file as typed until a tick)."""
         lines = self.timers_file.read_bytes().decode("utf-8", errors="replace").split("\r\n")
         saved = {}
         for slot, line in enumerate(lines[:10]):
             fields = line.split("||")
             if len(fields) >= 4 and fields[0]:
-                saved[slot] = (fields[0], board_model.leading_number(fields[1]) * 3600
-                               + board_model.leading_number(fields[2]) * 60
-                               + board_model.leading_number(fields[3]))
+                saved[slot] = (fields[0], board_model.held_seconds(*fields[1:4]))
         return saved
 
 
@@ -537,7 +536,7 @@ class Walk:
         for k in range(ticks):
             fields = board_model.after_ticks(*s.fields, k)
             fields[["hours", "minutes", "seconds"].index(field)] = value
-            readings |= board_model.time_readings(*fields, s.ticking)
+            readings |= board_model.time_readings(*fields)
         readings = sorted(readings)
         begun = time.monotonic()
         base_low, base_high = s.bounds(begun)
