@@ -27,7 +27,6 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTableView>
@@ -73,6 +72,16 @@ private:
 namespace {
 
 const QDate Today(2011, 3, 14);
+
+// The name of a cell's first header. Qt makes the header cells anew for each call and leaves
+// them to the caller, who may delete them only through Qt's register of interfaces.
+QString headerName(const QList<QAccessibleInterface*>& headers)
+{
+    const QString name = headers.isEmpty() ? QString() : headers.first()->text(QAccessible::Name);
+    for (QAccessibleInterface* header : headers)
+        QAccessible::deleteAccessibleInterface(QAccessible::registerAccessibleInterface(header));
+    return name;
+}
 
 // Last week (Monday 7 to Sunday 13 March) with a run across midnight, a correction, an
 // untitled run and a run from Sunday night into this week; one run before it and one in
@@ -197,8 +206,7 @@ void TestReportWindow::tableReadsAsTheReport()
     QCOMPARE(table->text(QAccessible::Name), QStringLiteral("Report"));
     const int rows = cells->rowCount();
     const int columns = cells->columnCount();
-    QCOMPARE(cells->cellAt(0, 0)->tableCellInterface()->columnHeaderCells().value(0)->text(
-                 QAccessible::Name),
+    QCOMPARE(headerName(cells->cellAt(0, 0)->tableCellInterface()->columnHeaderCells()),
              firstColumn);
 
     // Each cell: "title, column: time", its headers the title and the column.
@@ -217,8 +225,8 @@ void TestReportWindow::tableReadsAsTheReport()
     for (int row = 0; row + 1 < rows; ++row) {
         for (int column = 0; column + 1 < columns; ++column) {
             QAccessibleTableCellInterface* cell = cells->cellAt(row, column)->tableCellInterface();
-            const QString rowName = cell->rowHeaderCells().value(0)->text(QAccessible::Name);
-            const QString columnName = cell->columnHeaderCells().value(0)->text(QAccessible::Name);
+            const QString rowName = headerName(cell->rowHeaderCells());
+            const QString columnName = headerName(cell->columnHeaderCells());
             const QString key = rowName + u'|' + QString::number(column);
             const qint64 seconds = expected.value(key);
             timed += expected.contains(key) ? 1 : 0;
