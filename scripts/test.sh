@@ -44,8 +44,11 @@ configure_release() {
     )
 }
 
+# The bench's drivers too: they are built only when the bench runs, so a change that breaks
+# them shows here and not first in someone's bench run.
 build_release() {
-    configure_release && cmake --build build-release -j"$jobs"
+    configure_release && cmake --build build-release -j"$jobs" &&
+        cmake --build build-release -j"$jobs" --target bench_programs
 }
 
 # The package builds have a stage of their own.

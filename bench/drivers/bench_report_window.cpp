@@ -97,7 +97,7 @@ int main(int argc, char* argv[])
             QApplication::processEvents();
             window.grab();
         }));
-        day.end();
+        day.closeWithoutAsking();
     }
     print("startup", startups);
 
@@ -131,7 +131,7 @@ int main(int argc, char* argv[])
     print("open", opens);
     print("switch", switches);
     std::printf("window_rss_kib %ld\n", statusKib("VmRSS:") - before);
-    day.end();
+    day.closeWithoutAsking();
 
     // 3. The whole calendar by day, as a text report: the memory it takes is that of its
     // output, not of its 3,650,000 days.
