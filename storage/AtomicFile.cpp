@@ -181,8 +181,10 @@ bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing
     //    a change of owner would have cleared of set-id bits.
     if (exists) {
         if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
-            ::fchown(file.fd(), old.st_uid, old.st_gid) != 0)
-            static_cast<void>(::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid));
+            ::fchown(file.fd(), old.st_uid, old.st_gid) != 0 &&
+            ::fchown(file.fd(), static_cast<uid_t>(-1), old.st_gid) != 0) {
+            // Neither could be kept: the replacement is ours, as any file we make is.
+        }
         if (::fchmod(file.fd(), old.st_mode & 07777) != 0)
             return fail(systemErrorText());
     }
