@@ -83,9 +83,8 @@ int main(int argc, char* argv[])
                 QFile::encodeName(part).constData(),
                 QFile::encodeName(flushed + QStringLiteral("/.Tallywick.recovery")).constData());
         });
-        QObject::connect(&board, &TimerBoard::slotChanged, [&board](int slot) {
-            const QByteArray line =
-                "T " + QByteArray::number(totalSeconds(board.slot(slot))) + '\n';
+        QObject::connect(&board, &TimerBoard::ticked, [&board](int slot) {
+            const QByteArray line = "T " + QByteArray::number(board.countedSeconds(slot)) + '\n';
             if (::write(STDOUT_FILENO, line.constData(), size_t(line.size())) != line.size())
                 std::exit(3);
         });
