@@ -221,13 +221,13 @@ QString svg(const HistoryReport& report, const Texts& texts)
     const qint64 axisTop = empty ? step : (highest + step - 1) / step * step;
     const qint64 axisBottom = -((-lowest + step - 1) / step * step);
     const double scale = PlotHeight / double(std::max<qint64>(axisTop - axisBottom, 1));
-    const double baseline = Top + axisTop * scale;
+    const double baseline = Top + double(axisTop) * scale;
 
     const double barWidth = report.period().by == Grouping::Week ? WeekBarWidth : BarWidth;
-    const double plotWidth = std::max(bars.size() * (barWidth + BarGap) + BarGap, 240.0);
+    const double plotWidth = std::max(double(bars.size()) * (barWidth + BarGap) + BarGap, 240.0);
     const double legendX = Left + plotWidth + 32;
     const double width = legendX + LegendWidth;
-    const double legendHeight = Top + (titles.size() + 1) * LegendLine;
+    const double legendHeight = Top + double(titles.size() + 1) * LegendLine;
     const double height =
         std::max(Top + PlotHeight + (byTitle ? 4.0 * LegendTitleLength : 48.0), legendHeight + 16);
 
@@ -251,13 +251,13 @@ QString svg(const HistoryReport& report, const Texts& texts)
 
     // 3. Grid lines with their times, then the bars over them, then the axis.
     for (qint64 at = axisBottom; at <= axisTop; at += step) {
-        const double y = baseline - at * scale;
+        const double y = baseline - double(at) * scale;
         w.line(Left, y, Left + plotWidth, y, QStringLiteral("#dddddd"));
         w.text(Left - 8, y + 4, gridLabel(at, step), QStringLiteral("end"), 11);
     }
     for (qsizetype b = 0; b < bars.size(); ++b) {
         const Bar& bar = bars[b];
-        const double x = Left + BarGap + b * (barWidth + BarGap);
+        const double x = Left + BarGap + double(b) * (barWidth + BarGap);
         double up = baseline;
         double down = baseline;
         for (const auto& [index, seconds] : bar.parts) {
@@ -277,7 +277,7 @@ QString svg(const HistoryReport& report, const Texts& texts)
                                .arg(number(x + barWidth / 2), number(Top + PlotHeight + 18),
                                     byTitle ? QStringLiteral("30") : QStringLiteral("0")));
         for (qsizetype i = 0; i < bar.label.size(); ++i)
-            w.text(0, i * 13, bar.label[i],
+            w.text(0, double(i * 13), bar.label[i],
                    byTitle ? QStringLiteral("start") : QStringLiteral("middle"), 11);
         xml.writeEndElement();
     }

@@ -70,7 +70,7 @@ QString text(const HistoryReport& report)
         for (int i = 0; i < line.size(); ++i)
             widths[i] = std::max(widths[i], TerminalText::width(line[i]));
     }
-    const int last = head.size() - 1;
+    const int last = int(head.size()) - 1;
     const auto lineText = [&](const QStringList& line) {
         QStringList padded;
         for (int i = 0; i < line.size(); ++i)

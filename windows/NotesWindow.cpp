@@ -124,7 +124,7 @@ void NotesWindow::placeCaret()
     while (end > 0 && text.at(end - 1).isSpace())
         --end;
     QTextCursor cursor = m_note->textCursor();
-    cursor.setPosition(placeholder ? text.indexOf(NoteStore::emptyNote()) : int(end));
+    cursor.setPosition(int(placeholder ? text.indexOf(NoteStore::emptyNote()) : end));
     if (placeholder)
         cursor.setPosition(int(end), QTextCursor::KeepAnchor);
     m_note->setTextCursor(cursor);
