@@ -96,6 +96,23 @@ stage "package" scripts/package.sh
 stage "reproducible" scripts/check-reproducible.sh
 stage "checkout unchanged" checkout_unchanged
 
+# Only the end of this script's output may be kept (a CI log's tail): each failed test's name
+# and the end of its output go just above the table.
+failed_tests() {
+    local dir=$1/Testing/Temporary name
+    [ -s "$dir/LastTestsFailed.log" ] || return 0
+    echo
+    echo "=== tests that failed in $1:"
+    cut -d: -f2- "$dir/LastTestsFailed.log"
+    while read -r name; do
+        echo "--- the end of $name's output:"
+        sed -n "/^[0-9]*\/[0-9]* Testing: $name\$/,/^\"$name\" end time:/p" "$dir/LastTest.log" |
+            grep -v '^"' | tail -n 25
+    done < <(cut -d: -f2- "$dir/LastTestsFailed.log" | head -n 3)
+}
+[ "${results[2]}" -eq 0 ] || failed_tests build-release
+[ "${results[4]}" -eq 0 ] || failed_tests build-asan
+
 echo
 printf '%-20s %-6s %9s\n' stage result "wall time"
 passed=0
