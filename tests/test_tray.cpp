@@ -7,11 +7,14 @@
 #include "Waits.h"
 #include "XTools.h"
 #include "board/LocaleTexts.h"
+#include "day/WorkingDay.h"
 #include "windows/AppIcons.h"
 #include "windows/MainWindow.h"
 #include "windows/TrayIcon.h"
 
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +64,7 @@ private slots:
     void clickOnIconRestores_data();
     void clickOnIconRestores();
     void hideWritesTimersFile();
+    void shownAgainAtOnceFinishesTimeEdits();
     void unloadRemovesIcon();
 
 private:
@@ -215,6 +219,32 @@ void TestTray::clickOnIconRestores()
     QCOMPARE(m_form->board().runningCount(), 0);
     QCOMPARE(m_form->trayIcon().systemTrayIcon().toolTip(), QStringLiteral("Tallywick - Stopped"));
     QCOMPARE(imageOf(m_form->trayIcon().systemTrayIcon().icon()), imageOf(AppIcons::stopped()));
+}
+
+// Brought back from the tray before the desktop has told it that it lost the keyboard, the
+// window still takes it: a time typed into a box there and left is recorded.
+void TestTray::shownAgainAtOnceFinishesTimeEdits()
+{
+    const int slot = m_form->board().addTimer(QStringLiteral("Report"));
+    m_form->activateWindow();
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), Waits::OutcomeMs);
+
+    // As --hide and --show from the command line, one right after the other.
+    m_fixture->day().hide(WorkingDay::Asker::Nobody);
+    m_fixture->day().show();
+    QTRY_VERIFY_WITH_TIMEOUT(isMapped(*m_form), Waits::OutcomeMs);
+    QTRY_VERIFY_WITH_TIMEOUT(m_form->isActiveWindow(), Waits::OutcomeMs);
+
+    QSignalSpy corrected(&m_form->board(), &TimerBoard::timeCorrected);
+    auto* box = m_form->findChild<QLineEdit*>(QStringLiteral("secondsBox_%1").arg(slot));
+    QVERIFY(box);
+    box->setFocus();
+    QTRY_VERIFY_WITH_TIMEOUT(box->hasFocus(), Waits::OutcomeMs);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("42"));
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_COMPARE_WITH_TIMEOUT(corrected.size(), 1, Waits::OutcomeMs);
+    QCOMPARE(corrected.constFirst().at(0).toInt(), slot);
 }
 
 void TestTray::hideWritesTimersFile()

@@ -474,6 +474,12 @@ void MainWindow::restoreWindow()
     showNormal();
     raise();
     activateWindow();
+    // Hidden and shown again before the desktop has said that the window lost the
+    // keyboard, Qt still has it as the focus window, but no longer as the widgets' active
+    // window: no box would be told that it was left, and a typed time would never be
+    // recorded in the history.
+    if (QGuiApplication::focusWindow() == windowHandle() && !isActiveWindow())
+        QApplication::setActiveWindow(this);
 }
 
 // The Save-As window copies the timers file as last saved: unsaved changes are not in
