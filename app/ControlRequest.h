@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ControlLimits.h"
+#include "ProgramRules.h"
 #include "board/AwayTracker.h"
 #include "history/HistoryReport.h"
 
@@ -55,7 +55,7 @@ struct ControlRequest
         AwayAnswer,
     };
 
-    static constexpr int MaxSize = ControlLimits::MaxRequestSize;
+    static constexpr int MaxSize = ProgramRules::MaxRequestSize;
 
     Command command = Command::List;
     QString title;
