@@ -5,8 +5,8 @@
 #include "TestFiles.h"
 #include "Waits.h"
 
-#include "app/CommandNames.h"
-#include "app/ProgramRules.h"
+#include "app/control/CommandNames.h"
+#include "app/control/ProgramRules.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "storage/TimersFile.h"

@@ -6,8 +6,8 @@
 // its first line announced, from the bytes after that line.
 
 #include "FuzzFiles.h"
-#include "app/FrontEnd.h"
-#include "app/ProgramRules.h"
+#include "app/control/ProgramRules.h"
+#include "app/frontend/FrontEnd.h"
 
 #include <cerrno>
 #include <ctime>

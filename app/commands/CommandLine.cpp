@@ -3,9 +3,8 @@
 
 #include "CommandLine.h"
 
-#include "CommandNames.h"
-#include "ProgramRules.h"
-#include "ReportCommand.h"
+#include "app/control/CommandNames.h"
+#include "app/control/ProgramRules.h"
 
 #include <QList>
 
@@ -266,7 +265,7 @@ void CommandLine::parse(const QStringList& arguments)
             if (times(name) == 0)
                 continue;
             const QString text = *value(name);
-            *date = ReportCommand::dateFrom(text);
+            *date = ControlRequest::dateFrom(text);
             if (!*date)
                 return usageError(
                     QStringLiteral("--%1 takes a date as 2026-12-21, not '%2'.").arg(name, text));

@@ -5,9 +5,9 @@
 
 #include "BoardListing.h"
 #include "CommandLine.h"
-#include "ControlClient.h"
-#include "DataDirectory.h"
 #include "ReportCommand.h"
+#include "app/control/ControlClient.h"
+#include "app/control/DataDirectory.h"
 #include "storage/PrintableText.h"
 
 #include "board/LocaleTexts.h"

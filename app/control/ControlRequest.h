@@ -89,4 +89,8 @@ struct ControlRequest
 
     // Now, on the clock the deadline is given on.
     static qint64 monotonicNowMs();
+
+    // A date of --report as the command line and the channel give it, 2026-12-21; nothing
+    // when it is not one.
+    static std::optional<QDate> dateFrom(const QString& text);
 };

@@ -3,8 +3,8 @@
 
 #include "CommandLine.h"
 #include "CommandLineRunner.h"
-#include "DataDirectory.h"
-#include "ProgramRules.h"
+#include "app/control/DataDirectory.h"
+#include "app/control/ProgramRules.h"
 
 #include <QDir>
 #include <QFile>

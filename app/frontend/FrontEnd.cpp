@@ -3,7 +3,7 @@
 
 #include "FrontEnd.h"
 
-#include "ProgramRules.h"
+#include "app/control/ProgramRules.h"
 
 #include <algorithm>
 #include <cerrno>
