@@ -3,7 +3,8 @@
 
 """Commands: one command's wall time from spawn to exit against a running board of ten
 timers with notes, beside /bin/true and a peer command-line time tracker in the same run, and
-200 commands at once."""
+200 commands at once; then the commands that need no board, on the same directory once the
+board has ended, beside the same two again."""
 
 import datetime
 import json
@@ -31,6 +32,14 @@ TALLYWICK_COMMANDS = [
     ("tallywick --save", ["--save"]),
     ("tallywick --hide", ["--hide"]),
     ("tallywick --show", ["--show"]),
+]
+# The same directory once its board has ended: the files are read, no GUI library is loaded.
+NO_BOARD_COMMANDS = [
+    ("tallywick --list (text), no board", ["--list"]),
+    ("tallywick --list --format json, no board", ["--list", "--format", "json"]),
+    ("tallywick --report, no board", ["--report"]),
+    ("tallywick --help, no board", ["--help"]),
+    ("tallywick --version, no board", ["--version"]),
 ]
 PEER_START = "timew start TITLE"
 PEER_COMMANDS = [PEER_START, "timew stop", "timew export (its list, JSON)"]
@@ -91,27 +100,32 @@ def concurrent_lists(program, env):
     return latencies, lost
 
 
+def interleaved(commands, executable, env, peer_env, rounds, first_round):
+    """Each command's times over rounds, the peer's and the floor's interleaved with them in
+    each round; the first round warms the caches and is not counted."""
+    times = {label: [] for label in [l for l, _ in commands] + PEER_COMMANDS + [FLOOR]}
+    for round_ in range(rounds + 1):
+        programs = ([(label, [executable, *args], env) for label, args in commands] +
+                    [(label, ["/usr/bin/timew", *args], peer_env)
+                     for label, args in zip(PEER_COMMANDS, peer_arguments(first_round + round_))] +
+                    [(FLOOR, [FLOOR], env)])
+        for label, argv, environment in programs:
+            took = timed(argv, environment)
+            if round_ > 0:
+                times[label].append(took)
+    return times
+
+
 def measure(tools, root, rounds):
     if not os.access("/usr/bin/timew", os.X_OK):
         raise BenchError("timew is not installed (scripts/install-deps.sh bench installs it)")
     directory = ProgramDir(root, "ten", tools.tallywick)
     display = Display()
     board = Launched(tools, display, [directory.executable], directory.path, directory.env())
+    peer_env = peer_environment(root)
     try:
         env = dict(display.env(directory.env()))
-        peer_env = peer_environment(root)
-        times = {label: [] for label in [l for l, _ in TALLYWICK_COMMANDS] + PEER_COMMANDS +
-                 [FLOOR]}
-        for round_ in range(rounds + 1):
-            programs = ([(label, [directory.executable, *args], env)
-                         for label, args in TALLYWICK_COMMANDS] +
-                        [(label, ["/usr/bin/timew", *args], peer_env)
-                         for label, args in zip(PEER_COMMANDS, peer_arguments(round_))] +
-                        [(FLOOR, [FLOOR], env)])
-            for label, argv, environment in programs:
-                took = timed(argv, environment)
-                if round_ > 0:  # the first round warms the caches
-                    times[label].append(took)
+        times = interleaved(TALLYWICK_COMMANDS, directory.executable, env, peer_env, rounds, 0)
         log(f"commands: {CONCURRENT} at once")
         latencies, lost = concurrent_lists(directory.executable, env)
         if not board.alive():
@@ -119,11 +133,16 @@ def measure(tools, root, rounds):
     finally:
         board.stop()
         display.close()
-    return times, latencies, lost
+    log("commands: with no board running")
+    # The peer's intervals go on after the first part's, which it would refuse as overlaps.
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    alone = interleaved(NO_BOARD_COMMANDS, directory.executable, dict(env, **directory.env()),
+                        peer_env, rounds, rounds + 1)
+    return times, latencies, lost, alone
 
 
 def report(table, rounds, figures):
-    times, latencies, lost = figures
+    times, latencies, lost, alone = figures
     median = {label: statistics.median(values) for label, values in times.items()}
     peer = median[PEER_START]
     table.section(f"Commands: spawn to exit against a running board of ten timers and notes, "
@@ -145,3 +164,14 @@ def report(table, rounds, figures):
                   f"{ms(statistics.median(latencies))}, {ms(worst)}")
     if lost:
         table.note(f"first lost: {lost[0].strip()[:120]}")
+    peer_alone = statistics.median(alone[PEER_START])
+    floor_alone = statistics.median(alone[FLOOR])
+    table.section(f"Commands with no board running: spawn to exit on the same directory, the "
+                  f"peer and the floor again in each round, median of {rounds} (p10-p90 ms)")
+    table.row(f"{FLOOR} (floor)", f"{ms(floor_alone)} ({spread(alone[FLOOR])})")
+    table.row(f"{PEER_START} (peer)", f"{ms(peer_alone)} ({spread(alone[PEER_START])})",
+              f"{FLOOR} {ms(floor_alone)}", f"{peer_alone / floor_alone:.2f}x")
+    for label, _ in NO_BOARD_COMMANDS:
+        value = statistics.median(alone[label])
+        table.row(label, f"{ms(value)} ({spread(alone[label])})", f"{PEER_START} {ms(peer_alone)}",
+                  f"{value / peer_alone:.2f}x", f"< 1.00x {PEER_START}", value < peer_alone)

@@ -48,8 +48,8 @@ class ProgramDir:
         self.kind = kind
         self.path = tempfile.mkdtemp(prefix=f"{kind}-", dir=root)
         self.executable = None
-        # The front end starts the window program beside it.
-        self.companions = [name for name in ["tallywick-board"]
+        # The front end starts the window program or the command program beside it.
+        self.companions = [name for name in ["tallywick-board", "tallywick-command"]
                            if executable and os.path.exists(
                                os.path.join(os.path.dirname(executable), name))]
         if executable:

@@ -12,7 +12,7 @@
 // and makes the index), then "week_N MEDIAN_US P10_US P90_US", "all_N ...", "read_N ...",
 // the three of a run interleaved so that a slow moment hits them alike.
 
-#include "app/ReportCommand.h"
+#include "app/commands/ReportCommand.h"
 #include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
 #include "storage/ProgramNames.h"

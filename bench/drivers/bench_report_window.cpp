@@ -12,7 +12,7 @@
 // "window_rss_kib KIB", then "calendar_us US", "calendar_peak_kib KIB", "calendar_rows N"
 // and "calendar_svg_us US" for the chart of it, which is refused.
 
-#include "app/ReportCommand.h"
+#include "app/commands/ReportCommand.h"
 #include "day/WorkingDay.h"
 #include "storage/SettingsStore.h"
 #include "windows/MainWindow.h"

@@ -5,6 +5,8 @@
 #include "TestFiles.h"
 #include "Waits.h"
 
+#include "app/control/CommandNames.h"
+#include "app/control/ProgramRules.h"
 #include "board/TimerBoard.h"
 #include "storage/NoteStore.h"
 #include "storage/TimersFile.h"
@@ -155,8 +157,12 @@ private slots:
     void unusableDataDirectoryIsReportedOnce();
     void lockThatIsNotAFileIsReported();
     void tooLongCommandLineIsAUsageErrorWithABoardToo();
-    void windowProgramThatCannotRunIsNamed_data();
-    void windowProgramThatCannotRunIsNamed();
+    void programThatCannotRunIsNamed_data();
+    void programThatCannotRunIsNamed();
+    void commandsWithoutABoardLoadNoGuiLibrary_data();
+    void commandsWithoutABoardLoadNoGuiLibrary();
+    void frontEndKnowsWhichCommandsTakeAValue_data();
+    void frontEndKnowsWhichCommandsTakeAValue();
     void commandsNeedARunningBoard_data();
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
@@ -508,40 +514,120 @@ void TestCommandLine::tooLongCommandLineIsAUsageErrorWithABoardToo()
                                     "command may be\nTry 'tallywick --help'.\n"));
 }
 
-void TestCommandLine::windowProgramThatCannotRunIsNamed_data()
+void TestCommandLine::programThatCannotRunIsNamed_data()
 {
-    QTest::addColumn<QString>("place"); // of the window program, from the front end's directory
+    QTest::addColumn<QString>("place"); // of the program, from the front end's directory
     QTest::addColumn<bool>("directory");
-    QTest::newRow("beside, not executable") << "tallywick-board" << false;
-    QTest::newRow("beside, a directory") << "tallywick-board" << true;
-    QTest::newRow("installed, not executable") << "../libexec/tallywick/tallywick-board" << false;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected"); // %1 is the place in full
+
+    const QString notExecutable = QStringLiteral("tallywick: the %1 %2 is not executable\n");
+    const QString board = notExecutable.arg(QStringLiteral("window program"));
+    const QString command = notExecutable.arg(QStringLiteral("command program"));
+    QTest::newRow("board beside, not executable")
+        << "tallywick-board" << false << QStringList() << board.arg("%1");
+    QTest::newRow("board beside, a directory")
+        << "tallywick-board" << true << QStringList() << board.arg("%1");
+    QTest::newRow("board installed, not executable")
+        << "../libexec/tallywick/tallywick-board" << false << QStringList{"--show-report"}
+        << board.arg("%1");
+    QTest::newRow("command program beside, not executable")
+        << "tallywick-command" << false << QStringList{"--list"} << command.arg("%1");
+    QTest::newRow("command program beside, a directory")
+        << "tallywick-command" << true << QStringList{"--report"} << command.arg("%1");
+    QTest::newRow("command program installed, not executable")
+        << "../libexec/tallywick/tallywick-command" << false << QStringList{"--help"}
+        << command.arg("%1");
+    // The front end cannot tell "--" from a command; the command program finds it starts a
+    // board and passes it on.
+    QTest::newRow("board passed on by the command program, not executable")
+        << "tallywick-board" << false << QStringList{"--"}
+        << "tallywick: cannot start %1: Permission denied\n";
 }
 
-// A window program that is there but cannot be run is named as such, not as missing.
-void TestCommandLine::windowProgramThatCannotRunIsNamed()
+// A program that is there but cannot be run is named as such, not as missing.
+void TestCommandLine::programThatCannotRunIsNamed()
 {
     QFETCH(QString, place);
     QFETCH(bool, directory);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
     QTemporaryDir prefix;
     QVERIFY(prefix.isValid());
     const QString program = prefix.filePath(QStringLiteral("bin/tallywick"));
     QVERIFY(ProgramProcess::copyProgram(Program, program));
-    const QString beside = prefix.filePath(QStringLiteral("bin/tallywick-board"));
-    const QString board = QDir::cleanPath(prefix.filePath(QStringLiteral("bin/") + place));
-    QVERIFY(QDir().mkpath(QFileInfo(board).absolutePath()));
-    if (board != beside)
-        QVERIFY(QFile::rename(beside, board));
+    const QString beside = prefix.filePath(QStringLiteral("bin/") + QFileInfo(place).fileName());
+    const QString unusable = QDir::cleanPath(prefix.filePath(QStringLiteral("bin/") + place));
+    QVERIFY(QDir().mkpath(QFileInfo(unusable).absolutePath()));
+    if (unusable != beside)
+        QVERIFY(QFile::rename(beside, unusable));
     if (directory) {
-        QVERIFY(QFile::remove(board));
-        QVERIFY(QDir().mkdir(board));
+        QVERIFY(QFile::remove(unusable));
+        QVERIFY(QDir().mkdir(unusable));
     } else {
-        QVERIFY(QFile::setPermissions(board, QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(unusable, QFile::ReadOwner | QFile::WriteOwner));
     }
-    const CommandRun::Result result = CommandRun::run(program, {"--list"}, environment());
+    const CommandRun::Result result = CommandRun::run(program, arguments, environment());
     QVERIFY(result.finished);
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(QString::fromLocal8Bit(result.err),
-             QStringLiteral("tallywick: the window program %1 is not executable\n").arg(board));
+    QCOMPARE(QString::fromLocal8Bit(result.err), expected.arg(unusable));
+}
+
+void TestCommandLine::commandsWithoutABoardLoadNoGuiLibrary_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("--list") << QStringList{"--list"} << 0;
+    QTest::newRow("--list --format json") << QStringList{"--list", "--format", "json"} << 0;
+    QTest::newRow("--report") << QStringList{"--report"} << 0;
+    QTest::newRow("--report --format svg") << QStringList{"--report", "--format", "svg"} << 0;
+    QTest::newRow("--help") << QStringList{"--help"} << 0;
+    QTest::newRow("-v") << QStringList{"-v"} << 0;
+    QTest::newRow("--start, not done") << QStringList{"--start", "Report"} << 1;
+    QTest::newRow("an unknown option") << QStringList{"--lst"} << 2;
+}
+
+// The libraries the dynamic linker loads, in the front end and in what it execs in the
+// same process: QtCore for the command, no GUI library.
+void TestCommandLine::commandsWithoutABoardLoadNoGuiLibrary()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QVERIFY(saveBoard(m_dir->path(), QStringLiteral("Report"), QStringLiteral("n")));
+    const QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    QProcessEnvironment environment = this->environment();
+    environment.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("libs"));
+    environment.insert(QStringLiteral("LD_DEBUG_OUTPUT"), logs.filePath(QStringLiteral("ld")));
+    const CommandRun::Result result = CommandRun::run(m_program, arguments, environment);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, exitCode);
+    QByteArray loaded;
+    for (const QString& log : entries(logs.path()))
+        loaded += readFile(logs.filePath(log));
+    QVERIFY2(loaded.contains("libQt6Core.so"), loaded.left(2000).constData());
+    for (const char* library : {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libxcb.so"})
+        QVERIFY2(!loaded.contains(library), library);
+}
+
+void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("takesValue");
+    for (const CommandNames::CommandName& command : CommandNames::commands()) {
+        QTest::addRow("--%s", command.name.data())
+            << QString(command.name) << (command.target != ControlRequest::Target::None);
+    }
+}
+
+// The front end reads the command line only as far as finding --data-dir; it must skip the
+// values the real parser takes, as the command table says which commands take one.
+void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, takesValue);
+    QCOMPARE(ProgramRules::takesValue(name.toStdString()), takesValue);
 }
 
 void TestCommandLine::commandsNeedARunningBoard_data()

@@ -3,9 +3,9 @@
 
 #include "IsolatedSettings.h"
 
-#include "app/BoardListing.h"
-#include "app/ControlReply.h"
-#include "app/ControlRequest.h"
+#include "app/commands/BoardListing.h"
+#include "app/control/ControlReply.h"
+#include "app/control/ControlRequest.h"
 #include "board/TimerBoard.h"
 #include "day/CommandRules.h"
 #include "day/WorkingDay.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
-#include "app/ControlClient.h"
-#include "app/ControlServer.h"
+#include "app/control/ControlClient.h"
+#include "app/control/ControlServer.h"
 
 #include <QDir>
 #include <QFile>

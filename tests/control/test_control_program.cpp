@@ -306,8 +306,15 @@ void TestControlProgram::commandTheBoardGotTooLateIsNotDone()
     QCOMPARE(late.exitCode, 1);
     QVERIFY2(late.err.contains("no answer") && late.err.contains("will not act"),
              late.err.constData());
-    QTest::qWait(500);
-    QCOMPARE(listJson(), QJsonArray());
+    // Resumed, the board reads the late request before a later one, as its connection came
+    // first: the first list it answers shows whether it acted. A board still catching up
+    // after the stop on a loaded machine may miss a list's 5 s, so that is tried again.
+    CommandRun::Result list;
+    QTRY_VERIFY_WITH_TIMEOUT((list = command({QStringLiteral("--list"), QStringLiteral("--format"),
+                                              QStringLiteral("json")}))
+                                     .exitCode == 0,
+                             Waits::OutcomeMs);
+    QCOMPARE(QJsonDocument::fromJson(list.out).array(), QJsonArray());
     QCOMPARE(command({"--start", "On time"}).exitCode, 0);
     QCOMPARE(listJson().size(), 1);
 }

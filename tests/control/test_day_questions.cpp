@@ -11,8 +11,8 @@
 #include "TestFiles.h"
 #include "TimersLines.h"
 
-#include "app/ControlDispatcher.h"
-#include "app/DisplayLoss.h"
+#include "app/window/ControlDispatcher.h"
+#include "app/window/DisplayLoss.h"
 #include "day/WorkingDay.h"
 #include "storage/ProgramNames.h"
 

@@ -6,8 +6,8 @@
 // its first line announced, from the bytes after that line.
 
 #include "FuzzFiles.h"
-#include "app/ControlLimits.h"
-#include "app/FrontEnd.h"
+#include "app/control/ProgramRules.h"
+#include "app/frontend/FrontEnd.h"
 
 #include <cerrno>
 #include <ctime>
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const std::string input(reinterpret_cast<const char*>(data), size);
     const size_t headEnd = input.find('\n');
-    check(headEnd != std::string::npos && headEnd <= size_t(ControlLimits::MaxHeadSize),
+    check(headEnd != std::string::npos && headEnd <= size_t(ProgramRules::MaxHeadSize),
           "an answer was taken without its first line");
     check(input.compare(headEnd + 1, std::string::npos, answer.out + answer.err) == 0,
           "the texts taken are not the bytes after the first line");

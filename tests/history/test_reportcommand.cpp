@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
-#include "app/CommandLine.h"
-#include "app/ReportCommand.h"
+#include "app/commands/CommandLine.h"
+#include "app/commands/ReportCommand.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,9 +78,9 @@ void TestReportCommand::period()
     QFETCH(QString, covered);
     ControlRequest request;
     if (!from.isEmpty())
-        request.from = ReportCommand::dateFrom(from);
+        request.from = ControlRequest::dateFrom(from);
     if (!to.isEmpty())
-        request.to = ReportCommand::dateFrom(to);
+        request.to = ControlRequest::dateFrom(to);
     request.by = Grouping(by);
     QString error;
     const std::optional<HistoryReport::Period> period =
@@ -116,7 +116,7 @@ void TestReportCommand::dates()
 {
     QFETCH(QString, text);
     QFETCH(QDate, date);
-    QCOMPARE(ReportCommand::dateFrom(text).value_or(QDate()), date);
+    QCOMPARE(ControlRequest::dateFrom(text).value_or(QDate()), date);
 }
 
 void TestReportCommand::commandLine_data()

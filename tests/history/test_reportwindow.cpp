@@ -6,7 +6,7 @@
 #include "MessageBoxAnswerer.h"
 #include "Screenshots.h"
 #include "TestFiles.h"
-#include "app/ReportCommand.h"
+#include "app/commands/ReportCommand.h"
 #include "history/HistoryFile.h"
 #include "windows/ReportTableModel.h"
 #include "windows/ReportWindow.h"

@@ -2,9 +2,9 @@
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
 #include "IsolatedSettings.h"
-#include "app/CommandLine.h"
-#include "app/ControlDispatcher.h"
-#include "app/ControlRequest.h"
+#include "app/commands/CommandLine.h"
+#include "app/control/ControlRequest.h"
+#include "app/window/ControlDispatcher.h"
 #include "day/WorkingDay.h"
 #include "history/HistoryRecord.h"
 

@@ -51,6 +51,7 @@ LICENCE = "GPL-3.0-or-later"
 EXPECTED_FILES = (
     ["bin/tallywick",
      "libexec/tallywick/tallywick-board",
+     "libexec/tallywick/tallywick-command",
      f"share/applications/{APP_ID}.desktop",
      f"share/metainfo/{APP_ID}.metainfo.xml",
      "share/man/man1/tallywick.1",
@@ -96,7 +97,8 @@ def check_files(prefix, expected=EXPECTED_FILES):
     extra = sorted(set(found) - set(expected))
     check(not missing and not extra,
           f"the installed files differ: missing {missing}, not expected {extra}")
-    for program in ["bin/tallywick", "libexec/tallywick/tallywick-board"]:
+    for program in ["bin/tallywick", "libexec/tallywick/tallywick-board",
+                    "libexec/tallywick/tallywick-command"]:
         check(os.access(prefix / program, os.X_OK), f"{program} is not executable")
 
 

@@ -4,7 +4,7 @@
 #include "IsolatedSettings.h"
 #include "Waits.h"
 
-#include "app/DisplayLoss.h"
+#include "app/window/DisplayLoss.h"
 #include "day/WorkingDay.h"
 
 #include <QDir>

@@ -28,18 +28,21 @@ inline const QPoint SaveTimersAsButton = Layout::Main::saveAsButton.place.pixelC
 inline const QPoint HideButton = Layout::Main::hideButton.place.pixelCentre();
 inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentre();
 
-// The window program the front end starts, beside it in the build.
+// The window program and the command program the front end starts, beside it in the build.
 inline const QString BoardProgramName = QStringLiteral("tallywick-board");
+inline const QString CommandProgramName = QStringLiteral("tallywick-command");
 
 // Copies the program to path (its directory made first), keeping it executable, with the
-// window program beside it, so that it runs from there; false when the copy failed.
+// window and command programs beside it, so that it runs from there; false when the copy
+// failed.
 inline bool copyProgram(const QString& program, const QString& path)
 {
     const QDir directory = QFileInfo(path).absoluteDir();
     QDir().mkpath(directory.path());
+    const QDir from = QFileInfo(program).absoluteDir();
     return QFile::copy(program, path) &&
-           QFile::copy(QFileInfo(program).absoluteDir().filePath(BoardProgramName),
-                       directory.filePath(BoardProgramName));
+           QFile::copy(from.filePath(BoardProgramName), directory.filePath(BoardProgramName)) &&
+           QFile::copy(from.filePath(CommandProgramName), directory.filePath(CommandProgramName));
 }
 
 // A copy of the program in directory, where its timers file and notes then land: the copy's

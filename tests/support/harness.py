@@ -160,14 +160,16 @@ def make_case_dirs(root, *names):
 
 
 BOARD_PROGRAM = "tallywick-board"
+COMMAND_PROGRAM = "tallywick-command"
 
 
 def copy_program(program, directory):
-    """A copy of the program in directory, with the window program it starts beside it,
-    where its timers file and notes then land."""
+    """A copy of the program in directory, with the window and command programs it starts
+    beside it, where its timers file and notes then land."""
     copy = directory / "tallywick"
     shutil.copy2(program, copy)
-    shutil.copy2(os.path.join(os.path.dirname(program), BOARD_PROGRAM), directory / BOARD_PROGRAM)
+    for companion in (BOARD_PROGRAM, COMMAND_PROGRAM):
+        shutil.copy2(os.path.join(os.path.dirname(program), companion), directory / companion)
     return copy
 
 
@@ -242,7 +244,7 @@ def clean_up(root, failed, keep, what):
 def kept_files_only(directory, names):
     """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
     return [name for name in names
-            if name in ("tallywick", BOARD_PROGRAM)
+            if name in ("tallywick", BOARD_PROGRAM, COMMAND_PROGRAM)
             or not (os.path.isdir(os.path.join(directory, name))
                     or os.path.isfile(os.path.join(directory, name)))]
 

@@ -4,7 +4,6 @@
 #include "ControlRequest.h"
 
 #include "CommandNames.h"
-#include "ReportCommand.h"
 #include "storage/PrintableText.h"
 
 #include <QJsonArray>
@@ -166,7 +165,7 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
             if (!object.contains(key))
                 continue;
             const QJsonValue value = object.value(key);
-            *date = value.isString() ? ReportCommand::dateFrom(value.toString()) : std::nullopt;
+            *date = value.isString() ? dateFrom(value.toString()) : std::nullopt;
             if (!*date)
                 return std::nullopt;
             ++expectedKeys;
@@ -191,4 +190,15 @@ qint64 ControlRequest::monotonicNowMs()
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+std::optional<QDate> ControlRequest::dateFrom(const QString& text)
+{
+    // Only the calendar date of ISO 8601, all ten characters of it.
+    if (text.size() != 10)
+        return std::nullopt;
+    const QDate date = QDate::fromString(text, Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
 }

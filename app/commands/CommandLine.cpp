@@ -3,8 +3,8 @@
 
 #include "CommandLine.h"
 
-#include "CommandNames.h"
-#include "ReportCommand.h"
+#include "app/control/CommandNames.h"
+#include "app/control/ProgramRules.h"
 
 #include <QList>
 
@@ -23,13 +23,6 @@ const QLatin1String SlotName("slot");
 // The period and grouping of --report.
 const QList<QLatin1String> ReportOptionNames{QLatin1String("from"), QLatin1String("to"),
                                              QLatin1String("by")};
-
-// Qt's own options, which QApplication takes later from the same arguments: a session
-// manager restores the program with -session (and -name, since the window program's file
-// name is not the application's), and -platform or -display choose where it shows.
-const QList<QLatin1String> QtOptionNames{
-    QLatin1String("session"), QLatin1String("name"),  QLatin1String("platform"),
-    QLatin1String("display"), QLatin1String("style"), QLatin1String("qwindowgeometry")};
 
 // One option as it was given.
 struct Given
@@ -128,10 +121,9 @@ void CommandLine::parse(const QStringList& arguments)
             name = VersionName;
 
         const std::optional<Command> command = CommandNames::commandNamed(name);
-        const bool takesValue = name == DataDirName || name == FormatName || name == SlotName ||
-                                QtOptionNames.contains(name) || ReportOptionNames.contains(name) ||
-                                (command && CommandNames::target(*command) == Target::AwayAnswer);
+        // Qt's own options among them are QApplication's, taken later from the same arguments.
         const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
+        const bool takesValue = !takesTitle && ProgramRules::takesValue(name.toStdString());
         if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
             return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
         if (!takesValue && !takesTitle) {
@@ -273,7 +265,7 @@ void CommandLine::parse(const QStringList& arguments)
             if (times(name) == 0)
                 continue;
             const QString text = *value(name);
-            *date = ReportCommand::dateFrom(text);
+            *date = ControlRequest::dateFrom(text);
             if (!*date)
                 return usageError(
                     QStringLiteral("--%1 takes a date as 2026-12-21, not '%2'.").arg(name, text));

@@ -3,8 +3,7 @@
 
 #include "DataDirectory.h"
 
-#include "AppNames.h"
-#include "UserDataHome.h"
+#include "ProgramRules.h"
 #include "storage/ProgramNames.h"
 #include "storage/SystemError.h"
 
@@ -31,11 +30,11 @@ DataDirectory DataDirectory::resolve(const QString& explicitDir, const QString& 
     const QString executableDir = QFileInfo(executablePath).absolutePath();
     if (!isInstalledLayout(executablePath))
         return DataDirectory(executableDir);
-    const std::string data = UserDataHome::of(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    const std::string data =
+        ProgramRules::userDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
     if (data.empty())
         return DataDirectory(QString());
-    return DataDirectory(
-        QDir::cleanPath(QFile::decodeName(data.c_str()) + u'/' + ProgramNames::programName()));
+    return DataDirectory(QDir::cleanPath(QFile::decodeName(data.c_str())));
 }
 
 QString DataDirectory::currentExecutable()
@@ -48,8 +47,8 @@ bool DataDirectory::isInstalledLayout(const QString& executablePath)
     const QDir bin = QFileInfo(executablePath).absoluteDir();
     if (bin.dirName() != QLatin1String("bin"))
         return false;
-    return QFileInfo::exists(bin.filePath(
-        QStringLiteral("../share/applications/%1.desktop").arg(AppNames::applicationId())));
+    return QFileInfo::exists(
+        bin.filePath(QStringLiteral("../") + QLatin1String(ProgramRules::DesktopEntry)));
 }
 
 QString DataDirectory::filePath(const QString& name) const
@@ -60,7 +59,7 @@ QString DataDirectory::filePath(const QString& name) const
 QString DataDirectory::prepare() const
 {
     if (m_path.isEmpty())
-        return QStringLiteral("Tallywick: %1.").arg(QLatin1String(UserDataHome::NoPlace));
+        return QStringLiteral("Tallywick: %1.").arg(QLatin1String(ProgramRules::NoDataPlace));
     const auto failure = [this](const QString& what, int error) {
         return QStringLiteral("Tallywick cannot %1 its data directory %2: %3.")
             .arg(what, m_path, systemErrorText(error));

@@ -52,7 +52,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
     // One deadline for the whole exchange up to the answer's first line; the board is told
     // a moment that comes sooner.
     const QDeadlineTimer deadline(answerTimeoutMs);
-    const QDeadlineTimer wholeAnswer(ControlLimits::WholeAnswerTimeoutMs);
+    const QDeadlineTimer wholeAnswer(ProgramRules::WholeAnswerTimeoutMs);
     ControlRequest timed = request;
     timed.deadline =
         ControlRequest::monotonicNowMs() + std::max(1, answerTimeoutMs - AnswerTravelMs);
@@ -121,10 +121,10 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
 
     // 2. The texts, bounded in size and time. Each size is at most 2^53, so the sum is exact.
     const qint64 size = head->outputSize + head->errorSize;
-    if (size > ControlLimits::MaxTextsSize)
+    if (size > ProgramRules::MaxTextsSize)
         return failed(QStringLiteral("the answer is larger than %1 MiB, more than Tallywick "
                                      "ever sends")
-                          .arg(ControlLimits::MaxTextsSize >> 20));
+                          .arg(ProgramRules::MaxTextsSize >> 20));
     if (in.size() > size)
         return failed(QStringLiteral("the answer is not understood"));
     QByteArray texts = in;
@@ -133,7 +133,7 @@ ControlClient::Outcome ControlClient::send(const ControlRequest& request, int an
         const ssize_t n = readSome(wholeAnswer);
         if (n == -2)
             return failed(QStringLiteral("the answer did not come whole within %1 s")
-                              .arg(ControlLimits::WholeAnswerTimeoutMs / 1000));
+                              .arg(ProgramRules::WholeAnswerTimeoutMs / 1000));
         if (n < 0)
             return failed(systemErrorText(errno));
         if (n == 0 || n > size - texts.size())

@@ -5,9 +5,9 @@
 
 #include "BoardListing.h"
 #include "CommandLine.h"
-#include "ControlClient.h"
-#include "DataDirectory.h"
 #include "ReportCommand.h"
+#include "app/control/ControlClient.h"
+#include "app/control/DataDirectory.h"
 #include "storage/PrintableText.h"
 
 #include "board/LocaleTexts.h"
@@ -76,7 +76,7 @@ ControlReply answer(const CommandLine& line, const QString& dataDir, const Board
     }
     if (!line.request().fitsTheChannel())
         return printed(2, {},
-                       errorLine(QLatin1String(ControlLimits::TooLongCommandLine)) +
+                       errorLine(QLatin1String(ProgramRules::TooLongCommandLine)) +
                            QStringLiteral("Try 'tallywick --help'.\n"));
     const ControlReply reply = board(line.request());
     const auto asPrinted = [](const ControlReply& r) {

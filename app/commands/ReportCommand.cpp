@@ -27,17 +27,6 @@ QDate firstOfGroup(const HistoryReport::Period& shape, QDate date)
 
 namespace ReportCommand {
 
-std::optional<QDate> dateFrom(const QString& text)
-{
-    // Only the calendar date of ISO 8601, all ten characters of it.
-    if (text.size() != 10)
-        return std::nullopt;
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
 std::optional<HistoryReport::Period> period(const ControlRequest& request, QDate today,
                                             Qt::DayOfWeek firstDayOfWeek, QString* error)
 {

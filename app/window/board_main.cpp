@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
-#include "AppNames.h"
-#include "CommandLine.h"
-#include "CommandLineRunner.h"
 #include "ControlDispatcher.h"
-#include "ControlServer.h"
-#include "DataDirectory.h"
 #include "DisplayCheck.h"
 #include "DisplayLoss.h"
 #include "ProgramLifetime.h"
 #include "SingleInstance.h"
+#include "app/commands/CommandLine.h"
+#include "app/commands/CommandLineRunner.h"
+#include "app/control/AppNames.h"
+#include "app/control/ControlServer.h"
+#include "app/control/DataDirectory.h"
 #include "day/WorkingDay.h"
 #include "storage/ProgramNames.h"
 #include "storage/SettingsStore.h"

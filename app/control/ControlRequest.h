@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ControlLimits.h"
+#include "ProgramRules.h"
 #include "board/AwayTracker.h"
 #include "history/HistoryReport.h"
 
@@ -55,7 +55,7 @@ struct ControlRequest
         AwayAnswer,
     };
 
-    static constexpr int MaxSize = ControlLimits::MaxRequestSize;
+    static constexpr int MaxSize = ProgramRules::MaxRequestSize;
 
     Command command = Command::List;
     QString title;
@@ -89,4 +89,8 @@ struct ControlRequest
 
     // Now, on the clock the deadline is given on.
     static qint64 monotonicNowMs();
+
+    // A date of --report as the command line and the channel give it, 2026-12-21; nothing
+    // when it is not one.
+    static std::optional<QDate> dateFrom(const QString& text);
 };

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ControlLimits.h"
+#include "ProgramRules.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,7 +18,7 @@
 struct ControlReply
 {
     // The longest first line a client reads.
-    static constexpr int MaxLineSize = ControlLimits::MaxHeadSize;
+    static constexpr int MaxLineSize = ProgramRules::MaxHeadSize;
 
     bool done = true;
     QString output;

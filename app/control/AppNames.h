@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "storage/ProgramNames.h"
+#include "ProgramRules.h"
 
 #include <QString>
 
@@ -14,18 +14,18 @@ namespace AppNames {
 // The desktop's name for the program: its desktop entry, icon and metainfo carry it.
 inline QString applicationId()
 {
-    return QStringLiteral("org.tallywick.Tallywick");
+    return QLatin1String(ProgramRules::ApplicationId);
 }
 
 // Held while a board runs on a data directory, and the socket it answers commands on.
 inline QString lockFileName()
 {
-    return u'.' + ProgramNames::programName() + QStringLiteral(".lock");
+    return QLatin1String(ProgramRules::LockName);
 }
 
 inline QString controlSocketName()
 {
-    return u'.' + ProgramNames::programName() + QStringLiteral(".socket");
+    return QLatin1String(ProgramRules::SocketName);
 }
 
 } // namespace AppNames

@@ -3,9 +3,9 @@
 
 #pragma once
 
-#include "ControlLimits.h"
 #include "ControlReply.h"
 #include "ControlRequest.h"
+#include "ProgramRules.h"
 
 #include <QString>
 
@@ -34,14 +34,14 @@ public:
     };
     // How long to wait for the answer: a board that has just started first builds its
     // window.
-    static constexpr int AnswerTimeoutMs = ControlLimits::AnswerTimeoutMs;
+    static constexpr int AnswerTimeoutMs = ProgramRules::AnswerTimeoutMs;
     // How much sooner the board's deadline falls than the client's, for the answer to
     // travel back.
-    static constexpr int AnswerTravelMs = ControlLimits::AnswerTravelMs;
+    static constexpr int AnswerTravelMs = ProgramRules::AnswerTravelMs;
     explicit ControlClient(const QString& dataDir) : m_dataDir(dataDir) {}
 
-    // The whole answer comes within ControlLimits::WholeAnswerTimeoutMs of the request and
-    // holds at most ControlLimits::MaxTextsSize bytes of texts. It is read whole before the
+    // The whole answer comes within ProgramRules::WholeAnswerTimeoutMs of the request and
+    // holds at most ProgramRules::MaxTextsSize bytes of texts. It is read whole before the
     // caller prints it: a reader that pauses (a pager) must not hold up the board, which
     // drops a client that stops reading.
     Outcome send(const ControlRequest& request, int answerTimeoutMs = AnswerTimeoutMs) const;

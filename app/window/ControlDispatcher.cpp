@@ -3,10 +3,10 @@
 
 #include "ControlDispatcher.h"
 
-#include "BoardListing.h"
-#include "CommandLine.h"
-#include "CommandLineRunner.h"
-#include "ReportCommand.h"
+#include "app/commands/BoardListing.h"
+#include "app/commands/CommandLine.h"
+#include "app/commands/CommandLineRunner.h"
+#include "app/commands/ReportCommand.h"
 
 #include "day/CommandRules.h"
 #include "day/WorkingDay.h"

@@ -23,7 +23,7 @@ struct Answer
     std::string err;
 };
 // Reads the answer from the connected socket fd to a request sent at began (ms of
-// CLOCK_MONOTONIC), bounded as ControlLimits says. Empty, or why there is no answer to pass
+// CLOCK_MONOTONIC), bounded as ProgramRules says. Empty, or why there is no answer to pass
 // on, said for a person.
 std::string readAnswer(int fd, long long began, Answer* answer);
 

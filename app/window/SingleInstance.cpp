@@ -3,11 +3,11 @@
 
 #include "SingleInstance.h"
 
-#include "AppNames.h"
-#include "ControlClient.h"
-#include "ControlServer.h"
-#include "ControlSocket.h"
-#include "DataDirectory.h"
+#include "app/control/AppNames.h"
+#include "app/control/ControlClient.h"
+#include "app/control/ControlServer.h"
+#include "app/control/ControlSocket.h"
+#include "app/control/DataDirectory.h"
 #include "storage/ProgramNames.h"
 #include "storage/SystemError.h"
 

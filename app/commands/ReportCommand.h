@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "ControlReply.h"
-#include "ControlRequest.h"
+#include "app/control/ControlReply.h"
+#include "app/control/ControlRequest.h"
 
 #include "history/HistoryRecord.h"
 #include "history/HistoryReport.h"
@@ -20,9 +20,6 @@ class TimerBoard;
 // --report: totals from the history file in the data directory, with the runs the board
 // counts now when one runs there. Needs no application object.
 namespace ReportCommand {
-
-// A date as the command line gives it, 2026-12-21; nothing when it is not one.
-std::optional<QDate> dateFrom(const QString& text);
 
 // The period asked for. Without dates, the week that holds today (the month, by month);
 // with only --from, up to today; with only --to, from the start of its week (its month).

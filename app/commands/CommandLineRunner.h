@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "ControlReply.h"
-#include "ControlRequest.h"
+#include "app/control/ControlReply.h"
+#include "app/control/ControlRequest.h"
 
 #include <functional>
 

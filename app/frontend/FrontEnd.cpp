@@ -3,8 +3,7 @@
 
 #include "FrontEnd.h"
 
-#include "ControlLimits.h"
-#include "UserDataHome.h"
+#include "app/control/ProgramRules.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -27,15 +26,10 @@
 
 namespace {
 
-// These follow the names of AppNames and ProgramNames.
-const char* const BoardName = "tallywick-board";
-const char* const SocketName = ".Tallywick.socket";
-const char* const DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
-const char* const ProgramName = "Tallywick";
-using ControlLimits::AnswerTimeoutMs;
-using ControlLimits::AnswerTravelMs;
-using ControlLimits::MaxTextsSize;
-using ControlLimits::WholeAnswerTimeoutMs;
+using ProgramRules::AnswerTimeoutMs;
+using ProgramRules::AnswerTravelMs;
+using ProgramRules::MaxTextsSize;
+using ProgramRules::WholeAnswerTimeoutMs;
 
 std::string directoryOf(const std::string& path)
 {
@@ -73,17 +67,6 @@ std::string cleanPath(const std::string& path)
     return clean.empty() ? std::string("/") : clean;
 }
 
-bool takesValue(const std::string& name)
-{
-    for (const char* option :
-         {"data-dir", "format", "slot", "start", "stop", "from", "to", "by", "session", "name",
-          "platform", "display", "style", "qwindowgeometry"}) {
-        if (name == option)
-            return true;
-    }
-    return false;
-}
-
 // The option's name in "--name", "-name" or "--name=value"; empty for anything else.
 std::string optionName(const std::string& argument)
 {
@@ -103,11 +86,11 @@ std::optional<std::string> givenDataDir(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         const std::string name = optionName(argument);
-        if (name != "data-dir") {
+        if (name != ProgramRules::DataDirOption) {
             // A value may look like an option ("--start --data-dir" is a title): leave
             // anything of the kind to the real parser.
-            if (takesValue(name) && argument.find('=') == std::string::npos && i + 1 < argc &&
-                optionName(argv[i + 1]) == "data-dir")
+            if (ProgramRules::takesValue(name) && argument.find('=') == std::string::npos &&
+                i + 1 < argc && optionName(argv[i + 1]) == ProgramRules::DataDirOption)
                 return std::string();
             continue;
         }
@@ -145,11 +128,33 @@ std::string dataDirectory(int argc, char* argv[], const std::string& executable,
         return *explicitDir;
     const std::string bin = directoryOf(executable);
     const bool installed = bin.size() >= 4 && bin.compare(bin.size() - 4, 4, "/bin") == 0 &&
-                           isFile(bin + "/../" + DesktopEntry);
+                           isFile(bin + "/../" + ProgramRules::DesktopEntry);
     if (!installed)
         return bin;
-    const std::string data = UserDataHome::of(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
-    return data.empty() ? data : cleanPath(data + '/' + ProgramName);
+    const std::string data =
+        ProgramRules::userDataDirectory(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+    return data.empty() ? data : cleanPath(data);
+}
+
+// Whether the command line only starts a board: no command but --show-report, and no option
+// but the data directory and Qt's own. Any other line is for the command program, which
+// reads it with the program's one parser (and passes on to the window program one that
+// turns out to start a board after all).
+bool startsBoard(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const std::string name = optionName(argument);
+        const bool inlineValue = argument.find('=') != std::string::npos;
+        if (name == ProgramRules::BoardStartCommand && !inlineValue)
+            continue;
+        if (name != ProgramRules::DataDirOption &&
+            !ProgramRules::isOneOf(name, ProgramRules::QtOptions))
+            return false;
+        if (!inlineValue)
+            ++i;
+    }
+    return true;
 }
 
 bool isValidUtf8(const std::string& text)
@@ -265,7 +270,7 @@ std::string FrontEnd::readAnswer(int fd, long long began, Answer* answer)
             return "the running Tallywick closed the connection without an answer";
         in.append(chunk, size_t(n));
         end = in.find('\n');
-        if (end == std::string::npos && in.size() > size_t(ControlLimits::MaxHeadSize))
+        if (end == std::string::npos && in.size() > size_t(ProgramRules::MaxHeadSize))
             return "the answer is not understood";
     }
     const std::string head = in.substr(0, end);
@@ -317,7 +322,7 @@ enum class Sent
 // request has gone out is left to the window program, which says it as the program does.
 Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
 {
-    const std::string socketPath = dataDir + '/' + SocketName;
+    const std::string socketPath = dataDir + '/' + ProgramRules::SocketName;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path)
@@ -332,9 +337,9 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     }
     const long long began = monotonicMs();
     request += "],\"deadline\":" + std::to_string(began + AnswerTimeoutMs - AnswerTravelMs) + "}\n";
-    if (request.size() > size_t(ControlLimits::MaxRequestSize)) {
+    if (request.size() > size_t(ProgramRules::MaxRequestSize)) {
         std::fprintf(stderr, "tallywick: %s\nTry 'tallywick --help'.\n",
-                     ControlLimits::TooLongCommandLine);
+                     ProgramRules::TooLongCommandLine);
         *exitCode = 2;
         return Sent::Answered;
     }
@@ -385,14 +390,14 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     *exitCode = answer.exitCode;
     return Sent::Answered;
 }
-// The board program that belongs to the front end: beside it, or where the install puts it.
-// Empty when there is none; unusable names the first place that holds something else (a
-// file that may not be run, a directory).
-std::string boardProgram(const std::string& executable, std::string* unusable)
+// The program named that belongs to the front end: beside it, or where the install puts
+// it. Empty when there is none; unusable names the first place that holds something else
+// (a file that may not be run, a directory).
+std::string companion(const std::string& executable, const char* name, std::string* unusable)
 {
     const std::string here = directoryOf(executable);
     for (const std::string& place :
-         {here + '/' + BoardName, here + "/" TALLYWICK_BOARD_FROM_BIN "/" + BoardName}) {
+         {here + '/' + name, here + "/" TALLYWICK_PROGRAMS_FROM_BIN "/" + name}) {
         if (isFile(place) && ::access(place.c_str(), X_OK) == 0)
             return cleanPath(place);
         struct stat status;
@@ -419,7 +424,7 @@ int run(int argc, char* argv[])
     bool given = false;
     const std::string dataDir = dataDirectory(argc, argv, executable, &given);
     if (dataDir.empty() && !given) {
-        std::fprintf(stderr, "tallywick: %s\n", UserDataHome::NoPlace);
+        std::fprintf(stderr, "tallywick: %s\n", ProgramRules::NoDataPlace);
         return 1;
     }
 
@@ -428,20 +433,23 @@ int run(int argc, char* argv[])
     if (!dataDir.empty() && forward(argc, argv, dataDir, &exitCode) == Sent::Answered)
         return exitCode;
 
-    // 2. Anything else is the window program's, with the data directory resolved here (in
-    // libexec/ it would resolve another). argv[0] stays as the user called it: ps, the
-    // window's class and a session manager's restart see "tallywick".
+    // 2. A board start is the window program's, any other command line the command
+    // program's, which loads no GUI library. The data directory resolved here goes with
+    // it (in libexec/ it would resolve another). argv[0] stays as the user called it: ps,
+    // the window's class and a session manager's restart see "tallywick".
+    const bool board = startsBoard(argc, argv);
+    const char* const name = board ? ProgramRules::BoardProgram : ProgramRules::CommandProgram;
+    const char* const what = board ? "window program" : "command program";
     std::string unusable;
-    const std::string board = boardProgram(executable, &unusable);
-    if (board.empty() && !unusable.empty()) {
-        std::fprintf(stderr, "tallywick: the window program %s is not executable\n",
-                     unusable.c_str());
+    const std::string program = companion(executable, name, &unusable);
+    if (program.empty() && !unusable.empty()) {
+        std::fprintf(stderr, "tallywick: the %s %s is not executable\n", what, unusable.c_str());
         return 1;
     }
-    if (board.empty()) {
-        std::fprintf(stderr, "tallywick: the window program %s is neither beside %s nor in %s\n",
-                     BoardName, executable.c_str(),
-                     cleanPath(directoryOf(executable) + "/" TALLYWICK_BOARD_FROM_BIN).c_str());
+    if (program.empty()) {
+        std::fprintf(stderr, "tallywick: the %s %s is neither beside %s nor in %s\n", what, name,
+                     executable.c_str(),
+                     cleanPath(directoryOf(executable) + "/" TALLYWICK_PROGRAMS_FROM_BIN).c_str());
         return 1;
     }
     std::vector<char*> arguments{argv[0]};
@@ -454,8 +462,8 @@ int run(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     arguments.push_back(nullptr);
-    ::execv(board.c_str(), arguments.data());
-    std::fprintf(stderr, "tallywick: cannot start %s: %s\n", board.c_str(), std::strerror(errno));
+    ::execv(program.c_str(), arguments.data());
+    std::fprintf(stderr, "tallywick: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     return 1;
 }
 

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "ControlRequest.h"
+#include "app/control/ControlRequest.h"
 
 #include <QString>
 #include <QStringList>
