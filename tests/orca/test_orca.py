@@ -29,7 +29,8 @@ Steps, in one run of the program:
   the other Orca            it still runs; the test's own is not named orca
 and, each in a run of its own: an existing note read as its window opens, a stop with its
 time, a reset, no repeat of Hide's message from the tray; the Save-As drive box and folder
-tree; the away question after a minute away, said once with its key, reached by that key and
+tree; the time boxes and the away option's minutes read once, whole, with no word of a
+selection; the away question after a minute away, said once with its key, reached by that key and
 its answer confirmed; the keys of the common tasks (start timer 5, save, open the note of
 timer 3), printed. --case runs only the cases named.
 
@@ -137,7 +138,7 @@ class Session:
     """The program and Orca on the private display and buses, with another Orca running
     beside them in a session of its own."""
 
-    def __init__(self, program, root, display, neighbour, idle_minutes=None):
+    def __init__(self, program, root, display, neighbour, idle_minutes=None, timers=None):
         self.root = root
         self.display = display
         self.neighbour = neighbour
@@ -151,7 +152,7 @@ class Session:
             (home / ".config" / "Tallywick" / "Tallywick.conf").write_text(
                 f"[Settings]\nAutoReset=0\nAskFirst=0\nIdleMinutes={idle_minutes}\n")
         harness.write_timers(self.data / "Tallywick.txt",
-                             ["Report" + EMPTY_LINE, "Email" + EMPTY_LINE])
+                             timers or ["Report" + EMPTY_LINE, "Email" + EMPTY_LINE])
         self.env = harness.program_environment(
             home, root / "runtime", root / "tmp", DISPLAY=display, QT_QPA_PLATFORM="xcb",
             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -422,6 +423,34 @@ def hears_the_away_question(s):
                        lambda: len(s.windows_named("^Tallywick$")) == 1, timeout=5)
 
 
+def hears_text_boxes_whole(s):
+    """Each box is read once, its name and then its whole value, and nothing is said of a
+    selection as the focus comes and goes; the minutes box of the away option by its name
+    once."""
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    wait_for_quiet(s.speech)
+    steps = [
+        ("Tab", ["Add Timer push button."]),
+        ("Tab", ["Ask after 15 minutes away check box not checked."]),
+        ("space", ["checked"]),
+        ("Tab", ["Minutes away before asking 15 spin button."]),
+        ("Tab", ["Row 1: Timer Title text.", "Report."]),
+        ("Tab", ["Report: hours text.", "01."]),
+        ("Tab", ["Report: minutes text.", "05."]),
+        ("Tab", ["Report: seconds text.", "36."]),
+        ("ctrl+Down", ["Email: seconds text.", "7."]),
+        ("shift+Tab", ["Email: minutes text.", "0."]),
+        ("Tab", ["Email: seconds text.", "7."]),
+    ]
+    for key, expected in steps:
+        mark = s.speech.mark()
+        s.key(key)
+        wait_for_quiet(s.speech, quiet=1.5)
+        # Without the echo of the keys ("tab ", "left shift "), which ends in a space.
+        heard = [u for u in s.speech.since(mark) if not u.endswith(" ")]
+        check(heard == expected, f"{key} was heard as {heard}, not {expected}")
+
+
 def back_to_title_box(s, most=70):
     """Shift+Tab until Orca names the Timer Title box itself (not a row's "Row 3: Timer
     Title")."""
@@ -463,9 +492,12 @@ CASES = [("hears the board", hears_the_board),
          ("hears notes and outcomes", hears_notes_and_outcomes),
          ("hears the Save-As choosers", hears_the_save_as_choosers),
          ("hears the away question", hears_the_away_question),
+         ("hears text boxes whole", hears_text_boxes_whole),
          ("counts the keys of common tasks", counts_the_keys_of_common_tasks)]
-# The cases that need "Ask after 1 minute away" from the start.
-ASKS_AFTER_A_MINUTE = {"hears the away question"}
+# What a case needs from the start besides the board of Report and Email.
+SETUPS = {"hears the away question": {"idle_minutes": 1},
+          "hears text boxes whole": {"timers": ["Report||01||05||36||0||0||0||0",
+                                                "Email||0||0||7||0||0||0||0"]}}
 
 
 def orca_can_start():
@@ -576,8 +608,7 @@ def main():
         time.sleep(1)
         failed = harness.run_cases(
             cases, lambda name, case_root: Session(
-                args.program, case_root, display, neighbour,
-                idle_minutes=1 if name in ASKS_AFTER_A_MINUTE else None), root)
+                args.program, case_root, display, neighbour, **SETUPS.get(name, {})), root)
     finally:
         if neighbour:
             neighbour.stop()
