@@ -382,6 +382,13 @@ def hears_the_save_as_choosers(s):
           f"Orca left the drive box for the tree's header: {heard}")
     # 2. The tree says the folder chosen, which the drive box kept.
     s.press_until_said("Tab", f"Folder: {folder}", most=2)
+    # The file list says its current file, where the arrows go from.
+    mark = s.speech.mark()
+    s.key("Tab")
+    s.speech.wait_for(r"^Files\.", mark, timeout=5)
+    s.speech.wait_for(r"^Tallywick\.txt\b", mark, timeout=5)
+    s.key("shift+Tab")
+    s.speech.wait_for(re.escape(f"Folder: {folder}"), mark, timeout=5)
     # 3. Down in the tree goes to the folder inside it, shown below it.
     mark = s.speech.mark()
     s.key("Right")
