@@ -86,6 +86,39 @@ struct AwayDay
     AwayOption* option = nullptr;
 };
 
+// One time away from 12:10, all of which each timer counted.
+AwayTracker::Question questionOf(qint64 awaySeconds, const QStringList& titles)
+{
+    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
+    AwayTracker::Question question;
+    question.periods << AwayTracker::Period{from, from.addSecs(awaySeconds)};
+    question.awaySeconds = awaySeconds;
+    for (const QString& title : titles)
+        question.shares << AwayTracker::Share{int(question.shares.size()), title, awaySeconds};
+    return question;
+}
+
+// The away question as the main window of the fixture shows it: Report ran through two
+// minutes away, and counted its two ticks on the fixture's still clock in them.
+AwayQuestionWindow* askAfterTwoMinutes(MainWindowFixture& fixture)
+{
+    WorkingDay& day = fixture.day();
+    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
+    day.setIdleMinutes(1);
+    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
+    day.board().tick(0);
+    const QDateTime left = fixture.now();
+    day.away().awayBegan(left.addSecs(-1));
+    day.board().tick(0);
+    day.away().awayEnded(left.addSecs(120));
+    return fixture.window().findChild<AwayQuestionWindow*>();
+}
+
+Announcer* mainAnnouncer(MainWindowFixture& fixture)
+{
+    return fixture.window().findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 class TestAwayOption : public QObject
@@ -251,16 +284,7 @@ void TestAwayOption::questionShowsWithoutTheHiddenWindow()
     QVERIFY(fixture.isValid());
     fixture.start();
     fixture.window().hide();
-    WorkingDay& day = fixture.day();
-    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
-    day.setIdleMinutes(1);
-    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
-    day.board().tick(0);
-    const QDateTime left = fixture.now();
-    day.away().awayBegan(left.addSecs(-1));
-    day.board().tick(0);
-    day.away().awayEnded(left.addSecs(120));
-    auto* question = fixture.window().findChild<AwayQuestionWindow*>();
+    AwayQuestionWindow* question = askAfterTwoMinutes(fixture);
     QVERIFY(question);
     QVERIFY(question->isVisible());
     QVERIFY(!question->isModal());
@@ -305,50 +329,8 @@ void TestAwayOption::questionWording()
     QFETCH(int, seconds);
     QFETCH(QStringList, titles);
     QFETCH(QString, text);
-    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
-    AwayTracker::Question question;
-    question.periods << AwayTracker::Period{from, from.addSecs(seconds)};
-    question.awaySeconds = seconds;
-    for (const QString& title : titles)
-        question.shares << AwayTracker::Share{int(question.shares.size()), title, seconds};
-    QCOMPARE(AwayQuestionWindow::questionText(question), text);
+    QCOMPARE(AwayQuestionWindow::questionText(questionOf(seconds, titles)), text);
 }
-
-namespace {
-
-AwayTracker::Question questionOf(qint64 awaySeconds, const QStringList& titles)
-{
-    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
-    AwayTracker::Question question;
-    question.periods << AwayTracker::Period{from, from.addSecs(awaySeconds)};
-    question.awaySeconds = awaySeconds;
-    for (const QString& title : titles)
-        question.shares << AwayTracker::Share{int(question.shares.size()), title, awaySeconds};
-    return question;
-}
-
-// The away question as the main window of the fixture shows it: Report ran through two
-// minutes away, and counted its two ticks on the fixture's still clock in them.
-AwayQuestionWindow* askAfterTwoMinutes(MainWindowFixture& fixture)
-{
-    WorkingDay& day = fixture.day();
-    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
-    day.setIdleMinutes(1);
-    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
-    day.board().tick(0);
-    const QDateTime left = fixture.now();
-    day.away().awayBegan(left.addSecs(-1));
-    day.board().tick(0);
-    day.away().awayEnded(left.addSecs(120));
-    return fixture.window().findChild<AwayQuestionWindow*>();
-}
-
-Announcer* mainAnnouncer(MainWindowFixture& fixture)
-{
-    return fixture.window().findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-} // namespace
 
 void TestAwayOption::answerCaptions_data()
 {
