@@ -145,6 +145,7 @@ private slots:
     void answerText();
     void keyBringsTheQuestionAndTheAnswerIsSaid();
     void keyWithoutQuestionSaysSo();
+    void questionGrownWhileInItIsSaidWhole();
 };
 
 void TestAwayOption::firstTickOffersFifteenMinutes()
@@ -459,6 +460,25 @@ void TestAwayOption::keyWithoutQuestionSaysSo()
     QCOMPARE(mainAnnouncer(fixture)->lastSaid(),
              QStringLiteral("No time away waits for an answer"));
     QVERIFY(!fixture.window().findChild<AwayQuestionWindow*>());
+}
+
+// With the keyboard in the question, a screen reader does not read the window again as the
+// question grows by another time away: the announcement says the whole question.
+void TestAwayOption::questionGrownWhileInItIsSaidWhole()
+{
+    AwayDay away;
+    away.workThenAway();
+    AwayQuestionWindow* question = away.option->questionWindow();
+    question->bringForward();
+    QVERIFY(QTest::qWaitForWindowActive(question));
+    const QDateTime left = away.now;
+    away.run(120);
+    away.desktop->awayBegan(left);
+    away.run(60);
+    away.desktop->awayEnded(away.now);
+    const QString text = question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text();
+    QVERIFY2(text.contains(QStringLiteral("(8 minutes)")), qPrintable(text));
+    QCOMPARE(question->findChild<Announcer*>()->lastSaid(), text);
 }
 
 QTEST_MAIN(TestAwayOption)
