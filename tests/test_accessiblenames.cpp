@@ -9,9 +9,12 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -95,6 +98,22 @@ public:
     }
 };
 
+// The text of a line as Orca 43 reads it: the attribute runs from its start joined, up to
+// the end of the last one.
+QString textByAttributeRuns(QAccessibleTextInterface* text)
+{
+    const int count = text->characterCount();
+    int end = 0;
+    for (int offset = 0; offset < count;) {
+        int runStart = -1;
+        int runEnd = -1;
+        text->attributes(offset, &runStart, &runEnd);
+        end = runEnd;
+        offset = qMax(runEnd, offset + 1);
+    }
+    return text->text(0, end);
+}
+
 void retitle(QPlainTextEdit* box, const QString& title)
 {
     box->setFocus(Qt::OtherFocusReason);
@@ -116,6 +135,11 @@ private slots:
     void namesFollowTitlesAndState();
     void longTitleShowsAsTooltip_data();
     void longTitleShowsAsTooltip();
+    void noControlIsNamedTwice();
+    void lineEditsAreReadWhole_data();
+    void lineEditsAreReadWhole();
+    void keysReachTimeBoxUnselected_data();
+    void keysReachTimeBoxUnselected();
 };
 
 void TestAccessibleNames::initTestCase()
@@ -257,6 +281,132 @@ void TestAccessibleNames::longTitleShowsAsTooltip()
     // And back: a title that fits again drops it.
     retitle(box, QStringLiteral("Report"));
     QCOMPARE(box->toolTip(), QString());
+}
+
+// A screen reader says a control's label and then its name when they differ ("minutes away
+// Minutes away before asking"): a control with a name of its own has no other label.
+void TestAccessibleNames::noControlIsNamedTwice()
+{
+    NamesFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.startWith({QStringLiteral("Report")});
+    // The away option's minutes box, disabled while the option is off, is reached too.
+    form.day().setIdleMinutes(15);
+    QStringList twice;
+    for (QWidget* control : form.findChildren<QWidget*>()) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+        if (!face || !(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        const QString name = face->text(QAccessible::Name);
+        for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+            if (label->text(QAccessible::Name) != name)
+                twice << control->objectName() + QStringLiteral(": \"") +
+                             label->text(QAccessible::Name) + QStringLiteral("\" then \"") + name +
+                             u'"';
+        }
+    }
+    QCOMPARE(twice, QStringList());
+}
+
+void TestAccessibleNames::lineEditsAreReadWhole_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("two digits") << "secondsBox_0"
+                                << "36";
+    QTest::newRow("one digit") << "secondsBox_0"
+                               << "7";
+    QTest::newRow("an empty box") << "minutesBox_0"
+                                  << "";
+    QTest::newRow("a time of day") << "startTimeBox_0"
+                                   << "9:00:00 AM";
+    QTest::newRow("a typed title in Timer Title") << "titleBox"
+                                                  << "Meetings";
+}
+
+// A screen reader gets the whole text of a box, also where it reads it run by run.
+void TestAccessibleNames::lineEditsAreReadWhole()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+
+    NamesFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.startWith({QStringLiteral("Report")});
+    auto* edit = form.findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    edit->setText(value);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(edit);
+    QCOMPARE(face->role(), QAccessible::EditableText);
+    QVERIFY(face->state().editable);
+    QCOMPARE(face->text(QAccessible::Value), value);
+    QAccessibleTextInterface* text = face->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), int(value.size()));
+    QCOMPARE(text->text(0, text->characterCount()), value);
+    QCOMPARE(textByAttributeRuns(text), value);
+
+    // The selection and the caret, both ways.
+    text->setSelection(0, 0, int(value.size()));
+    QCOMPARE(edit->selectedText(), value);
+    int start = -1;
+    int end = -1;
+    text->selection(0, &start, &end);
+    QCOMPARE(text->selectionCount(), value.isEmpty() ? 0 : 1);
+    if (!value.isEmpty())
+        QCOMPARE(std::make_pair(start, end), std::make_pair(0, int(value.size())));
+    text->removeSelection(0);
+    QVERIFY(!edit->hasSelectedText());
+    text->setCursorPosition(int(value.size()));
+    QCOMPARE(edit->cursorPosition(), int(value.size()));
+
+    // Typed through the screen reader.
+    QAccessibleEditableTextInterface* editable = face->editableTextInterface();
+    QVERIFY(editable);
+    editable->insertText(int(value.size()), QStringLiteral("5"));
+    QCOMPARE(edit->text(), value + u'5');
+    editable->deleteText(0, int(value.size()));
+    QCOMPARE(edit->text(), QStringLiteral("5"));
+}
+
+void TestAccessibleNames::keysReachTimeBoxUnselected_data()
+{
+    QTest::addColumn<bool>("screenReader");
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("Tab with a screen reader: the caret where it was")
+        << true << Qt::TabFocusReason << "356";
+    QTest::newRow("Shift+Tab with a screen reader") << true << Qt::BacktabFocusReason << "356";
+    QTest::newRow("Ctrl+Down with a screen reader") << true << Qt::ShortcutFocusReason << "356";
+    QTest::newRow("Tab without one: all selected, typing replaces")
+        << false << Qt::TabFocusReason << "5";
+}
+
+// Orca reads a selected box's value before its name, and its leaving as "Text unselected":
+// while a screen reader is on, the keys reach a time box without a selection.
+void TestAccessibleNames::keysReachTimeBoxUnselected()
+{
+    QFETCH(bool, screenReader);
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(QString, typed);
+
+    QAccessible::setActive(screenReader);
+    const auto back = qScopeGuard([] { QAccessible::setActive(true); });
+    NamesFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.startWith({QStringLiteral("Report")});
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit* seconds = w.row(0).seconds;
+    seconds->setText(QStringLiteral("36"));
+    seconds->setCursorPosition(1);
+    seconds->setFocus(reason);
+    QVERIFY(seconds->hasFocus());
+    QCOMPARE(seconds->hasSelectedText(), !screenReader);
+    QTest::keyClicks(seconds, QStringLiteral("5"));
+    QCOMPARE(seconds->text(), typed);
 }
 
 QTEST_MAIN(TestAccessibleNames)

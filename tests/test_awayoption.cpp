@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -85,6 +86,39 @@ struct AwayDay
     AwayOption* option = nullptr;
 };
 
+// One time away from 12:10, all of which each timer counted.
+AwayTracker::Question questionOf(qint64 awaySeconds, const QStringList& titles)
+{
+    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
+    AwayTracker::Question question;
+    question.periods << AwayTracker::Period{from, from.addSecs(awaySeconds)};
+    question.awaySeconds = awaySeconds;
+    for (const QString& title : titles)
+        question.shares << AwayTracker::Share{int(question.shares.size()), title, awaySeconds};
+    return question;
+}
+
+// The away question as the main window of the fixture shows it: Report ran through two
+// minutes away, and counted its two ticks on the fixture's still clock in them.
+AwayQuestionWindow* askAfterTwoMinutes(MainWindowFixture& fixture)
+{
+    WorkingDay& day = fixture.day();
+    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
+    day.setIdleMinutes(1);
+    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
+    day.board().tick(0);
+    const QDateTime left = fixture.now();
+    day.away().awayBegan(left.addSecs(-1));
+    day.board().tick(0);
+    day.away().awayEnded(left.addSecs(120));
+    return fixture.window().findChild<AwayQuestionWindow*>();
+}
+
+Announcer* mainAnnouncer(MainWindowFixture& fixture)
+{
+    return fixture.window().findChild<Announcer*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 } // namespace
 
 class TestAwayOption : public QObject
@@ -105,6 +139,13 @@ private slots:
     void answers();
     void questionShowsWithoutTheHiddenWindow();
     void answeredElsewhereTheWindowGoes();
+    void answerCaptions_data();
+    void answerCaptions();
+    void answerText_data();
+    void answerText();
+    void keyBringsTheQuestionAndTheAnswerIsSaid();
+    void keyWithoutQuestionSaysSo();
+    void questionGrownWhileInItIsSaidWhole();
 };
 
 void TestAwayOption::firstTickOffersFifteenMinutes()
@@ -224,9 +265,10 @@ void TestAwayOption::answers()
     QCOMPARE(question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text(),
              QStringLiteral("You were away from 12:10 to 12:15 (5 minutes) while Report was "
                             "running. What should happen to those 5 minutes?"));
-    // Not focused, so a screen reader is told.
+    // Not focused: a screen reader reads the question with its window, and is told the key
+    // that brings the keyboard there.
     QCOMPARE(question->findChild<Announcer*>()->lastSaid(),
-             question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text());
+             QStringLiteral("Press Ctrl+I to answer."));
     if (button.isEmpty())
         QTest::keyClick(question, Qt::Key_Escape);
     else
@@ -243,16 +285,7 @@ void TestAwayOption::questionShowsWithoutTheHiddenWindow()
     QVERIFY(fixture.isValid());
     fixture.start();
     fixture.window().hide();
-    WorkingDay& day = fixture.day();
-    day.away().setClock([&fixture] { return fixture.now().toMSecsSinceEpoch(); });
-    day.setIdleMinutes(1);
-    day.board().toggleRun(day.board().addTimer(QStringLiteral("Report")));
-    day.board().tick(0);
-    const QDateTime left = fixture.now();
-    day.away().awayBegan(left.addSecs(-1));
-    day.board().tick(0);
-    day.away().awayEnded(left.addSecs(120));
-    auto* question = fixture.window().findChild<AwayQuestionWindow*>();
+    AwayQuestionWindow* question = askAfterTwoMinutes(fixture);
     QVERIFY(question);
     QVERIFY(question->isVisible());
     QVERIFY(!question->isModal());
@@ -297,13 +330,155 @@ void TestAwayOption::questionWording()
     QFETCH(int, seconds);
     QFETCH(QStringList, titles);
     QFETCH(QString, text);
-    const QDateTime from(QDate(2026, 3, 14), QTime(12, 10));
-    AwayTracker::Question question;
-    question.periods << AwayTracker::Period{from, from.addSecs(seconds)};
-    question.awaySeconds = seconds;
-    for (const QString& title : titles)
-        question.shares << AwayTracker::Share{int(question.shares.size()), title, seconds};
-    QCOMPARE(AwayQuestionWindow::questionText(question), text);
+    QCOMPARE(AwayQuestionWindow::questionText(questionOf(seconds, titles)), text);
+}
+
+void TestAwayOption::answerCaptions_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("captions");
+
+    const QStringList one{"Report"};
+    const QStringList two{"Report", "Email"};
+    QTest::newRow("one minute, one timer: it and the timer")
+        << "en" << 60 << one << QStringList{"Remove It", "Remove It and Stop the Timer", "Keep It"};
+    QTest::newRow("five minutes, two timers: them and the timers")
+        << "en" << 300 << two
+        << QStringList{"Remove Them", "Remove Them and Stop the Timers", "Keep Them"};
+    QTest::newRow("one minute, two timers: it and the timers")
+        << "en" << 60 << two
+        << QStringList{"Remove It", "Remove It and Stop the Timers", "Keep It"};
+    QTest::newRow("five minutes, one timer: them and the timer")
+        << "en" << 300 << one
+        << QStringList{"Remove Them", "Remove Them and Stop the Timer", "Keep Them"};
+    QTest::newRow("German, one timer: den Timer")
+        << "de" << 60 << one
+        << QStringList{"Abziehen", "Abziehen und den Timer anhalten", "Behalten"};
+    QTest::newRow("German, two timers: die Timer")
+        << "de" << 300 << two
+        << QStringList{"Abziehen", "Abziehen und die Timer anhalten", "Behalten"};
+}
+
+// The buttons speak of the minute or minutes asked about, and of the timer or timers.
+void TestAwayOption::answerCaptions()
+{
+    QFETCH(QString, language);
+    QFETCH(int, seconds);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, captions);
+
+    const Translations translations{{language}};
+    AwayQuestionWindow window;
+    window.showQuestion(questionOf(seconds, titles));
+    QStringList shown;
+    for (const char* name : {"removeButton", "removeAndStopButton", "keepButton"})
+        shown << window.findChild<QPushButton*>(QLatin1String(name))->text();
+    QCOMPARE(shown, captions);
+}
+
+void TestAwayOption::answerText_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<AwayTracker::Answer>("answer");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<qint64>>("removed");
+    QTest::addColumn<QString>("text");
+
+    using Answer = AwayTracker::Answer;
+    QTest::newRow("one minute taken off one timer")
+        << "en" << Answer::Remove << QStringList{"Report"} << QList<qint64>{60}
+        << "1 minute taken off Report";
+    QTest::newRow("each timer its own time, seconds under a minute")
+        << "en" << Answer::Remove << QStringList{"Report", "Email"} << QList<qint64>{300, 20}
+        << "5 minutes taken off Report and 20 seconds taken off Email";
+    QTest::newRow("removed and stopped")
+        << "en" << Answer::RemoveAndStop << QStringList{"Report"} << QList<qint64>{120}
+        << "2 minutes taken off Report. Report stopped";
+    QTest::newRow("kept on both") << "en" << Answer::Keep << QStringList{"Report", "Email"}
+                                  << QList<qint64>{} << "The time away stays on Report and Email";
+    QTest::newRow("German: one minute") << "de" << Answer::Remove << QStringList{"Report"}
+                                        << QList<qint64>{60} << "1 Minute von Report abgezogen";
+    QTest::newRow("German: two seconds, stopped")
+        << "de" << Answer::RemoveAndStop << QStringList{"Report"} << QList<qint64>{2}
+        << "2 Sekunden von Report abgezogen. Report angehalten";
+}
+
+// What a screen reader is told once the question is answered.
+void TestAwayOption::answerText()
+{
+    QFETCH(QString, language);
+    QFETCH(AwayTracker::Answer, answer);
+    QFETCH(QStringList, titles);
+    QFETCH(QList<qint64>, removed);
+    QFETCH(QString, text);
+
+    const Translations translations{{language}};
+    const AwayTracker::Question asked = questionOf(300, titles);
+    QList<AwayTracker::Share> shares;
+    for (int i = 0; i < removed.size(); ++i)
+        shares << AwayTracker::Share{i, titles.at(i), removed.at(i)};
+    QCOMPARE(AwayQuestionWindow::answerText(answer, asked, shares), text);
+}
+
+// The question does not take the keyboard as it appears; Ctrl+I from the board does, on
+// its default answer, and the answer is said in the board.
+void TestAwayOption::keyBringsTheQuestionAndTheAnswerIsSaid()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.start();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    QLineEdit* titleBox = fixture.find<QLineEdit>(Layout::Main::titleBox);
+    titleBox->setFocus(Qt::OtherFocusReason);
+    AwayQuestionWindow* question = askAfterTwoMinutes(fixture);
+    QVERIFY(question && question->isVisible());
+    QVERIFY(!question->isActiveWindow());
+    QTest::keyClick(titleBox, Qt::Key_Return);
+    QVERIFY(question->isVisible());
+
+    QTest::keySequence(titleBox, AwayQuestionWindow::answerKey());
+    QTRY_VERIFY(question->isActiveWindow());
+    auto* remove = question->findChild<QPushButton*>(QStringLiteral("removeButton"));
+    QCOMPARE(question->focusWidget(), remove);
+    QTest::keyClick(remove, Qt::Key_Return);
+    QVERIFY(!question->isVisible());
+    QCOMPARE(fixture.day().board().countedSeconds(0), qint64(0));
+    QCOMPARE(mainAnnouncer(fixture)->lastSaid(), QStringLiteral("2 seconds taken off Report"));
+}
+
+void TestAwayOption::keyWithoutQuestionSaysSo()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.isValid());
+    fixture.start();
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window()));
+    QLineEdit* titleBox = fixture.find<QLineEdit>(Layout::Main::titleBox);
+    titleBox->setFocus(Qt::OtherFocusReason);
+    QTest::keySequence(titleBox, AwayQuestionWindow::answerKey());
+    QCOMPARE(mainAnnouncer(fixture)->lastSaid(),
+             QStringLiteral("No time away waits for an answer"));
+    QVERIFY(!fixture.window().findChild<AwayQuestionWindow*>());
+}
+
+// With the keyboard in the question, a screen reader does not read the window again as the
+// question grows by another time away: the announcement says the whole question.
+void TestAwayOption::questionGrownWhileInItIsSaidWhole()
+{
+    AwayDay away;
+    away.workThenAway();
+    AwayQuestionWindow* question = away.option->questionWindow();
+    question->bringForward();
+    QVERIFY(QTest::qWaitForWindowActive(question));
+    const QDateTime left = away.now;
+    away.run(120);
+    away.desktop->awayBegan(left);
+    away.run(60);
+    away.desktop->awayEnded(away.now);
+    const QString text = question->findChild<QLabel*>(QStringLiteral("awayQuestionText"))->text();
+    QVERIFY2(text.contains(QStringLiteral("(8 minutes)")), qPrintable(text));
+    QCOMPARE(question->findChild<Announcer*>()->lastSaid(), text);
 }
 
 QTEST_MAIN(TestAwayOption)

@@ -304,11 +304,14 @@ void TestTranslations::germanIsComplete()
     int messages = 0;
     QString context;
     QString source;
+    bool numerus = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
-        if (xml.name() == QLatin1String("name")) {
+        if (xml.name() == QLatin1String("message")) {
+            numerus = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
+        } else if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
         } else if (xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
@@ -317,10 +320,11 @@ void TestTranslations::germanIsComplete()
             const QString where = context + QStringLiteral(": ") + source;
             ++messages;
             QVERIFY2(type.isEmpty(), qPrintable(where + QStringLiteral(" is ") + type));
-            // German has a singular and a plural, as English has.
+            // German has a singular and a plural, as English has; a message that says a
+            // number has both, and so has one whose words follow a number ("Remove It").
             const QStringList forms = translationForms(xml);
-            QVERIFY2(forms.size() == (source.contains(QLatin1String("%n")) ? 2 : 1),
-                     qPrintable(where));
+            QVERIFY2(!source.contains(QLatin1String("%n")) || numerus, qPrintable(where));
+            QVERIFY2(forms.size() == (numerus ? 2 : 1), qPrintable(where));
             for (const QString& translation : forms) {
                 QVERIFY2(!translation.isEmpty(), qPrintable(where));
                 // A message of placeholders and punctuation only ("%1: %2") holds no English;

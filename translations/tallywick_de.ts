@@ -18,17 +18,21 @@
 </context>
 <context>
     <name>AwayQuestionWindow</name>
-    <message>
+    <message numerus="yes">
         <source>Remove Them</source>
-        <translation>Abziehen</translation>
+        <extracomment>Takes the time away off the timers; &quot;Remove It&quot; when it was one minute.</extracomment>
+        <translation>
+            <numerusform>Abziehen</numerusform>
+            <numerusform>Abziehen</numerusform>
+        </translation>
     </message>
-    <message>
-        <source>Remove Them and Stop the Timers</source>
-        <translation>Abziehen und Timer anhalten</translation>
-    </message>
-    <message>
+    <message numerus="yes">
         <source>Keep Them</source>
-        <translation>Behalten</translation>
+        <extracomment>Keeps the time away on the timers; &quot;Keep It&quot; when it was one minute.</extracomment>
+        <translation>
+            <numerusform>Behalten</numerusform>
+            <numerusform>Behalten</numerusform>
+        </translation>
     </message>
     <message>
         <source>from %1 to %2</source>
@@ -44,7 +48,7 @@
     </message>
     <message>
         <source>%1 and %2</source>
-        <extracomment>The last two of the timers&apos; titles: &quot;Report and Meetings&quot;.</extracomment>
+        <extracomment>The last two of a list, as of the timers&apos; titles: &quot;Report and Meetings&quot;.</extracomment>
         <translation>%1 und %2</translation>
     </message>
     <message>
@@ -63,6 +67,41 @@
             <numerusform>Was soll mit dieser Minute geschehen?</numerusform>
             <numerusform>Was soll mit diesen %n Minuten geschehen?</numerusform>
         </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n Sekunde</numerusform>
+            <numerusform>%n Sekunden</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 taken off %2</source>
+        <extracomment>What an answer took off a timer: &quot;5 minutes taken off Report&quot;.</extracomment>
+        <translation>%1 von %2 abgezogen</translation>
+    </message>
+    <message>
+        <source>The time away stays on %1</source>
+        <extracomment>The answer Keep Them: &quot;The time away stays on Report and Email&quot;.</extracomment>
+        <translation>Die Zeit der Abwesenheit bleibt bei %1</translation>
+    </message>
+    <message>
+        <source>%1. %2 stopped</source>
+        <extracomment>%1: what was taken off (&quot;5 minutes taken off Report&quot;), %2: the timers&apos; titles.</extracomment>
+        <translation>%1. %2 angehalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and Stop the Timers</source>
+        <extracomment>%1: the answer Remove Them (&quot;Remove It&quot; for one minute); the timers are those that ran.</extracomment>
+        <translation>
+            <numerusform>%1 und den Timer anhalten</numerusform>
+            <numerusform>%1 und die Timer anhalten</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Press %1 to answer.</source>
+        <extracomment>Said after the question, which does not take the keyboard: &quot;Press Ctrl+I to answer.&quot;</extracomment>
+        <translation>Zum Antworten %1 drücken.</translation>
     </message>
 </context>
 <context>
@@ -203,6 +242,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
     <message>
         <source>Report...</source>
         <translation>Bericht...</translation>
+    </message>
+    <message>
+        <source>No time away waits for an answer</source>
+        <translation>Keine Abwesenheit wartet auf eine Antwort</translation>
     </message>
 </context>
 <context>

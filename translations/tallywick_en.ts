@@ -15,6 +15,37 @@
 <context>
     <name>AwayQuestionWindow</name>
     <message numerus="yes">
+        <source>Remove Them</source>
+        <extracomment>Takes the time away off the timers; &quot;Remove It&quot; when it was one minute.</extracomment>
+        <translation>
+            <numerusform>Remove It</numerusform>
+            <numerusform>Remove Them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>Keep Them</source>
+        <extracomment>Keeps the time away on the timers; &quot;Keep It&quot; when it was one minute.</extracomment>
+        <translation>
+            <numerusform>Keep It</numerusform>
+            <numerusform>Keep Them</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n second(s)</source>
+        <translation>
+            <numerusform>%n second</numerusform>
+            <numerusform>%n seconds</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 and Stop the Timers</source>
+        <extracomment>%1: the answer Remove Them (&quot;Remove It&quot; for one minute); the timers are those that ran.</extracomment>
+        <translation>
+            <numerusform>%1 and Stop the Timer</numerusform>
+            <numerusform>%1 and Stop the Timers</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
         <source>%n minute(s)</source>
         <translation>
             <numerusform>%n minute</numerusform>

@@ -28,7 +28,6 @@ AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* w
     m_minutes->setValue(FirstMinutes);
     m_minutes->setAccessibleName(tr("Minutes away before asking"));
     m_label = Controls::label(window, Layout::Main::awayMinutesLabel, QString());
-    m_label->setBuddy(m_minutes);
     showSentence();
     // The row flows with the captions' lengths in the user's language.
     m_box->setFixedWidth(m_box->sizeHint().width());

@@ -16,6 +16,16 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+namespace {
+
+// The question speaks in whole minutes.
+int minutesOf(qint64 seconds)
+{
+    return qMax(1, int((seconds + 30) / 60));
+}
+
+} // namespace
+
 AwayQuestionWindow::AwayQuestionWindow(QWidget* parent) : QDialog(parent)
 {
     setModal(false);
@@ -34,18 +44,18 @@ AwayQuestionWindow::AwayQuestionWindow(QWidget* parent) : QDialog(parent)
     struct Choice
     {
         const char* name;
-        const char* caption;
+        QPushButton*& button;
         AwayTracker::Answer answer;
     };
-    static const Choice choices[] = {
-        {"removeButton", QT_TR_NOOP("Remove Them"), AwayTracker::Answer::Remove},
-        {"removeAndStopButton", QT_TR_NOOP("Remove Them and Stop the Timers"),
-         AwayTracker::Answer::RemoveAndStop},
-        {"keepButton", QT_TR_NOOP("Keep Them"), AwayTracker::Answer::Keep},
+    const Choice choices[] = {
+        {"removeButton", m_remove, AwayTracker::Answer::Remove},
+        {"removeAndStopButton", m_removeAndStop, AwayTracker::Answer::RemoveAndStop},
+        {"keepButton", m_keep, AwayTracker::Answer::Keep},
     };
     auto* buttons = new QHBoxLayout;
     for (const Choice& choice : choices) {
-        auto* button = new QPushButton(tr(choice.caption), this);
+        auto* button = new QPushButton(this);
+        choice.button = button;
         button->setObjectName(QLatin1String(choice.name));
         const AwayTracker::Answer answer = choice.answer;
         connect(button, &QPushButton::clicked, this, [this, answer] {
@@ -78,17 +88,8 @@ QString AwayQuestionWindow::questionText(const AwayTracker::Question& question)
                        .arg(locale.toString(period.from.time(), timeFormat),
                             locale.toString(period.to.time(), timeFormat));
     }
-    QStringList titles;
-    for (const AwayTracker::Share& share : question.shares)
-        titles << share.title;
-    // "Report and Meetings", "Report, Email and Meetings".
-    QString timerNames = titles.value(0);
-    if (titles.size() > 1) {
-        const QString last = titles.takeLast();
-        //: The last two of the timers' titles: "Report and Meetings".
-        timerNames = tr("%1 and %2").arg(titles.join(QLatin1String(", ")), last);
-    }
-    const int minutes = qMax(1, int((question.awaySeconds + 30) / 60));
+    const QString timerNames = spokenList(titlesOf(question.shares));
+    const int minutes = minutesOf(question.awaySeconds);
     const QString length = tr("%n minute(s)", nullptr, minutes);
     //: %1: when ("from 12:02 to 12:40"), %2: how long ("38 minutes"), %3: the timer's title.
     const QString oneTimer = tr("You were away %1 (%2) while %3 was running.");
@@ -100,9 +101,75 @@ QString AwayQuestionWindow::questionText(const AwayTracker::Question& question)
     return sentence + u' ' + what;
 }
 
+QStringList AwayQuestionWindow::titlesOf(const QList<AwayTracker::Share>& shares)
+{
+    QStringList titles;
+    for (const AwayTracker::Share& share : shares)
+        titles << share.title;
+    return titles;
+}
+
+// "Report and Meetings", "Report, Email and Meetings".
+QString AwayQuestionWindow::spokenList(QStringList items)
+{
+    if (items.size() < 2)
+        return items.value(0);
+    const QString last = items.takeLast();
+    //: The last two of a list, as of the timers' titles: "Report and Meetings".
+    return tr("%1 and %2").arg(items.join(QLatin1String(", ")), last);
+}
+
+QString AwayQuestionWindow::answerText(AwayTracker::Answer answer,
+                                       const AwayTracker::Question& asked,
+                                       const QList<AwayTracker::Share>& removed)
+{
+    QStringList parts;
+    for (const AwayTracker::Share& share : removed) {
+        const QString length = share.seconds < 60
+                                   ? tr("%n second(s)", nullptr, int(share.seconds))
+                                   : tr("%n minute(s)", nullptr, minutesOf(share.seconds));
+        //: What an answer took off a timer: "5 minutes taken off Report".
+        parts << tr("%1 taken off %2").arg(length, share.title);
+    }
+    const QString all = spokenList(titlesOf(asked.shares));
+    switch (answer) {
+    case AwayTracker::Answer::Keep:
+        //: The answer Keep Them: "The time away stays on Report and Email".
+        return tr("The time away stays on %1").arg(all);
+    case AwayTracker::Answer::Remove:
+        return spokenList(parts);
+    case AwayTracker::Answer::RemoveAndStop:
+        //: %1: what was taken off ("5 minutes taken off Report"), %2: the timers' titles.
+        return tr("%1. %2 stopped").arg(spokenList(parts), all);
+    }
+    return QString();
+}
+
+void AwayQuestionWindow::nameAnswers(const AwayTracker::Question& question)
+{
+    const int minutes = minutesOf(question.awaySeconds);
+    //: Takes the time away off the timers; "Remove It" when it was one minute.
+    const QString remove = tr("Remove Them", nullptr, minutes);
+    m_remove->setText(remove);
+    //: %1: the answer Remove Them ("Remove It" for one minute); the timers are those that ran.
+    m_removeAndStop->setText(
+        tr("%1 and Stop the Timers", nullptr, int(question.shares.size())).arg(remove));
+    //: Keeps the time away on the timers; "Keep It" when it was one minute.
+    m_keep->setText(tr("Keep Them", nullptr, minutes));
+}
+
+void AwayQuestionWindow::bringForward()
+{
+    show();
+    raise();
+    activateWindow();
+    m_remove->setFocus(Qt::ShortcutFocusReason);
+}
+
 void AwayQuestionWindow::showQuestion(const AwayTracker::Question& question)
 {
     m_text->setText(questionText(question));
+    nameAnswers(question);
     adjustSize();
     if (!isVisible()) {
         m_answer = AwayTracker::Answer::Keep;
@@ -111,5 +178,13 @@ void AwayQuestionWindow::showQuestion(const AwayTracker::Question& question)
         move(screen.center() - rect().center());
         show();
     }
-    m_announcer->say(m_text->text());
+    // A screen reader says a notification with the window around it, the question's text
+    // included, unless its keyboard is in that window already: the announcement adds only
+    // what is not said with the window, so the question is heard once.
+    if (isActiveWindow()) {
+        m_announcer->say(m_text->text());
+        return;
+    }
+    //: Said after the question, which does not take the keyboard: "Press Ctrl+I to answer."
+    m_announcer->say(tr("Press %1 to answer.").arg(answerKey().toString(QKeySequence::NativeText)));
 }

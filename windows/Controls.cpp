@@ -3,11 +3,14 @@
 
 #include "Controls.h"
 
+#include "LineEditAccessible.h"
+
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -78,6 +81,9 @@ QAccessibleInterface* ownInterface(const QString&, QObject* object)
     if (auto* box = qobject_cast<QComboBox*>(widget);
         box && box->property(NamedComboBoxProperty).toBool() && !box->isEditable())
         return new NamedComboBox(box);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget);
+        edit && LineEditAccessible::readsItself(edit))
+        return new LineEditAccessible(edit);
     if (!widget->isWindow())
         return nullptr;
     const QVariant role = widget->property(WindowRoleProperty);

@@ -145,6 +145,27 @@ void MainWindow::addTitleBar()
     connect(m_titleBox, &QLineEdit::returnPressed, this, &MainWindow::addTimerFromTitleBox);
     m_awayOption =
         new AwayOption(m_day, IdleWatchers::forPlatform(QGuiApplication::platformName()), this);
+    addAwayKey();
+}
+
+// The away question does not take the keyboard when it appears, so that keys meant for
+// another window cannot answer it: this key, said with the question, takes the keyboard there.
+void MainWindow::addAwayKey()
+{
+    auto* key = new QShortcut(AwayQuestionWindow::answerKey(), this);
+    key->setContext(Qt::ApplicationShortcut);
+    connect(key, &QShortcut::activated, this, [this] {
+        AwayQuestionWindow* question = m_awayOption->questionWindow();
+        if (question && question->isVisible())
+            question->bringForward();
+        else
+            m_announcer->say(tr("No time away waits for an answer"));
+    });
+    connect(&m_day.away(), &AwayTracker::answered, this,
+            [this](AwayTracker::Answer answer, const AwayTracker::Question& asked,
+                   const QList<AwayTracker::Share>& removed) {
+                m_announcer->say(AwayQuestionWindow::answerText(answer, asked, removed));
+            });
 }
 
 void MainWindow::addHeadings()

@@ -81,6 +81,7 @@ protected:
 
 private:
     void addTitleBar();
+    void addAwayKey();
     void addHeadings();
     void addOptions();
     void addCommandBar();

@@ -12,6 +12,7 @@
 #include "storage/ProgramNames.h"
 #include "storage/TimersFile.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
@@ -105,6 +106,7 @@ void SaveAsWindow::createControls()
     m_dirs->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A hidden header stretches nothing: the name column follows the viewport itself.
     m_dirs->viewport()->installEventFilter(this);
+    m_files->installEventFilter(this);
 }
 
 // Escape closes the window from any control that has no use for it itself: an open drive
@@ -121,7 +123,22 @@ bool SaveAsWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_dirs->viewport() && event->type() == QEvent::Resize)
         m_dirs->setColumnWidth(0, m_dirs->viewport()->width());
+    // Once the list has taken the focus and made its first file current.
+    if (watched == m_files && event->type() == QEvent::FocusIn)
+        QTimer::singleShot(0, this, &SaveAsWindow::sayCurrentFile);
     return QWidget::eventFilter(watched, event);
+}
+
+// A list reached by Tab is heard as "Files, list with 2 items": its current file, which the
+// arrows move from, is told to a screen reader as the item with the focus.
+void SaveAsWindow::sayCurrentFile()
+{
+    const QModelIndex current = m_files->currentIndex();
+    if (!m_files->hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focus(m_files, QAccessible::Focus);
+    focus.setChild(current.row() * m_files->model()->columnCount() + current.column());
+    QAccessible::updateAccessibility(&focus);
 }
 
 // The tree shows directories only, the list the files of the chosen one.

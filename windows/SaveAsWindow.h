@@ -46,6 +46,7 @@ private:
     void setDrive(const QString& root);
     void revealDirectory();
     void showChoices();
+    void sayCurrentFile();
     void fileClicked(const QModelIndex& index);
     void save();
 

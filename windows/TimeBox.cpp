@@ -3,6 +3,8 @@
 
 #include "TimeBox.h"
 
+#include "Controls.h"
+
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
@@ -123,6 +125,25 @@ void TimeBox::paintEvent(QPaintEvent* event)
         painter.setClipRect(contents);
     painter.setPen(colours.color(QPalette::Text));
     painter.drawStaticText(lineRect.x(), top, laidOut(text(), font()));
+}
+
+// Reached by Tab or a shortcut, a line edit selects its text, so that typing replaces it.
+// A screen reader hears a selected box badly: Orca reads the selection before the box's
+// name, then the text again cut by its last character ("36 ... seconds text. 3 selected."),
+// and "Text unselected." as the focus leaves. While one is on, a box reached by the keys
+// selects nothing and leaves the caret where it was: moved before the screen reader hears of
+// the focus, the caret would be all it says of the box.
+void TimeBox::focusInEvent(QFocusEvent* event)
+{
+    const Qt::FocusReason reason = event->reason();
+    if (!Controls::screenReaderOn() ||
+        (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason &&
+         reason != Qt::ShortcutFocusReason)) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    QFocusEvent unselecting(event->type(), Qt::OtherFocusReason);
+    QLineEdit::focusInEvent(&unselecting);
 }
 
 void TimeBox::focusOutEvent(QFocusEvent* event)

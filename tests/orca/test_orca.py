@@ -29,7 +29,10 @@ Steps, in one run of the program:
   the other Orca            it still runs; the test's own is not named orca
 and, each in a run of its own: an existing note read as its window opens, a stop with its
 time, a reset, no repeat of Hide's message from the tray; the Save-As drive box and folder
-tree; the keys of the common tasks (start timer 5, save, open the note of timer 3), printed.
+tree; the time boxes and the away option's minutes read once, whole, with no word of a
+selection; the away question after a minute away, said once with its key, reached by that key and
+its answer confirmed; the keys of the common tasks (start timer 5, save, open the note of
+timer 3), printed. --case runs only the cases named.
 
 Skipped (exit code 77) with the reason when Orca cannot start here; with CI=true it must run.
 Needs Debian's orca, speech-dispatcher, espeak-ng, at-spi2-core, xdotool, Xvfb, dbus and
@@ -56,6 +59,8 @@ PRIVATE_BUS_MARK = "TALLYWICK_ORCA_PRIVATE_BUS"
 ORCA_ALONE = Path(__file__).resolve().parent / "orca_alone.py"
 TOOLS = ["dbus-run-session", "Xvfb", "xdotool", "script", "orca", "speech-dispatcher"]
 SKIPPED = 77
+# Longer than the minute the away question waits for, as the option is set here.
+AWAY_SECONDS = 70
 # Orca 43 writes "SPEECH OUTPUT: 'text' {'established': False}" (the voice after the text).
 SPEECH = re.compile(r"SPEECH OUTPUT: '(.*)'\s*\{'established'")
 
@@ -133,7 +138,7 @@ class Session:
     """The program and Orca on the private display and buses, with another Orca running
     beside them in a session of its own."""
 
-    def __init__(self, program, root, display, neighbour):
+    def __init__(self, program, root, display, neighbour, idle_minutes=None, timers=None):
         self.root = root
         self.display = display
         self.neighbour = neighbour
@@ -142,8 +147,12 @@ class Session:
         self.logs = root / "logs"
         home = root / "home"
         self.write_speech_settings(home)
+        if idle_minutes:
+            (home / ".config" / "Tallywick").mkdir(parents=True)
+            (home / ".config" / "Tallywick" / "Tallywick.conf").write_text(
+                f"[Settings]\nAutoReset=0\nAskFirst=0\nIdleMinutes={idle_minutes}\n")
         harness.write_timers(self.data / "Tallywick.txt",
-                             ["Report" + EMPTY_LINE, "Email" + EMPTY_LINE])
+                             timers or ["Report" + EMPTY_LINE, "Email" + EMPTY_LINE])
         self.env = harness.program_environment(
             home, root / "runtime", root / "tmp", DISPLAY=display, QT_QPA_PLATFORM="xcb",
             QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
@@ -173,6 +182,10 @@ class Session:
     def find_window(self, name):
         done = harness.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env)
         return done.stdout.split()[0] if done.returncode == 0 and done.stdout.split() else None
+
+    def windows_named(self, name):
+        done = harness.run(["xdotool", "search", "--onlyvisible", "--name", name], env=self.env)
+        return done.stdout.split() if done.returncode == 0 else []
 
     def key(self, *keys):
         self.xdotool("key", "--delay", "150", *keys)
@@ -369,6 +382,13 @@ def hears_the_save_as_choosers(s):
           f"Orca left the drive box for the tree's header: {heard}")
     # 2. The tree says the folder chosen, which the drive box kept.
     s.press_until_said("Tab", f"Folder: {folder}", most=2)
+    # The file list says its current file, where the arrows go from.
+    mark = s.speech.mark()
+    s.key("Tab")
+    s.speech.wait_for(r"^Files\.", mark, timeout=5)
+    s.speech.wait_for(r"^Tallywick\.txt\b", mark, timeout=5)
+    s.key("shift+Tab")
+    s.speech.wait_for(re.escape(f"Folder: {folder}"), mark, timeout=5)
     # 3. Down in the tree goes to the folder inside it, shown below it.
     mark = s.speech.mark()
     s.key("Right")
@@ -376,6 +396,66 @@ def hears_the_save_as_choosers(s):
     mark = s.speech.mark()
     s.key("Down")
     s.speech.wait_for(r"\barchive\b", mark, timeout=5)
+
+
+def hears_the_away_question(s):
+    """Away a minute with a timer running: the question is said once with its key, the key
+    brings it to the keyboard, and the answer is confirmed."""
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    mark = s.speech.mark()
+    command(s, "--start", "Report")
+    s.speech.wait_for(r"\bReport started\b", mark, timeout=5)
+    # The last input, then nothing for longer than the minute of the option.
+    s.xdotool("mousemove", "10", "10")
+    time.sleep(AWAY_SECONDS)
+    mark = s.speech.mark()
+    s.xdotool("mousemove", "400", "300")
+    harness.wait_until("the away question did not appear",
+                       lambda: len(s.windows_named("^Tallywick$")) == 2, timeout=10)
+    s.speech.wait_for("You were away", mark, timeout=10)
+    wait_for_quiet(s.speech)
+    heard = [u for u in s.speech.since(mark) if "You were away" in u]
+    check(len(heard) == 1, f"the question was said {len(heard)} times: {s.speech.since(mark)}")
+    check([u for u in s.speech.since(mark) if "Press Ctrl+I to answer" in u],
+          f"the question did not say its key: {s.speech.since(mark)}")
+
+    # The keyboard stayed in the board; the key takes it to the question's default answer.
+    mark = s.speech.mark()
+    s.key("ctrl+i")
+    s.speech.wait_for(r"\bRemove It push button\b", mark, timeout=5)
+    mark = s.speech.mark()
+    s.key("Return")
+    s.speech.wait_for(r"\b1 minute taken off Report\b", mark, timeout=5)
+    harness.wait_until("the away question did not go",
+                       lambda: len(s.windows_named("^Tallywick$")) == 1, timeout=5)
+
+
+def hears_text_boxes_whole(s):
+    """Each box is read once, its name and then its whole value, and nothing is said of a
+    selection as the focus comes and goes; the minutes box of the away option by its name
+    once."""
+    s.speech.wait_for("Timer Title", 0, timeout=30)
+    wait_for_quiet(s.speech)
+    steps = [
+        ("Tab", ["Add Timer push button."]),
+        ("Tab", ["Ask after 15 minutes away check box not checked."]),
+        ("space", ["checked"]),
+        ("Tab", ["Minutes away before asking 15 spin button."]),
+        ("Tab", ["Row 1: Timer Title text.", "Report."]),
+        ("Tab", ["Report: hours text.", "01."]),
+        ("Tab", ["Report: minutes text.", "05."]),
+        ("Tab", ["Report: seconds text.", "36."]),
+        ("ctrl+Down", ["Email: seconds text.", "7."]),
+        ("shift+Tab", ["Email: minutes text.", "0."]),
+        ("Tab", ["Email: seconds text.", "7."]),
+    ]
+    for key, expected in steps:
+        mark = s.speech.mark()
+        s.key(key)
+        wait_for_quiet(s.speech, quiet=1.5)
+        # Without the echo of the keys ("tab ", "left shift "), which ends in a space.
+        heard = [u for u in s.speech.since(mark) if not u.endswith(" ")]
+        check(heard == expected, f"{key} was heard as {heard}, not {expected}")
 
 
 def back_to_title_box(s, most=70):
@@ -418,7 +498,13 @@ def counts_the_keys_of_common_tasks(s):
 CASES = [("hears the board", hears_the_board),
          ("hears notes and outcomes", hears_notes_and_outcomes),
          ("hears the Save-As choosers", hears_the_save_as_choosers),
+         ("hears the away question", hears_the_away_question),
+         ("hears text boxes whole", hears_text_boxes_whole),
          ("counts the keys of common tasks", counts_the_keys_of_common_tasks)]
+# What a case needs from the start besides the board of Report and Email.
+SETUPS = {"hears the away question": {"idle_minutes": 1},
+          "hears text boxes whole": {"timers": ["Report||01||05||36||0||0||0||0",
+                                                "Email||0||0||7||0||0||0||0"]}}
 
 
 def orca_can_start():
@@ -506,7 +592,10 @@ class Neighbour:
 def main():
     if sys.argv[1:2] == ["--neighbour"]:
         run_neighbour(Path(sys.argv[2]))
-    args = harness.argument_parser(__doc__).parse_args()
+    parser = harness.argument_parser(__doc__)
+    parser.add_argument("--case", action="append", help="run only this case (repeatable)")
+    args = parser.parse_args()
+    cases = [case for case in CASES if not args.case or case[0] in args.case]
     harness.exit_without_program(args.program)
     reason = orca_can_start()
     if reason:
@@ -525,8 +614,8 @@ def main():
         launcher = harness.start_accessibility_bus(open(root / "at-spi.log", "w"))
         time.sleep(1)
         failed = harness.run_cases(
-            CASES, lambda _, case_root: Session(args.program, case_root, display, neighbour),
-            root)
+            cases, lambda name, case_root: Session(
+                args.program, case_root, display, neighbour, **SETUPS.get(name, {})), root)
     finally:
         if neighbour:
             neighbour.stop()
@@ -534,7 +623,7 @@ def main():
             stop(launcher)
         stop(xvfb)
         harness.clean_up(root, failed, args.keep, "the program's and Orca's files and logs")
-    harness.exit_with_cases(failed, CASES)
+    harness.exit_with_cases(failed, cases)
 
 
 if __name__ == "__main__":
