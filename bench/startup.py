@@ -3,13 +3,36 @@
 
 """Start-up: exec to the main window first mapped, every configuration on one display."""
 
+import argparse
+import os
+import shutil
 import statistics
+import sys
+import tempfile
 import time
 
-from table import ms, spread
+from common import BenchError, Display, Tools
+from program import Config
+from table import Table, mb, ms, spread
 
 TARGET = 1.05  # of floor+rows, with ten timers
 JUDGED = "floor+rows"  # the floor that holds what the program must have: text, tray, ten rows
+
+
+def configs(tools, root):
+    """The floor, its variants and the program, as start-up and memory measure them."""
+    return [Config("floor", "floor", tools, root, "floor"),
+            Config("floor+text", "floor+text: floor + one label (loads fonts)",
+                   tools, root, "diagnostic", floor_args=["text"]),
+            Config("floor+all", "floor+all: floor + label, tray icon, program's Qt libs",
+                   tools, root, "diagnostic", floor_args=["text", "tray"],
+                   floor=tools.floor_linked),
+            Config("floor+rows", "floor+rows: floor+all + the main window's ten rows",
+                   tools, root, "diagnostic", floor_args=["text", "tray", "rows"],
+                   floor=tools.floor_linked),
+            Config("empty", "Tallywick, empty board", tools, root, "empty"),
+            Config("ten", "Tallywick, ten timers, ten notes", tools, root, "ten",
+                   "Tallywick, ten timers started by clicks")]
 
 
 def measure(tools, display, configs, runs):
@@ -52,3 +75,50 @@ def report(table, runs, times, configs):
                   and c.key != JUDGED]
         table.note("against the other floors: " +
                    ", ".join(f"{value / median[key]:.2f}x {key}" for key in others))
+
+
+def main():
+    """Start-up alone, and the memory a few seconds after mapped, without the rest of the
+    bench: for looking into where start-up goes."""
+    import memory
+
+    parser = argparse.ArgumentParser(description=main.__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default="build-bench")
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--memory-rounds", type=int, default=3)
+    parser.add_argument("--settle", type=float, default=5.0)
+    args = parser.parse_args()
+    tools = Tools(os.path.abspath(args.build_dir))
+    root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
+    try:
+        all_configs = configs(tools, root)
+        display = Display()
+        try:
+            times = measure(tools, display, all_configs, args.runs)
+        finally:
+            display.close()
+        table = Table()
+        report(table, args.runs, times, all_configs)
+        samples = memory.measure(tools, all_configs, args.memory_rounds, args.settle)
+        table.section(f"Memory: {args.memory_rounds} runs each side by side, median; peak = "
+                      f"VmHWM, steady = VmRSS {args.settle:.0f} s after mapped")
+        median_of = lambda key, field: statistics.median(s[field] for s in samples[key])
+        for config in all_configs:
+            table.row(f"{config.memory_label}: peak / steady",
+                      f"{mb(median_of(config.key, 'VmHWM'))} / "
+                      f"{mb(median_of(config.key, 'VmRSS'))}",
+                      f"{JUDGED} {mb(median_of(JUDGED, 'VmRSS'))}",
+                      f"{median_of(config.key, 'VmRSS') / median_of(JUDGED, 'VmRSS'):.2f}x")
+            table.note(f"anonymous {mb(median_of(config.key, 'RssAnon'))}, mapped files "
+                       f"{mb(median_of(config.key, 'RssFile'))}")
+        print(table.render())
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BenchError as error:
+        print(f"bench: {error}", file=sys.stderr)
+        sys.exit(1)
