@@ -4,6 +4,7 @@
 """Start-up: exec to the main window first mapped, every configuration on one display."""
 
 import argparse
+import collections
 import os
 import shutil
 import statistics
@@ -77,6 +78,48 @@ def report(table, runs, times, configs):
                    ", ".join(f"{value / median[key]:.2f}x {key}" for key in others))
 
 
+def resident_by_mapping(pid):
+    """Resident kB of each mapped file (by name), the anonymous mappings as "[anon]" and the
+    process's own executable as "executable"."""
+    resident = collections.Counter()
+    executable = os.path.basename(os.readlink(f"/proc/{pid}/exe"))
+    name = None
+    with open(f"/proc/{pid}/smaps") as smaps:
+        for line in smaps:
+            fields = line.split()
+            if fields and "-" in fields[0] and not fields[0].endswith(":"):
+                name = os.path.basename(fields[5]) if len(fields) > 5 else "[anon]"
+                name = "executable" if name == executable else name
+            elif fields and fields[0] == "Rss:":
+                resident[name] += int(fields[1])
+    return resident
+
+
+def where_memory_goes(tools, configs_by_key, settle, table):
+    """The program's resident memory beside floor+rows', mapping by mapping, where they differ
+    by a fault-around window (64 kB) or more."""
+    display = Display()
+    resident = {}
+    try:
+        for key in (JUDGED, "ten"):
+            program = configs_by_key[key].launch(tools, display)
+            try:
+                time.sleep(max(0.0, program.mapped_at + settle - time.monotonic()))
+                resident[key] = resident_by_mapping(program.pid)
+            finally:
+                program.stop()
+    finally:
+        display.close()
+    base, ours = resident[JUDGED], resident["ten"]
+    table.section(f"Where the memory goes: resident kB by mapping, {settle:.0f} s after mapped")
+    for name in sorted(set(base) | set(ours), key=lambda n: base[n] - ours[n]):
+        if abs(ours[name] - base[name]) >= 64:
+            table.row(name, f"{ours[name]} kB", f"{JUDGED} {base[name]} kB",
+                      f"{ours[name] - base[name]:+d} kB")
+    table.row("all mappings", f"{sum(ours.values())} kB", f"{JUDGED} {sum(base.values())} kB",
+              f"{sum(ours.values()) - sum(base.values()):+d} kB")
+
+
 def main():
     """Start-up alone, and the memory a few seconds after mapped, without the rest of the
     bench: for looking into where start-up goes."""
@@ -87,6 +130,8 @@ def main():
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--memory-rounds", type=int, default=3)
     parser.add_argument("--settle", type=float, default=5.0)
+    parser.add_argument("--maps", action="store_true",
+                        help="also the resident memory by mapping, beside floor+rows")
     args = parser.parse_args()
     tools = Tools(os.path.abspath(args.build_dir))
     root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
@@ -111,6 +156,8 @@ def main():
                       f"{median_of(config.key, 'VmRSS') / median_of(JUDGED, 'VmRSS'):.2f}x")
             table.note(f"anonymous {mb(median_of(config.key, 'RssAnon'))}, mapped files "
                        f"{mb(median_of(config.key, 'RssFile'))}")
+        if args.maps:
+            where_memory_goes(tools, {c.key: c for c in all_configs}, args.settle, table)
         print(table.render())
     finally:
         shutil.rmtree(root, ignore_errors=True)
