@@ -78,18 +78,7 @@ def main():
     root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
     bus = None
     try:
-        configs = [Config("floor", "floor", tools, root, "floor"),
-                   Config("floor+text", "floor+text: floor + one label (loads fonts)",
-                          tools, root, "diagnostic", floor_args=["text"]),
-                   Config("floor+all", "floor+all: floor + label, tray icon, program's Qt libs",
-                          tools, root, "diagnostic", floor_args=["text", "tray"],
-                          floor=tools.floor_linked),
-                   Config("floor+rows", "floor+rows: floor+all + the main window's ten rows",
-                          tools, root, "diagnostic", floor_args=["text", "tray", "rows"],
-                          floor=tools.floor_linked),
-                   Config("empty", "Tallywick, empty board", tools, root, "empty"),
-                   Config("ten", "Tallywick, ten timers, ten notes", tools, root, "ten",
-                          "Tallywick, ten timers started by clicks")]
+        configs = startup.configs(tools, root)
         if before:
             configs += [Config("empty@before", "empty board, before", before, root, "empty",
                                before=args.against_name),

@@ -10,6 +10,7 @@
 #include "storage/RecoveryState.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <cstdio>
@@ -132,6 +133,12 @@ void WorkingDay::moveTo(State next)
         break;
     case State::Open:
         emit opened();
+        // After the windows it opens have been shown: an option turned on meanwhile has
+        // made the watcher already.
+        QTimer::singleShot(0, this, [this] {
+            if (isOpen() && !m_idleWatch.hasWatcher())
+                m_idleWatch.watch(m_idleMinutes);
+        });
         // A restored board is saved at once; the file it replaces is kept as a backup.
         if (m_timersUnsaved)
             save(Asker::Person);
@@ -511,6 +518,7 @@ void WorkingDay::unload()
     // Unanswered, the time away stays counted, as Keep Them keeps it.
     if (m_away.hasQuestion())
         m_away.answer(AwayTracker::Answer::Keep);
+    m_idleWatch.watch(0);
     // An edit of a time still open counts as left.
     for (int i = 0; i < TimerBoard::SlotCount; ++i)
         m_board.finishTimeEdit(i);
@@ -685,6 +693,8 @@ void WorkingDay::setIdleMinutes(int minutes)
         return;
     m_idleMinutes = minutes;
     m_away.setMinutes(minutes);
+    if (isOpen())
+        m_idleWatch.watch(minutes);
     emit optionsChanged();
 }
 

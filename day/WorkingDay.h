@@ -13,6 +13,7 @@
 #include "storage/TimersFile.h"
 
 #include "DayQuestions.h"
+#include "IdleWatch.h"
 
 #include <QList>
 #include <QObject>
@@ -152,12 +153,14 @@ public:
     // Where the recovery file is kept and what it does; for tests.
     RecoveryWriter& recovery() { return m_recovery; }
 
-    // Ask after this many minutes away (0: never). The desktop's watcher tells away();
-    // answerAway() applies the answer to the board, and the time taken off each timer goes
-    // to the history as its correction.
+    // Ask after this many minutes away (0: never). The desktop's watcher tells away() while
+    // the day is open, from the first turn of the event loop after it opened, so the first
+    // window is not kept waiting for it; answerAway() applies the answer to the board, and
+    // the time taken off each timer goes to the history as its correction.
     int idleMinutes() const { return m_idleMinutes; }
     void setIdleMinutes(int minutes);
     AwayTracker& away() { return m_away; }
+    IdleWatch& idleWatch() { return m_idleWatch; }
     // False when no question waits or the day is not open.
     bool answerAway(AwayTracker::Answer answer);
 
@@ -240,6 +243,7 @@ private:
 
     int m_idleMinutes = 0;
     AwayTracker m_away{m_board};
+    IdleWatch m_idleWatch{m_away};
     RecoveryWriter m_recovery;
     bool m_timersUnsaved = false;
     int m_typedNoteSlot = -1;

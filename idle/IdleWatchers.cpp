@@ -68,4 +68,12 @@ Choice forPlatform(const QString& platformName)
     return choice;
 }
 
+Offer offerFor(const QString& platformName)
+{
+    if (platformName == u"xcb" || platformName.startsWith(QLatin1String("wayland")))
+        return {{}, [platformName] { return forPlatform(platformName); }};
+    // Any other platform is answered without a connection.
+    return {forPlatform(platformName).whyNone, {}};
+}
+
 } // namespace IdleWatchers

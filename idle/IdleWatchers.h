@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The watcher this desktop offers, or why there is none.
@@ -23,5 +24,19 @@ struct Choice
 // MIT-SCREEN-SAVER; on Wayland, and on XWayland: GNOME's idle monitor, else the freedesktop
 // screen saver, on the session bus.
 Choice forPlatform(const QString& platformName);
+
+// How to make the watcher later, when it is first needed: making one opens a connection of
+// its own to the display server or the session bus, which a day with the option off never
+// needs.
+struct Offer
+{
+    // Set where the platform alone says there is no watcher; then make is empty.
+    QString whyNone;
+    std::function<Choice()> make;
+};
+
+// The platform's offer, found without connecting to anything. An empty platformName is a
+// platform that tells nothing about input.
+Offer offerFor(const QString& platformName);
 
 } // namespace IdleWatchers

@@ -6,6 +6,7 @@
 #include "TestFiles.h"
 #include "TimersLines.h"
 #include "day/WorkingDay.h"
+#include "idle/IdleWatchers.h"
 #include "windows/Announcer.h"
 #include "windows/AwayOption.h"
 #include "windows/AwayQuestionWindow.h"
@@ -38,9 +39,15 @@ struct AwayDay
     {
         day.board().setClock([this] { return now; });
         day.away().setClock([this] { return now.toMSecsSinceEpoch(); });
-        auto standIn = std::make_unique<DesktopStandIn>();
-        desktop = standIn.get();
-        option = new AwayOption(day, IdleWatchers::Choice{std::move(standIn), {}}, &window);
+        day.idleWatch().setOffer({{}, [this] {
+                                      ++made;
+                                      if (!whyNone.isEmpty())
+                                          return IdleWatchers::Choice{nullptr, whyNone};
+                                      auto standIn = std::make_unique<DesktopStandIn>();
+                                      desktop = standIn.get();
+                                      return IdleWatchers::Choice{std::move(standIn), {}};
+                                  }});
+        option = new AwayOption(day, &window);
     }
 
     template <class T> T* find(const Layout::Control& control) const
@@ -83,6 +90,10 @@ struct AwayDay
     WorkingDay day{dir.path(), settings.store()};
     QWidget window;
     DesktopStandIn* desktop = nullptr;
+    // How often the day had the desktop's watcher made.
+    int made = 0;
+    // Set: the desktop, once asked, has no watcher, for this reason.
+    QString whyNone;
     AwayOption* option = nullptr;
 };
 
@@ -135,6 +146,9 @@ private slots:
     void storedMinutesAreShownAndSaved_data();
     void storedMinutesAreShownAndSaved();
     void desktopWithoutWatcherDisablesIt();
+    void watcherOnlyOnceTheWindowIsUp_data();
+    void watcherOnlyOnceTheWindowIsUp();
+    void desktopFoundWithoutWatcherWhenTicked();
     void answers_data();
     void answers();
     void questionShowsWithoutTheHiddenWindow();
@@ -151,13 +165,14 @@ private slots:
 void TestAwayOption::firstTickOffersFifteenMinutes()
 {
     AwayDay away;
+    away.day.startUp();
     auto* box = away.find<QCheckBox>(Layout::Main::awayBox);
     auto* minutes = away.find<QSpinBox>(Layout::Main::awayMinutesBox);
     QVERIFY(box && minutes);
     QVERIFY(box->isEnabled());
     QVERIFY(!box->isChecked());
     QVERIFY(!minutes->isEnabled());
-    QCOMPARE(away.desktop->thresholds, QList<qint64>{0});
+    QVERIFY(!away.desktop);
 
     QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 15 minutes away"));
     box->click();
@@ -171,7 +186,8 @@ void TestAwayOption::firstTickOffersFifteenMinutes()
     QCOMPARE(away.day.idleMinutes(), 0);
     QVERIFY(!minutes->isEnabled());
     // The desktop is asked for exactly the minutes in force.
-    QCOMPARE(away.desktop->thresholds, (QList<qint64>{0, 15 * 60000, 30 * 60000, 0}));
+    QCOMPARE(away.desktop->thresholds, (QList<qint64>{15 * 60000, 30 * 60000, 0}));
+    QCOMPARE(away.made, 1);
     // One minute is a singular in the sentence, as it is said.
     minutes->setValue(1);
     QCOMPARE(box->accessibleName(), QStringLiteral("Ask after 1 minute away"));
@@ -235,6 +251,60 @@ void TestAwayOption::desktopWithoutWatcherDisablesIt()
     QVERIFY(box->geometry().left() > add.right());
     QVERIFY(label.right() < fixture.window().width());
     QVERIFY(box->geometry().intersects(QRect(0, add.top(), 10000, add.height())));
+}
+
+void TestAwayOption::watcherOnlyOnceTheWindowIsUp_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QList<qint64>>("thresholds");
+
+    QTest::newRow("option off: never made") << QStringLiteral("0") << QList<qint64>{};
+    QTest::newRow("45 minutes: made after start-up, stopped at the end")
+        << QStringLiteral("45") << QList<qint64>{45 * 60000, 0};
+}
+
+// The watcher connects to the desktop: not before the first window is shown, and not at all
+// while the option is off.
+void TestAwayOption::watcherOnlyOnceTheWindowIsUp()
+{
+    QFETCH(QString, stored);
+    QFETCH(QList<qint64>, thresholds);
+
+    AwayDay away;
+    QVERIFY(away.dir.isValid() && away.settings.isValid());
+    away.settings.write(QStringLiteral("0"), QStringLiteral("0"));
+    QSettings(away.settings.path(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Settings/IdleMinutes"), stored);
+    QSignalSpy opened(&away.day, &WorkingDay::opened);
+    away.day.startUp();
+    QCOMPARE(opened.count(), 1);
+    QCOMPARE(away.made, 0);
+    QTRY_COMPARE(away.made, thresholds.isEmpty() ? 0 : 1);
+    // A turn of the event loop later nothing more is made.
+    QCoreApplication::processEvents();
+    QCOMPARE(away.made, thresholds.isEmpty() ? 0 : 1);
+    QVERIFY(away.day.close(WorkingDay::Asker::Nobody));
+    QCOMPARE(away.desktop ? away.desktop->thresholds : QList<qint64>{}, thresholds);
+}
+
+void TestAwayOption::desktopFoundWithoutWatcherWhenTicked()
+{
+    AwayDay away;
+    away.whyNone = QStringLiteral("This X server tells programs nothing about input: it has "
+                                  "neither the SYNC nor the MIT-SCREEN-SAVER extension.");
+    away.day.startUp();
+    auto* box = away.find<QCheckBox>(Layout::Main::awayBox);
+    auto* minutes = away.find<QSpinBox>(Layout::Main::awayMinutesBox);
+    QVERIFY(box->isEnabled());
+    box->click();
+    QCOMPARE(away.made, 1);
+    QVERIFY(!box->isEnabled());
+    QVERIFY(!minutes->isEnabled());
+    QCOMPARE(box->toolTip(), away.whyNone);
+    QCOMPARE(minutes->toolTip(), away.whyNone);
+    // The user's choice stays, for a desktop that has a watcher.
+    QVERIFY(box->isChecked());
+    QCOMPARE(away.day.idleMinutes(), 15);
 }
 
 void TestAwayOption::answers_data()

@@ -19,8 +19,8 @@ constexpr int FirstMinutes = 15;
 
 } // namespace
 
-AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* window)
-    : QObject(window), m_day(day), m_watcher(std::move(desktop.watcher)), m_window(window)
+AwayOption::AwayOption(WorkingDay& day, QWidget* window)
+    : QObject(window), m_day(day), m_window(window)
 {
     m_box = Controls::create<QCheckBox>(window, Layout::Main::awayBox);
     m_minutes = Controls::create<QSpinBox>(window, Layout::Main::awayMinutesBox);
@@ -36,26 +36,14 @@ AwayOption::AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* w
     m_minutes->move(m_box->geometry().right() + 1 + gap, m_minutes->y());
     m_label->move(m_minutes->geometry().right() + 1 + gap, m_label->y());
 
-    if (!m_watcher) {
-        for (QWidget* control : {static_cast<QWidget*>(m_box), static_cast<QWidget*>(m_minutes),
-                                 static_cast<QWidget*>(m_label)}) {
-            control->setEnabled(false);
-            control->setToolTip(desktop.whyNone);
-        }
-    } else {
-        AwayTracker& away = m_day.away();
-        connect(m_watcher.get(), &IdleWatcher::awayBegan, &away, &AwayTracker::awayBegan);
-        connect(m_watcher.get(), &IdleWatcher::awayEnded, &away, &AwayTracker::awayEnded);
-        connect(m_box, &QCheckBox::toggled, this, &AwayOption::setOption);
-        connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::setOption);
-    }
+    connect(m_box, &QCheckBox::toggled, this, &AwayOption::setOption);
+    connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::setOption);
     connect(m_minutes, &QSpinBox::valueChanged, this, &AwayOption::showSentence);
     connect(&m_day, &WorkingDay::optionsChanged, this, &AwayOption::showOption);
+    connect(&m_day.idleWatch(), &IdleWatch::whyNoneChanged, this, &AwayOption::showWhyNone);
     connect(&m_day.away(), &AwayTracker::questionChanged, this, &AwayOption::showQuestion);
-    showOption();
+    showWhyNone();
 }
-
-AwayOption::~AwayOption() = default;
 
 void AwayOption::showOption()
 {
@@ -68,11 +56,20 @@ void AwayOption::showOption()
             m_minutes->setValue(minutes);
     }
     showSentence();
-    if (m_watcher) {
-        m_minutes->setEnabled(minutes > 0);
-        m_label->setEnabled(minutes > 0);
-        m_watcher->watch(qint64(minutes) * 60 * 1000);
-    }
+    const bool offered = m_day.idleWatch().whyNone().isEmpty();
+    m_minutes->setEnabled(offered && minutes > 0);
+    m_label->setEnabled(offered && minutes > 0);
+}
+
+// The minutes stay as they are: the same settings may serve a desktop that has a watcher.
+void AwayOption::showWhyNone()
+{
+    const QString whyNone = m_day.idleWatch().whyNone();
+    m_box->setEnabled(whyNone.isEmpty());
+    for (QWidget* control : {static_cast<QWidget*>(m_box), static_cast<QWidget*>(m_minutes),
+                             static_cast<QWidget*>(m_label)})
+        control->setToolTip(whyNone);
+    showOption();
 }
 
 // One sentence around the number, so that a language puts the number where it belongs and

@@ -4,12 +4,9 @@
 #pragma once
 
 #include "AwayQuestionWindow.h"
-#include "idle/IdleWatchers.h"
 
 #include <QObject>
 #include <QPointer>
-
-#include <memory>
 
 class WorkingDay;
 class QCheckBox;
@@ -17,30 +14,29 @@ class QLabel;
 class QSpinBox;
 class QWidget;
 
-// The option "Ask after N minutes away" in the main window's title row, the desktop's idle
-// watcher that serves it, and the question when the user comes back. The day holds the
-// minutes and decides; this only shows them and passes on what the desktop and the user say.
+// The option "Ask after N minutes away" in the main window's title row and the question when
+// the user comes back. The day holds the minutes and the desktop's idle watcher, and
+// decides; this only shows them and passes on what the user says.
 class AwayOption : public QObject
 {
     Q_OBJECT
 
 public:
-    // Places the controls on window. Without a watcher they are disabled, and their tooltip
-    // says why.
-    AwayOption(WorkingDay& day, IdleWatchers::Choice desktop, QWidget* window);
-    ~AwayOption() override;
+    // Places the controls on window. On a desktop without a watcher they are disabled, and
+    // their tooltip says why.
+    AwayOption(WorkingDay& day, QWidget* window);
 
     // The question's window while one is or was shown.
     AwayQuestionWindow* questionWindow() const { return m_question; }
 
 private:
     void showOption();
+    void showWhyNone();
     void showSentence();
     void setOption();
     void showQuestion();
 
     WorkingDay& m_day;
-    std::unique_ptr<IdleWatcher> m_watcher;
     QWidget* m_window;
     QCheckBox* m_box;
     QSpinBox* m_minutes;

@@ -143,8 +143,7 @@ void MainWindow::addTitleBar()
     connect(m_addButton, &QPushButton::clicked, this, &MainWindow::addTimerFromTitleBox);
     // On a full board Return adds nothing and the day says why.
     connect(m_titleBox, &QLineEdit::returnPressed, this, &MainWindow::addTimerFromTitleBox);
-    m_awayOption =
-        new AwayOption(m_day, IdleWatchers::forPlatform(QGuiApplication::platformName()), this);
+    m_awayOption = new AwayOption(m_day, this);
     addAwayKey();
 }
 

@@ -12,6 +12,7 @@
 #include "app/control/ControlServer.h"
 #include "app/control/DataDirectory.h"
 #include "day/WorkingDay.h"
+#include "idle/IdleWatchers.h"
 #include "storage/ProgramNames.h"
 #include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
@@ -113,6 +114,7 @@ int main(int argc, char* argv[])
 
     SettingsStore settings;
     WorkingDay day(directory.path(), settings);
+    day.idleWatch().setOffer(IdleWatchers::offerFor(QGuiApplication::platformName()));
     // Once the day has ended a new start may open a board of its own on the directory,
     // even while the Save-As window keeps this process alive.
     QObject::connect(&day, &WorkingDay::ended, &instance, &SingleInstance::release);
