@@ -4,17 +4,25 @@
 #include "RecoveryWriter.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
+
+#include <ctime>
+
+namespace {
+
+// Read at every tick: the monotonic clock itself, with nothing around it.
+qint64 steadyMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 RecoveryWriter::RecoveryWriter(const QString& directory, Snapshot snapshot, QObject* parent)
-    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot)),
-      m_wallClock(&QDateTime::currentMSecsSinceEpoch)
+    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot)), m_clock(&steadyMs),
+      m_wallClock(&QDateTime::currentMSecsSinceEpoch), m_field(RecoveryFile::FieldSize, '\0')
 {
-    m_clock = [steady = std::make_shared<QElapsedTimer>()] {
-        if (!steady->isValid())
-            steady->start();
-        return steady->elapsed();
-    };
     m_timer.setSingleShot(true);
     // A coarse timer may fire 5 % late, which is 50 ms more time at risk.
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -57,7 +65,9 @@ void RecoveryWriter::tick(int slot)
     if (now - m_lastStateWrite >= StateIntervalMs) {
         m_changed = true;
         runDue();
-    } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs) {
+    } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs ||
+               now - m_lastFlush >= FlushIntervalMs) {
+        // A flush that is due goes with the tick, which needs no wake-up of its own.
         writeTicks(now);
     }
 }
@@ -120,7 +130,8 @@ void RecoveryWriter::runDue()
             m_lastFlush = now;
         return;
     }
-    scheduleIn(m_lastFlush + FlushIntervalMs - now);
+    // Running timers' ticks flush it in time; this wake-up is for when none comes.
+    scheduleIn(m_lastFlush + FlushIntervalMs + WriteSlackMs - now);
 }
 
 void RecoveryWriter::writeNow(qint64 now)
@@ -142,14 +153,21 @@ void RecoveryWriter::writeNow(qint64 now)
 
 void RecoveryWriter::writeTicks(qint64 now)
 {
-    if (!m_file.writeField(RecoveryState::encodeTicks(m_wallClock(), m_ticks))) {
+    RecoveryState::encodeTicks(m_wallClock(), m_ticks, m_field.data());
+    if (!m_file.writeField(m_field)) {
         // The file is gone or cut short under the writer: the whole state makes it anew.
         writeNow(now);
         return;
     }
     m_ticksWritten = true;
+    const qint64 flushedBefore = m_lastFlush;
     wrote(true, now);
-    scheduleIn(m_lastFlush + FlushIntervalMs - now);
+    // While timers run their ticks flush the file; the timer is only for when they stop, so
+    // it is set again only when a flush moved it, not at every write.
+    if (m_lastFlush != flushedBefore)
+        m_timer.start(int(FlushIntervalMs + WriteSlackMs));
+    else if (!m_timer.isActive())
+        scheduleIn(m_lastFlush + FlushIntervalMs + WriteSlackMs - now);
 }
 
 void RecoveryWriter::wrote(bool written, qint64 now)

@@ -16,7 +16,8 @@
 // WriteSlackMs, and at most one write per WriteIntervalMs - WriteSlackMs. A tick rewrites
 // only the file's small field, the ticks since the state was kept: by the next tick at the
 // latest. What was written is put on disk within FlushIntervalMs, sooner after a quiet
-// interval. While nothing is unsaved it does nothing at all: no write and no timer.
+// interval; while timers run, by a tick, so that the writer wakes nobody up. While nothing is
+// unsaved it does nothing at all: no write and no timer.
 class RecoveryWriter : public QObject
 {
     Q_OBJECT
@@ -96,4 +97,6 @@ private:
     RecoveryState m_kept;
     RecoveryState::Ticks m_ticks{};
     bool m_ticksWritten = true;
+    // The field as last encoded, its bytes reused by every write.
+    QByteArray m_field;
 };
