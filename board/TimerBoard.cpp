@@ -160,13 +160,23 @@ void TimerBoard::tick(int i)
     if (m_slots.at(i).ticking)
         ++m_runs[i].seconds;
     SlotTime& time = m_times[i];
-    const qint64 before = time.totalSeconds();
-    time.tick();
-    m_timeTextsDue[i] = true;
-    // The tick's change is not the user's.
-    if (m_editBase[i])
+    if (m_editBase[i]) {
+        // The tick's change is not the user's.
+        const qint64 before = time.totalSeconds();
+        time.tick();
         *m_editBase[i] += time.totalSeconds() - before;
+    } else {
+        time.tick();
+    }
+    m_timeTextsDue[i] = true;
+    if (m_tickObserver)
+        m_tickObserver(i);
     emit ticked(i);
+}
+
+void TimerBoard::setTickObserver(std::function<void(int)> observer)
+{
+    m_tickObserver = std::move(observer);
 }
 
 void TimerBoard::loadSlot(int i, const TimerSlot& fields)

@@ -71,6 +71,10 @@ public:
 
     // One second of elapsed time for slot i, with carries into minutes and hours.
     void tick(int i);
+    // Called with the slot at every tick, before ticked: for the one receiver every tick
+    // reaches all day, shown or hidden (day/WorkingDay, the recovery file). A plain call:
+    // a signal's dispatch would cost more than the tick and everything it does.
+    void setTickObserver(std::function<void(int)> observer);
     const QTimer& tickTimer(int i) const;
 
     // The day is over: every slot stops counting now, each run in progress announced by
@@ -115,8 +119,8 @@ signals:
     // day/WorkingDay (the history).
     void timeCorrected(int slot, qint64 seconds);
     // One second was counted for the slot, and nothing else changed.
-    // day/WorkingDay (what is unsaved, the recovery file), windows/MainWindow (the time
-    // boxes of the slot's row, while the window is shown).
+    // windows/MainWindow (the time boxes of the slot's row, while the window is shown),
+    // board/AwayTracker (while the away option is on).
     void ticked(int slot);
 
 private:
@@ -135,4 +139,5 @@ private:
     Clock m_clock;
     // Per slot, while the user edits its time: the seconds it would hold without the edits.
     std::array<std::optional<qint64>, SlotCount> m_editBase;
+    std::function<void(int)> m_tickObserver;
 };
