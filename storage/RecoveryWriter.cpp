@@ -53,6 +53,8 @@ void RecoveryWriter::tick(int slot)
     if (!m_enabled)
         return;
     m_unsaved = true;
+    const qint64 now = m_clock();
+    m_lastTick = now;
     // Until a state is kept, or while a change waits for its write, the tick goes with it.
     if (!m_written || m_changed) {
         m_changed = true;
@@ -61,7 +63,6 @@ void RecoveryWriter::tick(int slot)
     }
     ++m_ticks.at(slot);
     m_ticksWritten = false;
-    const qint64 now = m_clock();
     if (now - m_lastStateWrite >= StateIntervalMs) {
         m_changed = true;
         runDue();
@@ -130,8 +131,11 @@ void RecoveryWriter::runDue()
             m_lastFlush = now;
         return;
     }
-    // Running timers' ticks flush it in time; this wake-up is for when none comes.
-    scheduleIn(m_lastFlush + FlushIntervalMs + WriteSlackMs - now);
+    // While timers run, a tick flushes it in time (tick()), with no wake-up of its own. They
+    // stop only by a change, whose write sets the timer again.
+    if (now - m_lastTick <= WriteIntervalMs + WriteSlackMs)
+        return;
+    scheduleIn(m_lastFlush + FlushIntervalMs - now);
 }
 
 void RecoveryWriter::writeNow(qint64 now)
@@ -160,14 +164,7 @@ void RecoveryWriter::writeTicks(qint64 now)
         return;
     }
     m_ticksWritten = true;
-    const qint64 flushedBefore = m_lastFlush;
     wrote(true, now);
-    // While timers run their ticks flush the file; the timer is only for when they stop, so
-    // it is set again only when a flush moved it, not at every write.
-    if (m_lastFlush != flushedBefore)
-        m_timer.start(int(FlushIntervalMs + WriteSlackMs));
-    else if (!m_timer.isActive())
-        scheduleIn(m_lastFlush + FlushIntervalMs + WriteSlackMs - now);
 }
 
 void RecoveryWriter::wrote(bool written, qint64 now)

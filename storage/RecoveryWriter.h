@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <limits>
 
 // Keeps the recovery file up to date while something is unsaved. A change (a start, a stop,
 // an edit, a title, a typed note) rewrites the whole state: within WriteIntervalMs +
@@ -93,6 +94,8 @@ private:
     qint64 m_lastWrite = 0;
     qint64 m_lastStateWrite = 0;
     qint64 m_lastFlush = 0;
+    // When the board last counted a second, on m_clock.
+    qint64 m_lastTick = std::numeric_limits<qint64>::min() / 2;
     // The state last written and the ticks counted since.
     RecoveryState m_kept;
     RecoveryState::Ticks m_ticks{};
