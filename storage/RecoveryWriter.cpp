@@ -81,7 +81,10 @@ void RecoveryWriter::markSaved()
     m_unsaved = false;
     m_changed = false;
     m_written = false;
-    m_file.remove();
+    // The save that made the file unneeded put its own file on disk already: whoever waits
+    // for it (a command's answer) does not wait for this deletion too, which follows at once.
+    m_file.remove(RecoveryFile::OnDisk::Later);
+    QTimer::singleShot(0, this, [this] { m_file.flushRemoval(); });
 }
 
 void RecoveryWriter::finish()
