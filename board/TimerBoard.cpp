@@ -6,6 +6,8 @@
 #include "LocaleTexts.h"
 #include "TickNumbers.h"
 
+#include <QMetaMethod>
+
 #include <limits>
 #include <utility>
 
@@ -171,7 +173,20 @@ void TimerBoard::tick(int i)
     m_timeTextsDue[i] = true;
     if (m_tickObserver)
         m_tickObserver(i);
-    emit ticked(i);
+    if (m_tickReceivers > 0)
+        emit ticked(i);
+}
+
+void TimerBoard::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TimerBoard::ticked))
+        ++m_tickReceivers;
+}
+
+void TimerBoard::disconnectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TimerBoard::ticked))
+        --m_tickReceivers;
 }
 
 void TimerBoard::setTickObserver(std::function<void(int)> observer)

@@ -123,6 +123,11 @@ signals:
     // board/AwayTracker (while the away option is on).
     void ticked(int slot);
 
+protected:
+    // They count the receivers of ticked.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
+
 private:
     void setLastIndex(int lastIndex);
     void setTicking(int i, bool ticking, const QDateTime& now);
@@ -140,4 +145,8 @@ private:
     // Per slot, while the user edits its time: the seconds it would hold without the edits.
     std::array<std::optional<qint64>, SlotCount> m_editBase;
     std::function<void(int)> m_tickObserver;
+    // A tick that nobody follows (a hidden window, the away option off) emits nothing: even
+    // an emit to nobody costs more than the tick's own work. Too many is only slower; a
+    // disconnect of every signal at once does not say which it took, and is not counted.
+    int m_tickReceivers = 0;
 };
