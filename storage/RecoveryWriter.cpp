@@ -53,8 +53,6 @@ void RecoveryWriter::tick(int slot)
     if (!m_enabled)
         return;
     m_unsaved = true;
-    const qint64 now = m_clock();
-    m_lastTick = now;
     // Until a state is kept, or while a change waits for its write, the tick goes with it.
     if (!m_written || m_changed) {
         m_changed = true;
@@ -63,14 +61,25 @@ void RecoveryWriter::tick(int slot)
     }
     ++m_ticks.at(slot);
     m_ticksWritten = false;
+    // The field is written at each tick of one timer, the first to tick since the state was
+    // written: once a second, at the timers' own pace, every other timer having ticked at most
+    // once since. The other ticks only count, with no clock to read.
+    if (m_lead < 0)
+        m_lead = slot;
+    if (slot != m_lead)
+        return;
+    const qint64 now = m_clock();
     if (now - m_lastStateWrite >= StateIntervalMs) {
         m_changed = true;
         runDue();
-    } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs ||
-               now - m_lastFlush >= FlushIntervalMs) {
-        // A flush that is due goes with the tick, which needs no wake-up of its own.
-        writeTicks(now);
+        return;
     }
+    writeTicks(now);
+    // The next write is a second away: a flush due before then goes with this one, and the
+    // writer needs no wake-up of its own.
+    if (now - m_lastFlush >= FlushIntervalMs - WriteIntervalMs / 2 && m_file.hasUnflushedWrite() &&
+        m_file.flush())
+        m_lastFlush = now;
 }
 
 void RecoveryWriter::markSaved()
@@ -136,7 +145,7 @@ void RecoveryWriter::runDue()
     }
     // While timers run, a tick flushes it in time (tick()), with no wake-up of its own. They
     // stop only by a change, whose write sets the timer again.
-    if (now - m_lastTick <= WriteIntervalMs + WriteSlackMs)
+    if (m_lead >= 0)
         return;
     scheduleIn(m_lastFlush + FlushIntervalMs - now);
 }
@@ -146,6 +155,7 @@ void RecoveryWriter::writeNow(qint64 now)
     m_changed = false;
     m_kept = m_snapshot();
     m_ticks = {};
+    m_lead = -1;
     m_ticksWritten = true;
     const bool written = m_file.write(m_kept.encode());
     // Ticks count from a state on disk: after a failed write the next one is whole again.
