@@ -9,15 +9,21 @@ seconds of real time, so the recovery writes fall in the period as they do in us
 (the expiries of one-second timers), so the wake-ups' own cost is in the figure; CPU seconds
 would move with the machine."""
 
+import argparse
 import glob
 import os
 import re
+import shutil
 import subprocess
+import sys
+import tempfile
 import threading
 import time
 
-from common import BenchError, Display, proc_voluntary_switches, side_by_side, wait_for
+from common import (BenchError, Display, Tools, log, proc_voluntary_switches, side_by_side,
+                    wait_for)
 from program import Config, Launched, set_up
+from table import Table
 
 TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
 RECOVERY_TARGET = 1.05  # instructions per tick hidden with the recovery file, of without it
@@ -62,10 +68,10 @@ def timer_expiries(calls):
     return sum(n for name, n in calls.items() if name.startswith("QTimer::timerEvent("))
 
 
-def count_side(tools, config, how, seconds, settle, results, key, together):
+def count_side(tools, config, how, seconds, settle, results, key, together, keep=None):
     """One side under callgrind: set up as program.set_up does for `how` (the floor hides
     itself), then instructions and expiries over `seconds`, begun together with the other
-    sides."""
+    sides. With `keep`, a directory, the period's dump is copied there as callgrind.KEY."""
     display = Display()
     try:
         out = os.path.join(config.dir.path, "callgrind.hidden")
@@ -104,6 +110,8 @@ def count_side(tools, config, how, seconds, settle, results, key, together):
             wait_for(lambda: os.path.getsize(dumps[-1]) > 0, 30, "callgrind's dump")
             time.sleep(0.5)
             instructions, calls = read_dump(dumps[-1])
+            if keep:
+                shutil.copy(dumps[-1], os.path.join(keep, "callgrind." + key.replace(" ", "-")))
             expiries = timer_expiries(calls)
             if expiries == 0:
                 raise BenchError(f"{how}: no timer expired during the period")
@@ -116,7 +124,7 @@ def count_side(tools, config, how, seconds, settle, results, key, together):
         display.close()
 
 
-def measure(tools, root, seconds, results, before=None, before_name=None):
+def measure(tools, root, seconds, results, before=None, before_name=None, keep=None):
     """The three sides, and with `before` the program of an earlier build hidden by clicks,
     all over the same period."""
     sides = [("clicks", "clicks", Config("ten", "ten hidden by clicks", tools, root, "ten")),
@@ -135,7 +143,7 @@ def measure(tools, root, seconds, results, before=None, before_name=None):
                       Config("ten", "ten hidden by clicks, before", before, root, "ten",
                              before=before_name)))
     together = threading.Barrier(len(sides))
-    side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together)
+    side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together, keep)
                    for key, how, config in sides])
 
 
@@ -175,3 +183,35 @@ def report(table, seconds, results, watched):
                                            ("timers", "floor")) if key in watched)
     table.note(f"wake-ups per second, natively over the CPU runs (voluntary context switches "
                f"of all threads): {wakeups}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default="build-bench")
+    parser.add_argument("--hidden-seconds", type=int, default=60)
+    parser.add_argument("--keep", metavar="DIR",
+                        help="copy each side's callgrind dump of the period there, for "
+                             "callgrind_annotate --inclusive=yes")
+    args = parser.parse_args()
+    tools = Tools(args.build_dir)
+    if args.keep:
+        os.makedirs(args.keep, exist_ok=True)
+    root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
+    results = {}
+    try:
+        log(f"hidden in the tray: instructions over {args.hidden_seconds} s under callgrind, "
+            "side by side")
+        measure(tools, root, args.hidden_seconds, results, keep=args.keep)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+    table = Table()
+    report(table, args.hidden_seconds, results, {})
+    print(table.render())
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except BenchError as error:
+        print(f"bench: {error}", file=sys.stderr)
+        sys.exit(1)

@@ -13,10 +13,9 @@ import random
 import signal
 import subprocess
 import tempfile
-import threading
 import time
 
-from common import BenchError, parse_pairs
+from common import BenchError, parse_pairs, side_by_side
 from hidden_cost import read_dump
 
 COST_TARGET = 1.02  # CPU with the recovery file, of the same board without it
@@ -27,58 +26,41 @@ POWER_BOUND = 10  # and at a power cut
 ENV = {**os.environ, "QT_QPA_PLATFORM": "offscreen", "LANG": "C.UTF-8"}
 
 
-def cpu_pair(tools, root, seconds):
-    """One run with the recovery file and one without, over the same period."""
-    results = {}
-
-    def one(mode):
-        directory = tempfile.mkdtemp(prefix=f"recovery-{mode}-", dir=root)
-        done = subprocess.run([tools.recovery, "cpu", mode, str(seconds), directory],
-                              capture_output=True, text=True, env=ENV, timeout=seconds + 60)
-        if done.returncode != 0:
-            raise BenchError(f"bench_recovery cpu {mode} failed: {done.stderr.strip()}")
-        results[mode] = {k: float(v[0]) for k, v in parse_pairs(done.stdout).items()}
-
-    threads = [threading.Thread(target=one, args=(mode,)) for mode in ("with", "without")]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if len(results) != 2:
-        raise BenchError("a bench_recovery cpu run failed")
-    return results
-
-
-def instruction_pair(tools, root, seconds):
-    """Instructions per timer expiry with the recovery file and without, each under callgrind
-    over the same period, counted from the moment the timers run hidden."""
-    results = {}
-
-    def one(mode):
-        directory = tempfile.mkdtemp(prefix=f"recovery-callgrind-{mode}-", dir=root)
-        out = os.path.join(directory, "callgrind.out")
-        done = subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=no",
-                               f"--callgrind-out-file={out}", tools.recovery, "cpu", mode,
-                               str(seconds), directory],
-                              capture_output=True, text=True, env=ENV, timeout=seconds * 20 + 300)
-        if done.returncode != 0:
-            raise BenchError(f"bench_recovery cpu {mode} under callgrind failed: "
-                             f"{done.stderr.strip()[-300:]}")
-        pairs = {k: float(v[0]) for k, v in parse_pairs(done.stdout).items()}
+def driver(tools, root, mode, seconds, callgrind=False):
+    """One run of bench_recovery cpu MODE in a directory of its own, under callgrind when
+    asked: the figures it prints and, under callgrind, the instructions per timer expiry of
+    its period, counted from the moment the timers run hidden."""
+    directory = tempfile.mkdtemp(prefix=f"recovery-{'callgrind-' if callgrind else ''}{mode}-",
+                                 dir=root)
+    argv = [tools.recovery, "cpu", mode, str(seconds), directory]
+    timeout = seconds + 60
+    out = os.path.join(directory, "callgrind.out")
+    if callgrind:
+        argv = ["valgrind", "--tool=callgrind", "--dump-instr=no",
+                f"--callgrind-out-file={out}", *argv]
+        timeout = seconds * 20 + 300
+    done = subprocess.run(argv, capture_output=True, text=True, env=ENV, timeout=timeout)
+    if done.returncode != 0:
+        raise BenchError(f"bench_recovery cpu {mode}{' under callgrind' if callgrind else ''} "
+                         f"failed: {done.stderr.strip()[-300:]}")
+    figures = {k: float(v[0]) for k, v in parse_pairs(done.stdout).items()}
+    if callgrind:
         dumps = [path for path in glob.glob(out + "*") if "period" in open(path).read(4096)]
         if not dumps:
             raise BenchError("bench_recovery left no callgrind dump of its period")
         instructions, _ = read_dump(dumps[0])
-        expiries = pairs["ticked"] * 10
-        results[mode] = {"per_expiry": instructions / max(expiries, 1), "flushes": pairs["flushes"]}
+        figures["per_expiry"] = instructions / max(figures["ticked"] * 10, 1)
+    return figures
 
-    threads = [threading.Thread(target=one, args=(mode,)) for mode in ("with", "without")]
-    for t in threads:
-        t.start()
-    for t in threads:
-        t.join()
-    if len(results) != 2:
-        raise BenchError("a bench_recovery callgrind run failed")
+
+def pair(tools, root, seconds, callgrind=False):
+    """The driver with the recovery file and without it, side by side over the same period."""
+    results = {}
+
+    def one(mode):
+        results[mode] = driver(tools, root, mode, seconds, callgrind)
+
+    side_by_side((one, "with"), (one, "without"))
     return results
 
 
@@ -112,8 +94,8 @@ def abrupt_end(tools, root, rng):
 
 def measure(tools, root, seconds=60, pairs=3, kills=12):
     rng = random.Random(18)
-    figures = {"pairs": [cpu_pair(tools, root, seconds) for _ in range(pairs)], "ends": [],
-               "instructions": instruction_pair(tools, root, seconds)}
+    figures = {"pairs": [pair(tools, root, seconds) for _ in range(pairs)], "ends": [],
+               "instructions": pair(tools, root, seconds, callgrind=True)}
     for _ in range(kills):
         figures["ends"].append(abrupt_end(tools, root, rng))
     figures["seconds"] = seconds

@@ -6,6 +6,8 @@
 #include "LocaleTexts.h"
 #include "TickNumbers.h"
 
+#include <QMetaMethod>
+
 #include <limits>
 #include <utility>
 
@@ -160,13 +162,36 @@ void TimerBoard::tick(int i)
     if (m_slots.at(i).ticking)
         ++m_runs[i].seconds;
     SlotTime& time = m_times[i];
-    const qint64 before = time.totalSeconds();
-    time.tick();
-    m_timeTextsDue[i] = true;
-    // The tick's change is not the user's.
-    if (m_editBase[i])
+    if (m_editBase[i]) {
+        // The tick's change is not the user's.
+        const qint64 before = time.totalSeconds();
+        time.tick();
         *m_editBase[i] += time.totalSeconds() - before;
-    emit ticked(i);
+    } else {
+        time.tick();
+    }
+    m_timeTextsDue[i] = true;
+    if (m_tickObserver)
+        m_tickObserver(i);
+    if (m_tickReceivers > 0)
+        emit ticked(i);
+}
+
+void TimerBoard::connectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TimerBoard::ticked))
+        ++m_tickReceivers;
+}
+
+void TimerBoard::disconnectNotify(const QMetaMethod& signal)
+{
+    if (signal == QMetaMethod::fromSignal(&TimerBoard::ticked))
+        --m_tickReceivers;
+}
+
+void TimerBoard::setTickObserver(std::function<void(int)> observer)
+{
+    m_tickObserver = std::move(observer);
 }
 
 void TimerBoard::loadSlot(int i, const TimerSlot& fields)

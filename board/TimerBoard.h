@@ -71,6 +71,10 @@ public:
 
     // One second of elapsed time for slot i, with carries into minutes and hours.
     void tick(int i);
+    // Called with the slot at every tick, before ticked: for the one receiver every tick
+    // reaches all day, shown or hidden (day/WorkingDay, the recovery file). A plain call:
+    // a signal's dispatch would cost more than the tick and everything it does.
+    void setTickObserver(std::function<void(int)> observer);
     const QTimer& tickTimer(int i) const;
 
     // The day is over: every slot stops counting now, each run in progress announced by
@@ -115,9 +119,14 @@ signals:
     // day/WorkingDay (the history).
     void timeCorrected(int slot, qint64 seconds);
     // One second was counted for the slot, and nothing else changed.
-    // day/WorkingDay (what is unsaved, the recovery file), windows/MainWindow (the time
-    // boxes of the slot's row, while the window is shown).
+    // windows/MainWindow (the time boxes of the slot's row, while the window is shown),
+    // board/AwayTracker (while the away option is on).
     void ticked(int slot);
+
+protected:
+    // They count the receivers of ticked.
+    void connectNotify(const QMetaMethod& signal) override;
+    void disconnectNotify(const QMetaMethod& signal) override;
 
 private:
     void setLastIndex(int lastIndex);
@@ -135,4 +144,9 @@ private:
     Clock m_clock;
     // Per slot, while the user edits its time: the seconds it would hold without the edits.
     std::array<std::optional<qint64>, SlotCount> m_editBase;
+    std::function<void(int)> m_tickObserver;
+    // A tick that nobody follows (a hidden window, the away option off) emits nothing: even
+    // an emit to nobody costs more than the tick's own work. Too many is only slower; a
+    // disconnect of every signal at once does not say which it took, and is not counted.
+    int m_tickReceivers = 0;
 };

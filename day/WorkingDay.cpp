@@ -35,7 +35,7 @@ WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject*
 {
     connect(&m_board, &TimerBoard::slotChanged, this, &WorkingDay::boardChanged);
     connect(&m_board, &TimerBoard::countChanged, this, &WorkingDay::boardChanged);
-    connect(&m_board, &TimerBoard::ticked, this, &WorkingDay::boardTicked);
+    m_board.setTickObserver([this](int slot) { boardTicked(slot); });
     connect(&m_recovery, &RecoveryWriter::writeFailed, this, [this](const QString& reason) {
         warn(QStringLiteral("Tallywick could not keep the unsaved timers in %1: %2")
                  .arg(m_recovery.file().path(), reason));

@@ -187,6 +187,7 @@ RecoveryFile::RecoveryFile(const QString& directory)
 RecoveryFile::~RecoveryFile()
 {
     closeFile();
+    flushRemoval();
 }
 
 bool RecoveryFile::exists() const
@@ -409,7 +410,7 @@ void RecoveryFile::closeFile()
     newRecordField();
 }
 
-void RecoveryFile::remove()
+void RecoveryFile::remove(OnDisk onDisk)
 {
     closeFile();
     const QByteArray name = QFile::encodeName(m_path);
@@ -418,9 +419,19 @@ void RecoveryFile::remove()
     if (!m_ours || ::lstat(name.constData(), &st) != 0 ||
         !(Identity{st.st_dev, st.st_ino} == *m_ours))
         return;
-    if (::unlink(name.constData()) == 0)
-        syncDirectoryOf(m_path);
+    if (::unlink(name.constData()) == 0) {
+        m_removalUnflushed = true;
+        if (onDisk == OnDisk::Now)
+            flushRemoval();
+    }
     m_ours.reset();
+}
+
+void RecoveryFile::flushRemoval()
+{
+    if (m_removalUnflushed)
+        syncDirectoryOf(m_path);
+    m_removalUnflushed = false;
 }
 
 QString RecoveryFile::keepAside()

@@ -71,8 +71,16 @@ public:
 
     // The file now at path (one that was just restored) is this run's to replace and delete.
     void adopt();
-    // Closes the file and deletes it, when it is this run's, and the deletion is put on disk.
-    void remove();
+    // Closes the file and deletes it, when it is this run's, and the deletion is put on disk;
+    // with OnDisk::Later only once flushRemoval() is called.
+    enum class OnDisk
+    {
+        Now,
+        Later,
+    };
+    void remove(OnDisk onDisk = OnDisk::Now);
+    // Puts a deletion by remove(OnDisk::Later) on disk.
+    void flushRemoval();
     // Moves the file aside, to a name no other file has ("Tallywick.unrestored.recovery",
     // then "-2", ...), and returns that path; empty with errorString() when it could not.
     QString keepAside();
@@ -129,6 +137,7 @@ private:
     quint32 m_fieldSequence = 0;
     int m_fieldWritten = -1;
     int m_fieldFlushed = -1;
+    bool m_removalUnflushed = false;
     std::function<void()> m_flushedHook;
     std::function<void(bool)> m_writingHook;
 };

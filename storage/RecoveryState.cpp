@@ -123,10 +123,15 @@ std::optional<RecoveryState> RecoveryState::load(const QString& directory, QStri
 QByteArray RecoveryState::encodeTicks(qint64 whenMs, const Ticks& ticks)
 {
     QByteArray bytes(RecoveryFile::FieldSize, '\0');
-    qToLittleEndian<qint64>(whenMs, bytes.data());
-    for (int i = 0; i < TimerBoard::SlotCount; ++i)
-        qToLittleEndian<quint32>(ticks.at(i), bytes.data() + 8 + 4 * i);
+    encodeTicks(whenMs, ticks, bytes.data());
     return bytes;
+}
+
+void RecoveryState::encodeTicks(qint64 whenMs, const Ticks& ticks, char* field)
+{
+    qToLittleEndian<qint64>(whenMs, field);
+    for (int i = 0; i < TimerBoard::SlotCount; ++i)
+        qToLittleEndian<quint32>(ticks[size_t(i)], field + 8 + 4 * i);
 }
 
 bool RecoveryState::addTicks(const QByteArray& field)

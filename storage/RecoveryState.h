@@ -78,6 +78,8 @@ struct RecoveryState
     // time and, per slot, the ticks counted since the state was kept.
     using Ticks = std::array<quint32, TimerBoard::SlotCount>;
     static QByteArray encodeTicks(qint64 whenMs, const Ticks& ticks);
+    // The same into field, RecoveryFile::FieldSize bytes, with no allocation.
+    static void encodeTicks(qint64 whenMs, const Ticks& ticks, char* field);
     // The state as the ticks carry it on: each counting slot's time by the tick's own rules,
     // its run's seconds, and when. False, and nothing changed, when the field is not ticks
     // that this state can have counted.

@@ -4,17 +4,25 @@
 #include "RecoveryWriter.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
+
+#include <ctime>
+
+namespace {
+
+// Read at every tick: the monotonic clock itself, with nothing around it.
+qint64 steadyMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+} // namespace
 
 RecoveryWriter::RecoveryWriter(const QString& directory, Snapshot snapshot, QObject* parent)
-    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot)),
-      m_wallClock(&QDateTime::currentMSecsSinceEpoch)
+    : QObject(parent), m_file(directory), m_snapshot(std::move(snapshot)), m_clock(&steadyMs),
+      m_wallClock(&QDateTime::currentMSecsSinceEpoch), m_field(RecoveryFile::FieldSize, '\0')
 {
-    m_clock = [steady = std::make_shared<QElapsedTimer>()] {
-        if (!steady->isValid())
-            steady->start();
-        return steady->elapsed();
-    };
     m_timer.setSingleShot(true);
     // A coarse timer may fire 5 % late, which is 50 ms more time at risk.
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -53,13 +61,25 @@ void RecoveryWriter::tick(int slot)
     }
     ++m_ticks.at(slot);
     m_ticksWritten = false;
+    // The field is written at each tick of one timer, the first to tick since the state was
+    // written: once a second, at the timers' own pace, every other timer having ticked at most
+    // once since. The other ticks only count, with no clock to read.
+    if (m_lead < 0)
+        m_lead = slot;
+    if (slot != m_lead)
+        return;
     const qint64 now = m_clock();
     if (now - m_lastStateWrite >= StateIntervalMs) {
         m_changed = true;
         runDue();
-    } else if (now - m_lastWrite >= WriteIntervalMs - WriteSlackMs) {
-        writeTicks(now);
+        return;
     }
+    writeTicks(now);
+    // The next write is a second away: a flush due before then goes with this one, and the
+    // writer needs no wake-up of its own.
+    if (now - m_lastFlush >= FlushIntervalMs - WriteIntervalMs / 2 && m_file.hasUnflushedWrite() &&
+        m_file.flush())
+        m_lastFlush = now;
 }
 
 void RecoveryWriter::markSaved()
@@ -70,7 +90,10 @@ void RecoveryWriter::markSaved()
     m_unsaved = false;
     m_changed = false;
     m_written = false;
-    m_file.remove();
+    // The save that made the file unneeded put its own file on disk already: whoever waits
+    // for it (a command's answer) does not wait for this deletion too, which follows at once.
+    m_file.remove(RecoveryFile::OnDisk::Later);
+    QTimer::singleShot(0, this, [this] { m_file.flushRemoval(); });
 }
 
 void RecoveryWriter::finish()
@@ -120,6 +143,10 @@ void RecoveryWriter::runDue()
             m_lastFlush = now;
         return;
     }
+    // While timers run, a tick flushes it in time (tick()), with no wake-up of its own. They
+    // stop only by a change, whose write sets the timer again.
+    if (m_lead >= 0)
+        return;
     scheduleIn(m_lastFlush + FlushIntervalMs - now);
 }
 
@@ -128,6 +155,7 @@ void RecoveryWriter::writeNow(qint64 now)
     m_changed = false;
     m_kept = m_snapshot();
     m_ticks = {};
+    m_lead = -1;
     m_ticksWritten = true;
     const bool written = m_file.write(m_kept.encode());
     // Ticks count from a state on disk: after a failed write the next one is whole again.
@@ -142,14 +170,14 @@ void RecoveryWriter::writeNow(qint64 now)
 
 void RecoveryWriter::writeTicks(qint64 now)
 {
-    if (!m_file.writeField(RecoveryState::encodeTicks(m_wallClock(), m_ticks))) {
+    RecoveryState::encodeTicks(m_wallClock(), m_ticks, m_field.data());
+    if (!m_file.writeField(m_field)) {
         // The file is gone or cut short under the writer: the whole state makes it anew.
         writeNow(now);
         return;
     }
     m_ticksWritten = true;
     wrote(true, now);
-    scheduleIn(m_lastFlush + FlushIntervalMs - now);
 }
 
 void RecoveryWriter::wrote(bool written, qint64 now)

@@ -13,10 +13,11 @@
 
 // Keeps the recovery file up to date while something is unsaved. A change (a start, a stop,
 // an edit, a title, a typed note) rewrites the whole state: within WriteIntervalMs +
-// WriteSlackMs, and at most one write per WriteIntervalMs - WriteSlackMs. A tick rewrites
-// only the file's small field, the ticks since the state was kept: by the next tick at the
-// latest. What was written is put on disk within FlushIntervalMs, sooner after a quiet
-// interval. While nothing is unsaved it does nothing at all: no write and no timer.
+// WriteSlackMs, and at most one write per WriteIntervalMs - WriteSlackMs. Ticks rewrite only
+// the file's small field, the ticks since the state was kept: once a second, at the ticks of
+// one timer. What was written is put on disk within FlushIntervalMs, sooner after a quiet
+// interval; while timers run, by a tick, so that the writer wakes nobody up. While nothing is
+// unsaved it does nothing at all: no write and no timer.
 class RecoveryWriter : public QObject
 {
     Q_OBJECT
@@ -92,8 +93,12 @@ private:
     qint64 m_lastWrite = 0;
     qint64 m_lastStateWrite = 0;
     qint64 m_lastFlush = 0;
+    // The slot whose ticks write the field; -1 until one ticks after the state was written.
+    int m_lead = -1;
     // The state last written and the ticks counted since.
     RecoveryState m_kept;
     RecoveryState::Ticks m_ticks{};
     bool m_ticksWritten = true;
+    // The field as last encoded, its bytes reused by every write.
+    QByteArray m_field;
 };

@@ -135,11 +135,17 @@ bool SettingsStore::save(bool autoReset, bool askFirst, std::optional<int> idleM
     if (!checkReplaceable(file))
         return false;
     QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(AutoResetKey, QString::number(autoReset ? 1 : 0));
-    settings.setValue(AskFirstKey, QString::number(askFirst ? 1 : 0));
+    // A value the file holds already is not set again: options that did not change are not
+    // written, and a save of the timers waits for no flush of theirs.
+    const auto keep = [&settings](const QString& key, int value) {
+        const QString text = QString::number(value);
+        if (settings.value(key).toString() != text)
+            settings.setValue(key, text);
+    };
+    keep(AutoResetKey, autoReset ? 1 : 0);
+    keep(AskFirstKey, askFirst ? 1 : 0);
     if (idleMinutes)
-        settings.setValue(IdleMinutesKey,
-                          QString::number(std::clamp(*idleMinutes, 0, MaxIdleMinutes)));
+        keep(IdleMinutesKey, std::clamp(*idleMinutes, 0, MaxIdleMinutes));
     return checkWritten(settings);
 }
 

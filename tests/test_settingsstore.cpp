@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace TestFiles;
 
 namespace {
@@ -47,6 +49,8 @@ private slots:
     void failedWriteKeepsTheOldFile();
     void emptyLockOfAKilledSaveIsTakenOver_data();
     void emptyLockOfAKilledSaveIsTakenOver();
+    void onlyAChangeIsWritten_data();
+    void onlyAChangeIsWritten();
 
 private:
     QString settingsFile() const { return m_dir->filePath(QStringLiteral("settings.ini")); }
@@ -333,6 +337,43 @@ void TestSettingsStore::emptyLockOfAKilledSaveIsTakenOver()
     QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
     QCOMPARE(store.load().autoReset, std::optional<bool>(true));
     QVERIFY(!QFile::exists(lock));
+}
+
+void TestSettingsStore::onlyAChangeIsWritten_data()
+{
+    QTest::addColumn<bool>("autoReset");
+    QTest::addColumn<bool>("askFirst");
+    QTest::addColumn<int>("idleMinutes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the same options") << false << true << 15 << false;
+    QTest::newRow("the same options, idle minutes not given") << false << true << -1 << false;
+    QTest::newRow("Auto Reset changed") << true << true << 15 << true;
+    QTest::newRow("Ask To Reset Note changed") << false << false << 15 << true;
+    QTest::newRow("idle minutes changed") << false << true << 20 << true;
+}
+
+// A save of the timers saves the options too: those the file holds already are not written
+// again, so nothing waits for their flush.
+void TestSettingsStore::onlyAChangeIsWritten()
+{
+    QFETCH(bool, autoReset);
+    QFETCH(bool, askFirst);
+    QFETCH(int, idleMinutes);
+    QFETCH(bool, written);
+    SettingsStore store(settingsFile());
+    QVERIFY(store.save(false, true, 15));
+    struct stat before = {};
+    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &before), 0);
+    QVERIFY(store.save(autoReset, askFirst,
+                       idleMinutes < 0 ? std::nullopt : std::optional<int>(idleMinutes)));
+    struct stat after = {};
+    QCOMPARE(::stat(QFile::encodeName(settingsFile()).constData(), &after), 0);
+    // Every write replaces the file: a new one takes its name.
+    QCOMPARE(after.st_ino != before.st_ino, written);
+    const SettingsStore::Options loaded = store.load();
+    QCOMPARE(orNone(loaded.autoReset), int(autoReset));
+    QCOMPARE(loaded.idleMinutes, idleMinutes < 0 ? 15 : idleMinutes);
+    QVERIFY(!QFile::exists(settingsFile() + QStringLiteral(".lock")));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsStore)

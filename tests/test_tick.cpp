@@ -62,6 +62,8 @@ private slots:
     void tickTimerRunsWhileTicking_data();
     void tickTimerRunsWhileTicking();
     void tickTimerDrivesTheTick();
+    void everyReceiverOfTicksHearsThem_data();
+    void everyReceiverOfTicksHearsThem();
     void runsEndWithTheTicksTheyCounted_data();
     void runsEndWithTheTicksTheyCounted();
     void aCorrectionIsWhatTheBoardChanged_data();
@@ -543,6 +545,47 @@ void TestTick::anEditKeepsTheOtherFieldsAsShown()
     QTEST(texts(), "edited");
     board.tick(0);
     QTEST(texts(), "ticked");
+}
+
+void TestTick::everyReceiverOfTicksHearsThem_data()
+{
+    QTest::addColumn<bool>("secondStays");
+    QTest::addColumn<bool>("firstComesBack");
+    QTest::newRow("one of two leaves") << true << false;
+    QTest::newRow("both leave, one comes back") << false << true;
+    QTest::newRow("one leaves and comes back beside the other") << true << true;
+}
+
+// The board emits ticked only while something is connected to it: the count of receivers
+// must follow every connect and disconnect, or a shown row stops hearing its time.
+void TestTick::everyReceiverOfTicksHearsThem()
+{
+    QFETCH(bool, secondStays);
+    QFETCH(bool, firstComesBack);
+    TimerBoard board;
+    board.addTimer(QStringLiteral("Report"));
+    int first = 0;
+    int second = 0;
+    QMetaObject::Connection one = connect(&board, &TimerBoard::ticked, this, [&] { ++first; });
+    QMetaObject::Connection two = connect(&board, &TimerBoard::ticked, this, [&] { ++second; });
+    board.tick(0);
+    QVERIFY(disconnect(one));
+    QVERIFY(!disconnect(one)); // a second disconnect of the same connection counts nothing
+    if (!secondStays)
+        QVERIFY(disconnect(two));
+    board.tick(0);
+    QCOMPARE(first, 1);
+    QCOMPARE(second, secondStays ? 2 : 1);
+    if (firstComesBack)
+        one = connect(&board, &TimerBoard::ticked, this, [&] { ++first; });
+    {
+        QSignalSpy spy(&board, &TimerBoard::ticked);
+        board.tick(0);
+        QCOMPARE(spy.count(), 1);
+    }
+    board.tick(0);
+    QCOMPARE(first, firstComesBack ? 3 : 1);
+    QCOMPARE(second, secondStays ? 4 : 1);
 }
 
 QTEST_GUILESS_MAIN(TestTick)

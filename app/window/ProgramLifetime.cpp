@@ -18,7 +18,6 @@
 ProgramLifetime::ProgramLifetime(WorkingDay& day) : m_day(day), m_signals(new SignalWatcher(this))
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    qApp->installEventFilter(this);
     connect(m_signals, &SignalWatcher::terminationRequested, this,
             [this](int number) { endWithoutAsking(strsignal(number)); });
     // At the end of a session the session manager first asks for the data, then closes
@@ -35,6 +34,11 @@ ProgramLifetime::ProgramLifetime(WorkingDay& day) : m_day(day), m_signals(new Si
         if (!m_day.hasEnded())
             endWithoutAsking("the end of the session");
     });
+    // Every event passes an application's event filter, a tick's too: it watches only once
+    // there is something to watch for.
+    if (m_day.hasEnded())
+        qApp->installEventFilter(this);
+    connect(&m_day, &WorkingDay::ended, this, [this] { qApp->installEventFilter(this); });
     connect(&m_day, &WorkingDay::ended, this, &ProgramLifetime::quitWhenNoWindowIsLeft,
             Qt::QueuedConnection);
 }

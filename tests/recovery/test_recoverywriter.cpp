@@ -41,6 +41,8 @@ private slots:
     void itsOwnTimerWritesTheLastChange();
     void aFailureIsSaidOnce();
     void aRunningBoardRefreshesOnlyItsTicks();
+    void ticksAloneFlushInTime_data();
+    void ticksAloneFlushInTime();
 
 private:
     void tickAndMark(int times = 1);
@@ -279,6 +281,45 @@ void TestRecoveryWriter::aRunningBoardRefreshesOnlyItsTicks()
     writer.markChanged();
     QCOMPARE(snapshots, 2);
     QVERIFY(!RecoveryState::load(dir())->timers[0].ticking);
+}
+
+void TestRecoveryWriter::ticksAloneFlushInTime_data()
+{
+    QTest::addColumn<int>("tickEveryMs");
+    QTest::newRow("ten timers, a tick every 100 ms") << 100;
+    QTest::newRow("one timer, a tick a second") << 1000;
+    QTest::newRow("three timers at uneven phases") << 333;
+}
+
+// While timers run, their ticks are the only wake-ups: nothing calls runDue here, and what a
+// power cut leaves must still be at most ten seconds old, with six flushes a minute.
+void TestRecoveryWriter::ticksAloneFlushInTime()
+{
+    QFETCH(int, tickEveryMs);
+    RecoveryWriter writer(dir(), [this] { return RecoveryState::fromBoard(*m_board); });
+    writer.setClock([this] { return m_now; });
+    m_board->setClock([this] { return QDateTime::fromMSecsSinceEpoch(m_now); });
+    qint64 durableAt = m_now;
+    int flushes = 0;
+    writer.file().setFlushedHook([&] {
+        ++flushes;
+        durableAt = m_now;
+    });
+    m_board->toggleRun(0);
+    writer.markChanged();
+    const qint64 start = m_now;
+    qint64 worstAge = 0;
+    for (m_now += tickEveryMs; m_now < start + 120000; m_now += tickEveryMs) {
+        worstAge = qMax(worstAge, m_now - durableAt);
+        m_board->tick(0);
+        writer.tick(0);
+    }
+    QVERIFY2(worstAge <= RecoveryWriter::FlushIntervalMs + tickEveryMs,
+             qPrintable(QString::number(worstAge)));
+    QVERIFY2(flushes >= 120000 / (RecoveryWriter::FlushIntervalMs + tickEveryMs),
+             qPrintable(QString::number(flushes)));
+    QVERIFY2(flushes <= 120000 / RecoveryWriter::FlushIntervalMs + 1,
+             qPrintable(QString::number(flushes)));
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryWriter)
