@@ -75,10 +75,14 @@ void RecoveryWriter::tick(int slot)
         return;
     }
     writeTicks(now);
-    // The next write is a second away: a flush due before then goes with this one, and the
-    // writer needs no wake-up of its own.
-    if (now - m_lastFlush >= FlushIntervalMs - WriteIntervalMs / 2 && m_file.hasUnflushedWrite() &&
-        m_file.flush())
+    // A flush that would be late at the leading timer's next tick goes with this one, and the
+    // writer needs no wake-up of its own. A timer that took the lead after a change ticks at
+    // its own phase of the second, not the last flush's.
+    const qint64 nextTickIn =
+        m_lastLeadTick < 0 ? WriteIntervalMs : qMin(now - m_lastLeadTick, WriteIntervalMs);
+    m_lastLeadTick = now;
+    if (now + nextTickIn - m_lastFlush > FlushIntervalMs + WriteSlackMs &&
+        m_file.hasUnflushedWrite() && m_file.flush())
         m_lastFlush = now;
 }
 
@@ -156,6 +160,7 @@ void RecoveryWriter::writeNow(qint64 now)
     m_kept = m_snapshot();
     m_ticks = {};
     m_lead = -1;
+    m_lastLeadTick = -1;
     m_ticksWritten = true;
     const bool written = m_file.write(m_kept.encode());
     // Ticks count from a state on disk: after a failed write the next one is whole again.

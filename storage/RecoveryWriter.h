@@ -93,6 +93,8 @@ private:
     qint64 m_lastWrite = 0;
     qint64 m_lastStateWrite = 0;
     qint64 m_lastFlush = 0;
+    // The leading timer's last tick; none yet when it has just taken the lead.
+    qint64 m_lastLeadTick = -1;
     // The slot whose ticks write the field; -1 until one ticks after the state was written.
     int m_lead = -1;
     // The state last written and the ticks counted since.

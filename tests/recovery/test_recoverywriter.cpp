@@ -43,6 +43,7 @@ private slots:
     void aRunningBoardRefreshesOnlyItsTicks();
     void ticksAloneFlushInTime_data();
     void ticksAloneFlushInTime();
+    void aTimerTakingTheLeadFlushesInTime();
 
 private:
     void tickAndMark(int times = 1);
@@ -320,6 +321,51 @@ void TestRecoveryWriter::ticksAloneFlushInTime()
              qPrintable(QString::number(flushes)));
     QVERIFY2(flushes <= 120000 / RecoveryWriter::FlushIntervalMs + 1,
              qPrintable(QString::number(flushes)));
+}
+
+// A stop hands the field's writes to the next timer to tick, at its own phase of the second
+// (here 400 ms after the last flush's): a power cut still leaves at most ten seconds.
+void TestRecoveryWriter::aTimerTakingTheLeadFlushesInTime()
+{
+    RecoveryWriter writer(dir(), [this] { return RecoveryState::fromBoard(*m_board); });
+    writer.setClock([this] { return m_now; });
+    m_board->setClock([this] { return QDateTime::fromMSecsSinceEpoch(m_now); });
+    QCOMPARE(m_board->addTimer(QStringLiteral("Email")), 1);
+    qint64 durableAt = m_now;
+    writer.file().setFlushedHook([&] { durableAt = m_now; });
+    m_board->toggleRun(0);
+    m_board->toggleRun(1);
+    writer.markChanged();
+    writer.runDue();
+    const qint64 start = m_now;
+    qint64 worstAge = 0;
+    const auto at = [&](qint64 ms) {
+        m_now = start + ms;
+        worstAge = qMax(worstAge, m_now - durableAt);
+    };
+    // Both count for 25 s, Report on the second, Email 400 ms after it; Report leads.
+    for (qint64 second = 1000; second <= 25000; second += 1000) {
+        at(second);
+        m_board->tick(0);
+        writer.tick(0);
+        at(second + 400);
+        m_board->tick(1);
+        writer.tick(1);
+    }
+    // Report stops; the state is written when the writer's timer comes, and Email leads.
+    at(25600);
+    m_board->toggleRun(0);
+    writer.markChanged();
+    writer.runDue();
+    at(26050);
+    writer.runDue();
+    for (qint64 second = 26400; second <= 60400; second += 1000) {
+        at(second);
+        m_board->tick(1);
+        writer.tick(1);
+    }
+    QVERIFY2(worstAge <= RecoveryWriter::FlushIntervalMs + RecoveryWriter::WriteSlackMs,
+             qPrintable(QString::number(worstAge)));
 }
 
 QTEST_GUILESS_MAIN(TestRecoveryWriter)
