@@ -4,6 +4,7 @@
 #include "AtomicFile.h"
 
 #include "SystemError.h"
+#include "WholeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -68,19 +69,10 @@ QString replaceRefusal(int dir, const QByteArray& name, const struct stat& old)
 
 bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A full disk shows as a short write first, then as ENOSPC.
-            *errorString = systemErrorText(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+    if (writeWhole(fd, QByteArrayView(data, size)))
+        return true;
+    *errorString = systemErrorText();
+    return false;
 }
 
 // Fills the temporary file; false with the reason when it could not.

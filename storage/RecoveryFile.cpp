@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "ProgramNames.h"
 #include "SystemError.h"
+#include "WholeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,24 +70,6 @@ bool isRecordSize(qint64 size)
 {
     return size >= RecoveryFile::MinimumRecordSize && size <= RecoveryFile::LargestRecordSize &&
            (size & (size - 1)) == 0;
-}
-
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
 }
 
 // Up to size bytes from offset; fewer at the end of the file or on an error.
@@ -273,8 +256,8 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
         m_errorString = systemErrorText();
         return false;
     }
-    const bool made = ::fchmod(fd, PrivateMode) == 0 &&
-                      writeAllAt(fd, image.constData(), image.size(), 0) && ::fdatasync(fd) == 0 &&
+    const bool made = ::fchmod(fd, PrivateMode) == 0 && writeWhole(fd, image, 0) &&
+                      ::fdatasync(fd) == 0 &&
                       ::rename(temporary.constData(), QFile::encodeName(m_path).constData()) == 0;
     if (!made) {
         m_errorString = systemErrorText();
@@ -331,7 +314,7 @@ bool RecoveryFile::writeFieldCopy(const QByteArray& field)
     std::memcpy(copy + 16, field.constData(), size_t(FieldSize));
     qToLittleEndian<quint32>(fieldCrc(copy), copy + 12);
     m_fieldSequences[target] = 0;
-    if (!writeAllAt(m_fd, copy, FieldCopySize,
+    if (!writeWhole(m_fd, QByteArrayView(copy, FieldCopySize),
                     m_lastWritten * m_recordSize + HeaderSize + target * FieldCopySize)) {
         m_errorString = systemErrorText();
         return false;
@@ -360,7 +343,7 @@ bool RecoveryFile::writeRecord(const QByteArray& payload)
     const QByteArray bytes = record(payload, m_sequence + 1, m_recordSize);
     // The target is no longer a record to fall back on, whatever happens below.
     m_sequences[target] = 0;
-    if (!writeAllAt(m_fd, bytes.constData(), bytes.size(), target * m_recordSize)) {
+    if (!writeWhole(m_fd, bytes, target * m_recordSize)) {
         m_errorString = systemErrorText();
         return false;
     }
