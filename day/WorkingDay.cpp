@@ -194,7 +194,7 @@ void WorkingDay::offerRecovery()
     // The runs a crash cut are tracked time whatever the answer: in the history before it.
     const bool runsKept = appendInterruptedRuns(*recovered);
     if (!m_questions) {
-        answerRecovery(nullptr, runsKept, Asker::Nobody);
+        keepRecoveryAside(Asker::Nobody);
         moveTo(State::Open);
         return;
     }
@@ -204,36 +204,41 @@ void WorkingDay::offerRecovery()
         [day = QPointer<WorkingDay>(this), recovered = *recovered, runsKept](bool restore) {
             if (!day || day->m_state != State::AskingAboutRecovery)
                 return;
-            day->answerRecovery(restore ? &recovered : nullptr, runsKept, Asker::Person);
+            if (restore)
+                day->restoreBoard(recovered, runsKept);
+            else
+                day->keepRecoveryAside(Asker::Person);
             day->moveTo(State::Open);
         });
 }
 
-void WorkingDay::answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy)
+void WorkingDay::restoreBoard(const RecoveryState& restored, bool runsKept)
 {
-    if (restored) {
-        const QList<int> leftOut = restored->applyTo(m_board);
-        keepRestoredRecovery(leftOut, !restored->noteFits(), runsKept);
-        if (restored->noteSlot >= 0 && restored->noteFits() &&
-            !m_notes.write(restored->noteSlot, restored->noteText))
-            warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
-                     .arg(restored->noteSlot + 1)
-                     .arg(m_notes.errorString()));
-        m_timersFile.keepBackupAtNextSave();
-        m_timersUnsaved = true;
-    } else {
-        // Nothing is thrown away unasked: a later run's recovery file must not replace it.
-        const QString kept = m_recovery.file().keepAside();
-        if (kept.isEmpty())
-            warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
-                     .arg(m_recovery.file().errorString()));
-        else if (answeredBy == Asker::Nobody)
-            warn(QStringLiteral("Tallywick did not close normally last time, and nobody is "
-                                "there to answer whether to restore those timers: they are "
-                                "kept in %1, and the timers file is loaded as it was.")
-                     .arg(kept));
-    }
-    loadBoard(restored != nullptr);
+    const QList<int> leftOut = restored.applyTo(m_board);
+    keepRestoredRecovery(leftOut, !restored.noteFits(), runsKept);
+    if (restored.noteSlot >= 0 && restored.noteFits() &&
+        !m_notes.write(restored.noteSlot, restored.noteText))
+        warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
+                 .arg(restored.noteSlot + 1)
+                 .arg(m_notes.errorString()));
+    m_timersFile.keepBackupAtNextSave();
+    m_timersUnsaved = true;
+    loadBoard(true);
+}
+
+void WorkingDay::keepRecoveryAside(Asker answeredBy)
+{
+    // Nothing is thrown away unasked: a later run's recovery file must not replace it.
+    const QString kept = m_recovery.file().keepAside();
+    if (kept.isEmpty())
+        warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
+                 .arg(m_recovery.file().errorString()));
+    else if (answeredBy == Asker::Nobody)
+        warn(QStringLiteral("Tallywick did not close normally last time, and nobody is "
+                            "there to answer whether to restore those timers: they are "
+                            "kept in %1, and the timers file is loaded as it was.")
+                 .arg(kept));
+    loadBoard(false);
 }
 
 // The idle minutes are an option of their own: read whatever the timers file held.
@@ -488,7 +493,7 @@ QString WorkingDay::closeWithoutAsking()
     case State::AskingAboutRecovery:
         // The safe answer: both files kept, and nothing written over them (the runs the crash
         // cut went to the history before the question).
-        answerRecovery(nullptr, true, Asker::Nobody);
+        keepRecoveryAside(Asker::Nobody);
         moveTo(State::Ending);
         return {};
     case State::Open:

@@ -195,9 +195,12 @@ private:
     QString spokenTime(qint64 seconds) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
-    // Restores the board kept in the recovery file, or (none) keeps that file aside; then
-    // loads what the timers file and the options hold.
-    void answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy);
+    // The answers to the restore question, each then loading the options. Yes: the board
+    // kept in the recovery file, whose file goes with the first save unless it holds what
+    // the board did not take, or runs the history could not (runsKept false). No: that file
+    // kept aside, and the timers file loaded as it is.
+    void restoreBoard(const RecoveryState& restored, bool runsKept);
+    void keepRecoveryAside(Asker answeredBy);
     void loadBoard(bool restored);
     void endAfterTelling(Asker asker);
     void unload();
