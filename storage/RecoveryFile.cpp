@@ -100,43 +100,11 @@ bool syncDirectoryOf(const QString& path)
     return synced;
 }
 
-// Renames from to to unless something is at to already.
-bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without it: a link cannot replace either.
-    return ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
-}
-
 // Moves the file at path to the first free "Tallywick.unrestored[-N].recovery" beside it.
 QString moveAside(const QString& path, QString* errorString)
 {
-    const QString stem = QFileInfo(path).absoluteDir().filePath(ProgramNames::programName() +
-                                                                QStringLiteral(".unrestored"));
-    const QString suffix = QStringLiteral(".recovery");
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 1;; ++n) {
-        const QString candidate =
-            n == 1 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
-        const QByteArray to = QFile::encodeName(candidate);
-        if (renameWithoutReplacing(from, to)) {
-            // A file of an older run may be as open as the umask made it.
-            struct stat kept = {};
-            if (::lstat(to.constData(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-                kept.st_uid == ::geteuid())
-                ::chmod(to.constData(), kept.st_mode & PrivateMode);
-            syncDirectoryOf(path);
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            *errorString = QStringLiteral("%1 could not be moved to %2: %3")
-                               .arg(path, candidate, systemErrorText());
-            return {};
-        }
-    }
+    return AtomicFile::moveAside(path, ProgramNames::programName() + QStringLiteral(".unrestored"),
+                                 QStringLiteral(".recovery"), errorString);
 }
 
 // Of the copies, the valid one of that record written last; empty when none is.
