@@ -5,6 +5,7 @@
 
 #include "DayQuestions.h"
 #include "board/LocaleTexts.h"
+#include "history/HistoryCsv.h"
 #include "storage/LineReader.h"
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
@@ -26,7 +27,7 @@ void warn(const QString& text)
 
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_history(dataDir), m_recovery(dataDir, [this] {
+      m_settings(settings), m_history(dataDir), m_pendingFile(dataDir), m_recovery(dataDir, [this] {
           const bool typed = m_typedNoteSlot >= 0 && m_typedNote;
           return RecoveryState::fromBoard(m_board, typed ? m_typedNoteSlot : -1,
                                           typed ? m_typedNote() : QString());
@@ -84,25 +85,104 @@ void WorkingDay::appendToHistory(const HistoryRecord& record)
         m_questions->tell(m_historyFailure, {});
 }
 
-// The records that wait go first, one by one, so none is written twice or out of order.
+// What waits goes first, so that the history keeps its order. After a failure part of it
+// may be there already (written, then its flush failed; or appended by the start before a
+// kill could remove the file): only what the history does not hold is written then.
 bool WorkingDay::writePendingHistory()
 {
+    if (m_pendingHistory.isEmpty())
+        return true;
     QString failure;
-    while (!m_pendingHistory.isEmpty()) {
-        if (!m_history.append({m_pendingHistory.constFirst()}, &failure)) {
-            // Said each time on stderr: every line not written is time the reports miss.
-            m_historyFailure =
-                QStringLiteral("A line of the history could not be written: %1; it is "
-                               "kept and written with the next one.")
-                    .arg(failure);
-            qWarning("%s: %s", qPrintable(ProgramNames::programName()),
-                     qPrintable(m_historyFailure));
-            return false;
-        }
-        m_pendingHistory.removeFirst();
+    const bool written = m_historyFailure.isEmpty()
+                             ? m_history.append(m_pendingHistory, &failure)
+                             : m_history.appendNewRuns(m_pendingHistory, &failure);
+    if (!written) {
+        keepPendingHistory(failure);
+        // Said each time on stderr: every line not written is time the reports miss.
+        qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
+        return false;
     }
+    m_pendingHistory.clear();
     m_historyFailure.clear();
+    removePendingFile();
     return true;
+}
+
+void WorkingDay::removePendingFile()
+{
+    QString failure;
+    if (!m_pendingFile.keep({}, &failure))
+        warn(QStringLiteral("Tallywick wrote the lines kept in %1 to the history but could not "
+                            "remove that file (%2); the next start skips them.")
+                 .arg(m_pendingFile.path(), failure));
+}
+
+// What waits goes to disk at once, so that a kill or a power cut loses none of it.
+void WorkingDay::keepPendingHistory(const QString& failure)
+{
+    m_pendingKept = m_pendingFile.keep(m_pendingHistory, &m_pendingKeptFailure);
+    m_historyFailure = historyFailureText(failure);
+}
+
+QString WorkingDay::historyFailureText(const QString& failure) const
+{
+    if (m_pendingKept)
+        return QStringLiteral("A line of the history could not be written: %1; it is kept in %2 "
+                              "and written with the next one, or at the next start.")
+            .arg(failure, m_pendingFile.path());
+    return QStringLiteral("A line of the history could not be written: %1; it waits and is "
+                          "written with the next one, but it could not be kept on disk (%2): "
+                          "it is lost if Tallywick ends before then.")
+        .arg(failure, m_pendingKeptFailure);
+}
+
+// What the end says of the lines still waiting: where they are kept, or, when nowhere, the
+// lines themselves.
+QString WorkingDay::pendingAtEnd() const
+{
+    const QString lines = QStringLiteral("%1 line(s) of the history").arg(m_pendingHistory.size());
+    if (m_pendingKept)
+        return QStringLiteral("Tallywick could not write %1 to %2: they are kept in %3 and "
+                              "written to the history at the next start.")
+            .arg(lines, m_history.path(), m_pendingFile.path());
+    QByteArray text;
+    for (const HistoryRecord& record : m_pendingHistory)
+        text += HistoryCsv::line(record);
+    return QStringLiteral("Tallywick could not write %1 to %2, nor keep them in %3 (%4); here "
+                          "they are, to add to it by hand:\n%5")
+        .arg(lines, m_history.path(), m_pendingFile.path(), m_pendingKeptFailure,
+             QString::fromUtf8(text.chopped(1)));
+}
+
+// Lines an earlier run could not write wait beside the history: they go first, before
+// anything is asked, and their file goes once the history holds them.
+void WorkingDay::appendKeptHistory()
+{
+    QString reason;
+    const std::optional<QList<HistoryRecord>> kept = m_pendingFile.read(&reason);
+    if (!kept) {
+        QString notMoved;
+        const QString aside = m_pendingFile.keepAside(&notMoved);
+        warn(aside.isEmpty()
+                 ? QStringLiteral("Tallywick found %1 and does not read it (%2); it could not "
+                                  "be moved aside (%3) and stays as it is.")
+                       .arg(m_pendingFile.path(), reason, notMoved)
+                 : QStringLiteral("Tallywick found %1 and does not read it (%2); kept it as %3.")
+                       .arg(m_pendingFile.path(), reason, aside));
+        return;
+    }
+    if (kept->isEmpty())
+        return;
+    QString failure;
+    if (!m_history.appendNewRuns(*kept, &failure)) {
+        // They wait with this run's own, in the file that holds them already.
+        m_pendingHistory = *kept;
+        m_pendingKept = true;
+        m_historyFailure = historyFailureText(failure);
+        warn(m_historyFailure);
+        return;
+    }
+    removePendingFile();
 }
 
 bool WorkingDay::isAsking() const
@@ -132,6 +212,9 @@ void WorkingDay::moveTo(State next)
         break;
     case State::Open:
         emit opened();
+        // Lines an earlier run kept that the history still cannot take.
+        if (!m_pendingHistory.isEmpty() && m_questions)
+            m_questions->tell(m_historyFailure, {});
         // A restored board is saved at once; the file it replaces is kept as a backup.
         if (m_timersUnsaved)
             save(Asker::Person);
@@ -166,8 +249,10 @@ void WorkingDay::setAskToResetNote(bool on)
 
 void WorkingDay::startUp()
 {
-    if (m_state == State::StartingUp)
-        offerRecovery();
+    if (m_state != State::StartingUp)
+        return;
+    appendKeptHistory();
+    offerRecovery();
 }
 
 void WorkingDay::offerRecovery()
@@ -526,9 +611,7 @@ void WorkingDay::unload()
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
     if (!m_pendingHistory.isEmpty())
-        warn(QStringLiteral("Tallywick could not write %1 line(s) of the history to %2: %3")
-                 .arg(m_pendingHistory.size())
-                 .arg(m_history.path(), m_historyFailure));
+        warn(pendingAtEnd());
     // What could not be saved stays in the recovery file for the next start.
     if (m_timersUnsaved || !noteKept)
         m_recovery.finish();

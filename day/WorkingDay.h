@@ -7,6 +7,7 @@
 #include "board/SlotCommands.h"
 #include "board/TimerBoard.h"
 #include "history/HistoryFile.h"
+#include "history/PendingHistory.h"
 #include "storage/NoteStore.h"
 #include "storage/RecoveryWriter.h"
 #include "storage/SettingsStore.h"
@@ -125,10 +126,12 @@ public:
     // Every finished run and every correction of a time is appended to the history; why
     // the last append failed, or nothing. A record that could not be written waits, in
     // order, and is written before the next one or at the next save; pendingHistory()
-    // counts them.
+    // counts them. What waits is kept on disk beside the history (pendingFile()) from the
+    // moment it waits, and the next start writes what the history does not hold yet.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
     qsizetype pendingHistory() const { return m_pendingHistory.size(); }
+    const PendingHistory& pendingFile() const { return m_pendingFile; }
     // Time added to (or taken from, when negative) the slot's timer by other than its tick,
     // recorded now: an edit of its time, time the user says was not worked.
     void recordCorrection(int slot, qint64 seconds);
@@ -186,6 +189,11 @@ private:
     DayQuestions* person(Asker asker) const;
     void appendToHistory(const HistoryRecord& record);
     bool writePendingHistory();
+    void keepPendingHistory(const QString& failure);
+    QString historyFailureText(const QString& failure) const;
+    QString pendingAtEnd() const;
+    void appendKeptHistory();
+    void removePendingFile();
     bool saveAndTell(Asker asker);
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
@@ -230,6 +238,10 @@ private:
     HistoryFile m_history;
     QString m_historyFailure;
     QList<HistoryRecord> m_pendingHistory;
+    PendingHistory m_pendingFile;
+    // Whether m_pendingHistory is on disk in m_pendingFile; why not, when it is not.
+    bool m_pendingKept = true;
+    QString m_pendingKeptFailure;
     // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
     // announced until start-up has loaded the board.
     struct SeenSlot

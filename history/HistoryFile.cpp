@@ -211,7 +211,7 @@ bool HistoryFile::appendNewRuns(const QList<HistoryRecord>& runs, QString* error
         // A run's line carries its start's date: only that day is read.
         if (!read(
                 run.date, run.date,
-                [&](const HistoryRecord& line) { held = held || line.isSameRun(run); },
+                [&](const HistoryRecord& line) { held = held || line.isSameRecord(run); },
                 errorString))
             return false;
         if (!held)

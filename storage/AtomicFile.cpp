@@ -271,6 +271,8 @@ std::optional<QByteArray> readOwnFile(const QString& path, qint64 largest, QStri
             *missing = errno == ENOENT;
         return fail(systemErrorText());
     }
+    if (S_ISLNK(before.st_mode))
+        return fail(QStringLiteral("It is a link, which is not followed."));
     if (!S_ISREG(before.st_mode))
         return fail(QStringLiteral("It is not a regular file."));
     const Descriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
