@@ -31,6 +31,7 @@ private slots:
     void aFailedAppendIsSaid();
     void runsInProgressCountUpToNow();
     void aWaitingLineIsOnDiskUntilWritten();
+    void aLineThatCannotBeKeptOnDiskIsSaidSo();
     void keptLinesGoToTheHistoryOnceAtTheStart_data();
     void keptLinesGoToTheHistoryOnceAtTheStart();
     void aPendingFileNotOursIsKeptAsideUnread_data();
@@ -257,6 +258,37 @@ void TestDayHistory::aWaitingLineIsOnDiskUntilWritten()
              (QStringList{QStringLiteral("run 0 A 4"), QStringLiteral("run 0 A 1")}));
     QVERIFY(!QFileInfo::exists(m_day->pendingFile().path()));
     QVERIFY(m_day->historyFailure().isEmpty());
+}
+
+// Where the waiting lines cannot be kept either, the day says that an end would lose them,
+// and still writes them once the history takes them again.
+void TestDayHistory::aLineThatCannotBeKeptOnDiskIsSaidSo()
+{
+    const QString historyPath = m_day->history().path();
+    QVERIFY(QDir().mkdir(historyPath));
+    // A directory that is not empty where they go: nothing can replace it.
+    const QString keptPath = m_day->pendingFile().path();
+    QVERIFY(QDir().mkpath(QDir(keptPath).filePath(QStringLiteral("in the way"))));
+    TimerBoard& board = m_day->board();
+    board.addTimer(QStringLiteral("A"));
+    board.toggleRun(0);
+    board.tick(0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("history could not be written")));
+    board.toggleRun(0);
+    QVERIFY2(m_day->historyFailure().contains(QStringLiteral("could not be kept on disk")),
+             qPrintable(m_day->historyFailure()));
+    QCOMPARE(m_day->pendingHistory(), 1);
+
+    QVERIFY(QDir().rmdir(historyPath));
+    board.toggleRun(0);
+    board.tick(0);
+    board.tick(0);
+    board.toggleRun(0);
+    QCOMPARE(historyLines(),
+             (QStringList{QStringLiteral("run 0 A 1"), QStringLiteral("run 0 A 2")}));
+    QVERIFY(m_day->historyFailure().isEmpty());
+    QVERIFY(QFileInfo(keptPath).isDir());
 }
 
 void TestDayHistory::keptLinesGoToTheHistoryOnceAtTheStart_data()
