@@ -350,7 +350,10 @@ bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
         return true;
     warn(QStringLiteral("Tallywick could not write the runs a crash cut to the history: %1")
              .arg(failure));
-    return false;
+    // They wait behind the lines kept before them, and are kept on disk as those are.
+    m_pendingHistory << runs;
+    keepPendingHistory(failure);
+    return m_pendingKept;
 }
 
 // The restored file goes with the first save, unless it holds what the board did not take.

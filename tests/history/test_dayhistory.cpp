@@ -9,6 +9,8 @@
 #include "history/HistoryFile.h"
 #include "history/PendingHistory.h"
 #include "history/RunsInProgress.h"
+#include "storage/RecoveryFile.h"
+#include "storage/RecoveryState.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,6 +34,7 @@ private slots:
     void runsInProgressCountUpToNow();
     void aWaitingLineIsOnDiskUntilWritten();
     void aLineThatCannotBeKeptOnDiskIsSaidSo();
+    void aRunACrashCutWaitsWhenTheHistoryCannotTakeIt();
     void keptLinesGoToTheHistoryOnceAtTheStart_data();
     void keptLinesGoToTheHistoryOnceAtTheStart();
     void aPendingFileNotOursIsKeptAsideUnread_data();
@@ -289,6 +292,44 @@ void TestDayHistory::aLineThatCannotBeKeptOnDiskIsSaidSo()
              (QStringList{QStringLiteral("run 0 A 1"), QStringLiteral("run 0 A 2")}));
     QVERIFY(m_day->historyFailure().isEmpty());
     QVERIFY(QFileInfo(keptPath).isDir());
+}
+
+// The run a crash cut, found at a start that cannot write the history, waits as any line
+// does, on disk: the recovery file that held it may go, and the next start writes it once.
+void TestDayHistory::aRunACrashCutWaitsWhenTheHistoryCannotTakeIt()
+{
+    m_day.reset();
+    RecoveryState crashed;
+    crashed.when = m_now.addSecs(90);
+    crashed.timers[3] = {QStringLiteral("Report"),      QStringLiteral("0"),
+                         QStringLiteral("1"),           QStringLiteral("30"),
+                         QStringLiteral("21 Dec 2026"), QStringLiteral("09:00:00"),
+                         QStringLiteral("0"),           true};
+    crashed.timers[3].ticking = true;
+    crashed.timers[3].runStartMs = m_now.toMSecsSinceEpoch();
+    crashed.timers[3].runSeconds = 90;
+    QVERIFY(RecoveryFile(m_dir->path()).write(crashed.encode()));
+    const QString historyPath = HistoryFile(m_dir->path()).path();
+    QVERIFY(QDir().mkdir(historyPath));
+
+    startDay();
+    QVERIFY(m_day->isOpen());
+    QCOMPARE(m_day->pendingHistory(), 1);
+    QString error;
+    const auto kept = m_day->pendingFile().read(&error);
+    QVERIFY2(kept, qPrintable(error));
+    QCOMPARE(kept->size(), 1);
+    QVERIFY(kept->first().isSameRun(
+        HistoryRecord::run(3, QStringLiteral("Report"), m_now, crashed.when, 90)));
+    QCOMPARE(kept->first().seconds, 90);
+
+    m_day.reset();
+    QVERIFY(QDir().rmdir(historyPath));
+    for (int start = 1; start <= 2; ++start) {
+        startDay();
+        QCOMPARE(historyLines(), QStringList{QStringLiteral("run 3 Report 90")});
+        QVERIFY(!QFileInfo::exists(m_day->pendingFile().path()));
+    }
 }
 
 void TestDayHistory::keptLinesGoToTheHistoryOnceAtTheStart_data()
