@@ -124,15 +124,16 @@ void WorkingDay::keepPendingHistory(const QString& failure)
     m_historyFailure = historyFailureText(failure);
 }
 
-QString WorkingDay::historyFailureText(const QString& failure) const
+QString WorkingDay::historyFailureText(const QString& reason) const
 {
+    const QString failure = reason.endsWith(u'.') ? reason.chopped(1) : reason;
     if (m_pendingKept)
         return QStringLiteral("A line of the history could not be written: %1; it is kept in %2 "
                               "and written with the next one, or at the next start.")
             .arg(failure, m_pendingFile.path());
     return QStringLiteral("A line of the history could not be written: %1; it waits and is "
                           "written with the next one, but it could not be kept on disk (%2): "
-                          "it is lost if Tallywick ends before then.")
+                          "a kill loses it, and an end prints it on standard error.")
         .arg(failure, m_pendingKeptFailure);
 }
 
@@ -561,15 +562,37 @@ bool WorkingDay::close(Asker asker)
     return hasEnded();
 }
 
-// A failure of the options not yet said to the person is said before the windows go.
+// A failure of the options not yet said to the person is said before the windows go, and
+// then where the lines the history could not take wait.
 void WorkingDay::endAfterTelling(Asker asker)
 {
-    const auto end = [day = QPointer<WorkingDay>(this)] {
-        if (day && day->isOpen())
-            day->moveTo(State::Ending);
+    const auto end = [day = QPointer<WorkingDay>(this), asker] {
+        if (!day || !day->isOpen())
+            return;
+        const auto unload = [day] {
+            if (day && day->isOpen())
+                day->moveTo(State::Ending);
+        };
+        if (day->m_historyFailure.isEmpty() || !day->person(asker))
+            unload();
+        else
+            day->person(asker)->tell(day->pendingAtClose(), unload);
     };
     if (!tellSettingsFailure(asker, end))
         end();
+}
+
+// Runs still counting join what waits as the day ends, so no count is given.
+QString WorkingDay::pendingAtClose() const
+{
+    if (!m_pendingKept)
+        return QStringLiteral("Lines of the history could not be written to %1, nor kept in %2 "
+                              "(%3). Tallywick prints them on standard error as it ends, to add "
+                              "to the history by hand.")
+            .arg(m_history.path(), m_pendingFile.path(), m_pendingKeptFailure);
+    return QStringLiteral("Lines of the history could not be written to %1. They are kept in %2 "
+                          "and written to the history at the next start.")
+        .arg(m_history.path(), m_pendingFile.path());
 }
 
 QString WorkingDay::closeWithoutAsking()

@@ -190,8 +190,9 @@ private:
     void appendToHistory(const HistoryRecord& record);
     bool writePendingHistory();
     void keepPendingHistory(const QString& failure);
-    QString historyFailureText(const QString& failure) const;
+    QString historyFailureText(const QString& reason) const;
     QString pendingAtEnd() const;
+    QString pendingAtClose() const;
     void appendKeptHistory();
     void removePendingFile();
     bool saveAndTell(Asker asker);

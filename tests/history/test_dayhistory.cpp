@@ -263,7 +263,7 @@ void TestDayHistory::aWaitingLineIsOnDiskUntilWritten()
     QVERIFY(m_day->historyFailure().isEmpty());
 }
 
-// Where the waiting lines cannot be kept either, the day says that an end would lose them,
+// Where the waiting lines cannot be kept either, the day says that a kill would lose them,
 // and still writes them once the history takes them again.
 void TestDayHistory::aLineThatCannotBeKeptOnDiskIsSaidSo()
 {
