@@ -43,7 +43,6 @@ private slots:
     void restoreQuestionComesBeforeTheBoard();
     void closeTakesTheAwayQuestionWithIt();
     void historyFailureIsToldOnce();
-    void closeSaysWhereTheWaitingLinesAreKept();
 };
 
 // While the start-up asks, the board is not loaded: nothing shows it, not a second start,
@@ -125,7 +124,7 @@ void TestMainWindowQuestions::closeTakesTheAwayQuestionWithIt()
 }
 
 // A history that cannot be written is said once, with its reason, however many runs end
-// while it stays so.
+// while it stays so, and at Close where the lines wait.
 void TestMainWindowQuestions::historyFailureIsToldOnce()
 {
     MainWindowFixture w;
@@ -145,32 +144,17 @@ void TestMainWindowQuestions::historyFailureIsToldOnce()
     QVERIFY2(text.contains(QStringLiteral("history could not be written")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Is a directory")), qPrintable(text));
     QCOMPARE(form.day().pendingHistory(), 2);
-}
 
-// Close with lines the history could not take says, before the windows go, where they wait
-// for the next start; the day ends once that is read.
-void TestMainWindowQuestions::closeSaysWhereTheWaitingLinesAreKept()
-{
-    MainWindowFixture w;
-    QVERIFY(w.isValid());
-    MainWindow& form = w.start();
-    QVERIFY(QDir(w.dir()).mkdir(ProgramNames::historyFileName()));
-    w.addByButton(QStringLiteral("Report"));
-    MessageBoxAnswerer answerer(QMessageBox::Ok);
-    QTest::mouseClick(w.row(0).run, Qt::LeftButton); // Start Timer
-    form.board().tick(0);
-    QTest::mouseClick(w.row(0).run, Qt::LeftButton); // Stop Timer
-    answerer.answerOpenBoxes();
-    QCOMPARE(answerer.boxes().size(), 1);
-
+    // Close says, before the windows go, where the lines wait for the next start; the day
+    // ends once that is read.
     QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
     QTRY_COMPARE(answerer.boxes().size(), 2);
     const QString kept = QDir(w.dir()).filePath(ProgramNames::pendingHistoryFileName());
-    const QString text = answerer.boxes().last().text;
-    QVERIFY2(text.contains(QStringLiteral("kept in %1 and written to the history at the next "
-                                          "start")
-                               .arg(kept)),
-             qPrintable(text));
+    const QString atClose = answerer.boxes().last().text;
+    QVERIFY2(
+        atClose.contains(
+            QStringLiteral("kept in %1 and written to the history at the next start").arg(kept)),
+        qPrintable(atClose));
     QTRY_VERIFY(form.day().hasEnded());
     QVERIFY(QFileInfo::exists(kept));
 }
