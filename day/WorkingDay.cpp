@@ -5,6 +5,7 @@
 
 #include "DayQuestions.h"
 #include "board/LocaleTexts.h"
+#include "history/HistoryCsv.h"
 #include "storage/LineReader.h"
 #include "storage/ProgramNames.h"
 #include "storage/RecoveryState.h"
@@ -27,7 +28,7 @@ void warn(const QString& text)
 
 WorkingDay::WorkingDay(const QString& dataDir, SettingsStore& settings, QObject* parent)
     : QObject(parent), m_dataDir(dataDir), m_timersFile(dataDir), m_notes(dataDir),
-      m_settings(settings), m_history(dataDir), m_recovery(dataDir, [this] {
+      m_settings(settings), m_history(dataDir), m_pendingFile(dataDir), m_recovery(dataDir, [this] {
           const bool typed = m_typedNoteSlot >= 0 && m_typedNote;
           return RecoveryState::fromBoard(m_board, typed ? m_typedNoteSlot : -1,
                                           typed ? m_typedNote() : QString());
@@ -85,25 +86,105 @@ void WorkingDay::appendToHistory(const HistoryRecord& record)
         m_questions->tell(m_historyFailure, {});
 }
 
-// The records that wait go first, one by one, so none is written twice or out of order.
+// What waits goes first, so that the history keeps its order. After a failure part of it
+// may be there already (written, then its flush failed; or appended by the start before a
+// kill could remove the file): only what the history does not hold is written then.
 bool WorkingDay::writePendingHistory()
 {
+    if (m_pendingHistory.isEmpty())
+        return true;
     QString failure;
-    while (!m_pendingHistory.isEmpty()) {
-        if (!m_history.append({m_pendingHistory.constFirst()}, &failure)) {
-            // Said each time on stderr: every line not written is time the reports miss.
-            m_historyFailure =
-                QStringLiteral("A line of the history could not be written: %1; it is "
-                               "kept and written with the next one.")
-                    .arg(failure);
-            qWarning("%s: %s", qPrintable(ProgramNames::programName()),
-                     qPrintable(m_historyFailure));
-            return false;
-        }
-        m_pendingHistory.removeFirst();
+    const bool written = m_historyFailure.isEmpty()
+                             ? m_history.append(m_pendingHistory, &failure)
+                             : m_history.appendNewRuns(m_pendingHistory, &failure);
+    if (!written) {
+        keepPendingHistory(failure);
+        // Said each time on stderr: every line not written is time the reports miss.
+        qWarning("%s: %s", qPrintable(ProgramNames::programName()), qPrintable(m_historyFailure));
+        return false;
     }
+    m_pendingHistory.clear();
     m_historyFailure.clear();
+    removePendingFile();
     return true;
+}
+
+void WorkingDay::removePendingFile()
+{
+    QString failure;
+    if (!m_pendingFile.keep({}, &failure))
+        warn(QStringLiteral("Tallywick wrote the lines kept in %1 to the history but could not "
+                            "remove that file (%2); the next start skips them.")
+                 .arg(m_pendingFile.path(), failure));
+}
+
+// What waits goes to disk at once, so that a kill or a power cut loses none of it.
+void WorkingDay::keepPendingHistory(const QString& failure)
+{
+    m_pendingKept = m_pendingFile.keep(m_pendingHistory, &m_pendingKeptFailure);
+    m_historyFailure = historyFailureText(failure);
+}
+
+QString WorkingDay::historyFailureText(const QString& reason) const
+{
+    const QString failure = reason.endsWith(u'.') ? reason.chopped(1) : reason;
+    if (m_pendingKept)
+        return QStringLiteral("A line of the history could not be written: %1; it is kept in %2 "
+                              "and written with the next one, or at the next start.")
+            .arg(failure, m_pendingFile.path());
+    return QStringLiteral("A line of the history could not be written: %1; it waits and is "
+                          "written with the next one, but it could not be kept on disk (%2): "
+                          "a kill loses it, and an end prints it on standard error.")
+        .arg(failure, m_pendingKeptFailure);
+}
+
+// What the end says of the lines still waiting: where they are kept, or, when nowhere, the
+// lines themselves.
+QString WorkingDay::pendingAtEnd() const
+{
+    const QString lines = QStringLiteral("%1 line(s) of the history").arg(m_pendingHistory.size());
+    if (m_pendingKept)
+        return QStringLiteral("Tallywick could not write %1 to %2: they are kept in %3 and "
+                              "written to the history at the next start.")
+            .arg(lines, m_history.path(), m_pendingFile.path());
+    QByteArray text;
+    for (const HistoryRecord& record : m_pendingHistory)
+        text += HistoryCsv::line(record);
+    return QStringLiteral("Tallywick could not write %1 to %2, nor keep them in %3 (%4); here "
+                          "they are, to add to it by hand:\n%5")
+        .arg(lines, m_history.path(), m_pendingFile.path(), m_pendingKeptFailure,
+             QString::fromUtf8(text.chopped(1)));
+}
+
+// Lines an earlier run could not write wait beside the history: they go first, before
+// anything is asked, and their file goes once the history holds them.
+void WorkingDay::appendKeptHistory()
+{
+    QString reason;
+    const std::optional<QList<HistoryRecord>> kept = m_pendingFile.read(&reason);
+    if (!kept) {
+        QString notMoved;
+        const QString aside = m_pendingFile.keepAside(&notMoved);
+        warn(aside.isEmpty()
+                 ? QStringLiteral("Tallywick found %1 and does not read it (%2); it could not "
+                                  "be moved aside (%3) and stays as it is.")
+                       .arg(m_pendingFile.path(), reason, notMoved)
+                 : QStringLiteral("Tallywick found %1 and does not read it (%2); kept it as %3.")
+                       .arg(m_pendingFile.path(), reason, aside));
+        return;
+    }
+    if (kept->isEmpty())
+        return;
+    QString failure;
+    if (!m_history.appendNewRuns(*kept, &failure)) {
+        // They wait with this run's own, in the file that holds them already.
+        m_pendingHistory = *kept;
+        m_pendingKept = true;
+        m_historyFailure = historyFailureText(failure);
+        warn(m_historyFailure);
+        return;
+    }
+    removePendingFile();
 }
 
 bool WorkingDay::isAsking() const
@@ -139,6 +220,9 @@ void WorkingDay::moveTo(State next)
             if (isOpen() && !m_idleWatch.hasWatcher())
                 m_idleWatch.watch(m_idleMinutes);
         });
+        // Lines an earlier run kept that the history still cannot take.
+        if (!m_pendingHistory.isEmpty() && m_questions)
+            m_questions->tell(m_historyFailure, {});
         // A restored board is saved at once; the file it replaces is kept as a backup.
         if (m_timersUnsaved)
             save(Asker::Person);
@@ -173,8 +257,10 @@ void WorkingDay::setAskToResetNote(bool on)
 
 void WorkingDay::startUp()
 {
-    if (m_state == State::StartingUp)
-        offerRecovery();
+    if (m_state != State::StartingUp)
+        return;
+    appendKeptHistory();
+    offerRecovery();
 }
 
 void WorkingDay::offerRecovery()
@@ -201,7 +287,7 @@ void WorkingDay::offerRecovery()
     // The runs a crash cut are tracked time whatever the answer: in the history before it.
     const bool runsKept = appendInterruptedRuns(*recovered);
     if (!m_questions) {
-        answerRecovery(nullptr, runsKept, Asker::Nobody);
+        keepRecoveryAside(Asker::Nobody);
         moveTo(State::Open);
         return;
     }
@@ -211,36 +297,41 @@ void WorkingDay::offerRecovery()
         [day = QPointer<WorkingDay>(this), recovered = *recovered, runsKept](bool restore) {
             if (!day || day->m_state != State::AskingAboutRecovery)
                 return;
-            day->answerRecovery(restore ? &recovered : nullptr, runsKept, Asker::Person);
+            if (restore)
+                day->restoreBoard(recovered, runsKept);
+            else
+                day->keepRecoveryAside(Asker::Person);
             day->moveTo(State::Open);
         });
 }
 
-void WorkingDay::answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy)
+void WorkingDay::restoreBoard(const RecoveryState& restored, bool runsKept)
 {
-    if (restored) {
-        const QList<int> leftOut = restored->applyTo(m_board);
-        keepRestoredRecovery(leftOut, !restored->noteFits(), runsKept);
-        if (restored->noteSlot >= 0 && restored->noteFits() &&
-            !m_notes.write(restored->noteSlot, restored->noteText))
-            warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
-                     .arg(restored->noteSlot + 1)
-                     .arg(m_notes.errorString()));
-        m_timersFile.keepBackupAtNextSave();
-        m_timersUnsaved = true;
-    } else {
-        // Nothing is thrown away unasked: a later run's recovery file must not replace it.
-        const QString kept = m_recovery.file().keepAside();
-        if (kept.isEmpty())
-            warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
-                     .arg(m_recovery.file().errorString()));
-        else if (answeredBy == Asker::Nobody)
-            warn(QStringLiteral("Tallywick did not close normally last time, and nobody is "
-                                "there to answer whether to restore those timers: they are "
-                                "kept in %1, and the timers file is loaded as it was.")
-                     .arg(kept));
-    }
-    loadBoard(restored != nullptr);
+    const QList<int> leftOut = restored.applyTo(m_board);
+    keepRestoredRecovery(leftOut, !restored.noteFits(), runsKept);
+    if (restored.noteSlot >= 0 && restored.noteFits() &&
+        !m_notes.write(restored.noteSlot, restored.noteText))
+        warn(QStringLiteral("Tallywick could not restore the note of row %1: %2")
+                 .arg(restored.noteSlot + 1)
+                 .arg(m_notes.errorString()));
+    m_timersFile.keepBackupAtNextSave();
+    m_timersUnsaved = true;
+    loadBoard(true);
+}
+
+void WorkingDay::keepRecoveryAside(Asker answeredBy)
+{
+    // Nothing is thrown away unasked: a later run's recovery file must not replace it.
+    const QString kept = m_recovery.file().keepAside();
+    if (kept.isEmpty())
+        warn(QStringLiteral("Tallywick could not keep the recovery file aside: %1")
+                 .arg(m_recovery.file().errorString()));
+    else if (answeredBy == Asker::Nobody)
+        warn(QStringLiteral("Tallywick did not close normally last time, and nobody is "
+                            "there to answer whether to restore those timers: they are "
+                            "kept in %1, and the timers file is loaded as it was.")
+                 .arg(kept));
+    loadBoard(false);
 }
 
 // The idle minutes are an option of their own: read whatever the timers file held.
@@ -267,7 +358,10 @@ bool WorkingDay::appendInterruptedRuns(const RecoveryState& recovered)
         return true;
     warn(QStringLiteral("Tallywick could not write the runs a crash cut to the history: %1")
              .arg(failure));
-    return false;
+    // They wait behind the lines kept before them, and are kept on disk as those are.
+    m_pendingHistory << runs;
+    keepPendingHistory(failure);
+    return m_pendingKept;
 }
 
 // The restored file goes with the first save, unless it holds what the board did not take.
@@ -475,15 +569,37 @@ bool WorkingDay::close(Asker asker)
     return hasEnded();
 }
 
-// A failure of the options not yet said to the person is said before the windows go.
+// A failure of the options not yet said to the person is said before the windows go, and
+// then where the lines the history could not take wait.
 void WorkingDay::endAfterTelling(Asker asker)
 {
-    const auto end = [day = QPointer<WorkingDay>(this)] {
-        if (day && day->isOpen())
-            day->moveTo(State::Ending);
+    const auto end = [day = QPointer<WorkingDay>(this), asker] {
+        if (!day || !day->isOpen())
+            return;
+        const auto unload = [day] {
+            if (day && day->isOpen())
+                day->moveTo(State::Ending);
+        };
+        if (day->m_historyFailure.isEmpty() || !day->person(asker))
+            unload();
+        else
+            day->person(asker)->tell(day->pendingAtClose(), unload);
     };
     if (!tellSettingsFailure(asker, end))
         end();
+}
+
+// Runs still counting join what waits as the day ends, so no count is given.
+QString WorkingDay::pendingAtClose() const
+{
+    if (!m_pendingKept)
+        return QStringLiteral("Lines of the history could not be written to %1, nor kept in %2 "
+                              "(%3). Tallywick prints them on standard error as it ends, to add "
+                              "to the history by hand.")
+            .arg(m_history.path(), m_pendingFile.path(), m_pendingKeptFailure);
+    return QStringLiteral("Lines of the history could not be written to %1. They are kept in %2 "
+                          "and written to the history at the next start.")
+        .arg(m_history.path(), m_pendingFile.path());
 }
 
 QString WorkingDay::closeWithoutAsking()
@@ -495,7 +611,7 @@ QString WorkingDay::closeWithoutAsking()
     case State::AskingAboutRecovery:
         // The safe answer: both files kept, and nothing written over them (the runs the crash
         // cut went to the history before the question).
-        answerRecovery(nullptr, true, Asker::Nobody);
+        keepRecoveryAside(Asker::Nobody);
         moveTo(State::Ending);
         return {};
     case State::Open:
@@ -529,9 +645,7 @@ void WorkingDay::unload()
     // Said after the windows have gone: maybe nobody is there to answer.
     tellSettingsFailure(Asker::Nobody);
     if (!m_pendingHistory.isEmpty())
-        warn(QStringLiteral("Tallywick could not write %1 line(s) of the history to %2: %3")
-                 .arg(m_pendingHistory.size())
-                 .arg(m_history.path(), m_historyFailure));
+        warn(pendingAtEnd());
     // What could not be saved stays in the recovery file for the next start.
     if (m_timersUnsaved || !noteKept)
         m_recovery.finish();

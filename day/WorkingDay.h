@@ -7,6 +7,7 @@
 #include "board/SlotCommands.h"
 #include "board/TimerBoard.h"
 #include "history/HistoryFile.h"
+#include "history/PendingHistory.h"
 #include "storage/NoteStore.h"
 #include "storage/RecoveryWriter.h"
 #include "storage/SettingsStore.h"
@@ -126,10 +127,12 @@ public:
     // Every finished run and every correction of a time is appended to the history; why
     // the last append failed, or nothing. A record that could not be written waits, in
     // order, and is written before the next one or at the next save; pendingHistory()
-    // counts them.
+    // counts them. What waits is kept on disk beside the history (pendingFile()) from the
+    // moment it waits, and the next start writes what the history does not hold yet.
     const HistoryFile& history() const { return m_history; }
     QString historyFailure() const { return m_historyFailure; }
     qsizetype pendingHistory() const { return m_pendingHistory.size(); }
+    const PendingHistory& pendingFile() const { return m_pendingFile; }
     // Time added to (or taken from, when negative) the slot's timer by other than its tick,
     // recorded now: an edit of its time, time the user says was not worked.
     void recordCorrection(int slot, qint64 seconds);
@@ -189,6 +192,12 @@ private:
     DayQuestions* person(Asker asker) const;
     void appendToHistory(const HistoryRecord& record);
     bool writePendingHistory();
+    void keepPendingHistory(const QString& failure);
+    QString historyFailureText(const QString& reason) const;
+    QString pendingAtEnd() const;
+    QString pendingAtClose() const;
+    void appendKeptHistory();
+    void removePendingFile();
     bool saveAndTell(Asker asker);
     QString savedText(bool saved) const;
     void announceSlotChange(int slot);
@@ -198,9 +207,12 @@ private:
     QString spokenTime(qint64 seconds) const;
     // The recovery file left by a run that did not end normally: restored or kept aside.
     void offerRecovery();
-    // Restores the board kept in the recovery file, or (none) keeps that file aside; then
-    // loads what the timers file and the options hold.
-    void answerRecovery(const RecoveryState* restored, bool runsKept, Asker answeredBy);
+    // The answers to the restore question, each then loading the options. Yes: the board
+    // kept in the recovery file, whose file goes with the first save unless it holds what
+    // the board did not take, or runs the history could not (runsKept false). No: that file
+    // kept aside, and the timers file loaded as it is.
+    void restoreBoard(const RecoveryState& restored, bool runsKept);
+    void keepRecoveryAside(Asker answeredBy);
     void loadBoard(bool restored);
     void endAfterTelling(Asker asker);
     void unload();
@@ -230,6 +242,10 @@ private:
     HistoryFile m_history;
     QString m_historyFailure;
     QList<HistoryRecord> m_pendingHistory;
+    PendingHistory m_pendingFile;
+    // Whether m_pendingHistory is on disk in m_pendingFile; why not, when it is not.
+    bool m_pendingKept = true;
+    QString m_pendingKeptFailure;
     // What the announcements last saw of each slot: in use, ticking, its title. Nothing is
     // announced until start-up has loaded the board.
     struct SeenSlot

@@ -8,6 +8,7 @@
 #include "storage/AtomicFile.h"
 #include "storage/ProgramNames.h"
 #include "storage/SystemError.h"
+#include "storage/WholeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,23 +27,6 @@ namespace {
 QString reasonFor(const QString& path, int error)
 {
     return QStringLiteral("%1: %2").arg(path, systemErrorText(error));
-}
-
-bool writeAll(int fd, QByteArrayView bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        done += n;
-    }
-    return true;
 }
 
 // The permissions of a file made from the timers file's titles: none wider than that file's
@@ -197,7 +181,7 @@ bool HistoryFile::append(const QList<HistoryRecord>& records, QString* errorStri
     }
     // 2. One write per record.
     for (const HistoryRecord& record : records) {
-        if (!writeAll(fd, before + HistoryCsv::line(record)))
+        if (!writeWhole(fd, before + HistoryCsv::line(record)))
             return fail(errno);
         before.clear();
     }
@@ -227,7 +211,7 @@ bool HistoryFile::appendNewRuns(const QList<HistoryRecord>& runs, QString* error
         // A run's line carries its start's date: only that day is read.
         if (!read(
                 run.date, run.date,
-                [&](const HistoryRecord& line) { held = held || line.isSameRun(run); },
+                [&](const HistoryRecord& line) { held = held || line.isSameRecord(run); },
                 errorString))
             return false;
         if (!held)

@@ -25,9 +25,10 @@ public:
     // Appends the records in order, the header first when the file is new or empty. False
     // with the reason when a record could not be written whole; those before it stay.
     bool append(const QList<HistoryRecord>& records, QString* errorString) const;
-    // Appends each of the runs the history does not hold yet: a run is one slot's counting
-    // from one start (to the second), so a run written before a crash, or by an earlier
-    // start that found the same recovery file, is never written again.
+    // Appends each of the runs (and corrections) the history does not hold yet: a run is one
+    // slot's counting from one start (to the second), so a run written before a crash, or by
+    // an earlier start that found the same recovery file or the same pending lines, is never
+    // written again (HistoryRecord::isSameRecord).
     bool appendNewRuns(const QList<HistoryRecord>& runs, QString* errorString) const;
 
     // Gives visit every well-formed record dated from from to to, both included, in the

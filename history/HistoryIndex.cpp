@@ -34,38 +34,6 @@ QByteArray fingerprint(QByteArrayView file, qint64 length)
     return hash.result().toHex().left(32);
 }
 
-// The bytes of the index when it is a regular file of this user's. Anyone may have put
-// something else under its name: a link is not followed, and a FIFO or a device is neither
-// opened (it was looked at first) nor waited on (should it appear in between).
-std::optional<QByteArray> readOwnFile(const QString& path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat before;
-    if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode))
-        return std::nullopt;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat status;
-    std::optional<QByteArray> bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
-        status.st_size <= MaxSize) {
-        bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
-        qsizetype done = 0;
-        while (done < bytes->size()) {
-            const ssize_t n = ::read(fd, bytes->data() + done, size_t(bytes->size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        bytes->truncate(done);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 QByteArray dateOrDash(const QByteArray& date)
 {
     return date.isEmpty() ? QByteArray("-") : date;
@@ -97,7 +65,9 @@ QByteArray HistoryIndex::Identity::text() const
 bool HistoryIndex::load(QByteArrayView file, const Identity& identity)
 {
     m_blocks.clear();
-    const std::optional<QByteArray> text = readOwnFile(m_path);
+    // Anyone may have put something else under its name.
+    QString ignored;
+    const std::optional<QByteArray> text = AtomicFile::readOwnFile(m_path, MaxSize, &ignored);
     if (!text)
         return false;
     const QList<QByteArray> lines = text->split('\n');

@@ -47,6 +47,17 @@ struct HistoryRecord
                start.toSecsSinceEpoch() == other.start.toSecsSinceEpoch();
     }
 
+    // The same line of the history: the same run, or a correction of the same slot and title
+    // by as many seconds, made in the same second and dated the same day.
+    bool isSameRecord(const HistoryRecord& other) const
+    {
+        if (kind == Kind::Run)
+            return isSameRun(other);
+        return other.kind == Kind::Correction && slot == other.slot && date == other.date &&
+               seconds == other.seconds && title == other.title &&
+               start.toSecsSinceEpoch() == other.start.toSecsSinceEpoch();
+    }
+
     bool operator==(const HistoryRecord& other) const
     {
         return kind == other.kind && date == other.date && start == other.start &&

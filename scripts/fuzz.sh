@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
-targets=(timersfile notestore settingsstore historyfile recoveryfile historyindex reply)
+targets=(timersfile notestore settingsstore historyfile recoveryfile historyindex pendinghistory reply)
 build=build-fuzz
 
 if ! command -v clang++ >/dev/null; then

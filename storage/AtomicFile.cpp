@@ -4,7 +4,9 @@
 #include "AtomicFile.h"
 
 #include "SystemError.h"
+#include "WholeWrite.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -68,19 +70,10 @@ QString replaceRefusal(int dir, const QByteArray& name, const struct stat& old)
 
 bool writeAll(int fd, const char* data, qint64 size, QString* errorString)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            // A full disk shows as a short write first, then as ENOSPC.
-            *errorString = systemErrorText(n < 0 ? errno : ENOSPC);
-            return false;
-        }
-        data += n;
-        size -= n;
-    }
-    return true;
+    if (writeWhole(fd, QByteArrayView(data, size)))
+        return true;
+    *errorString = systemErrorText();
+    return false;
 }
 
 // Fills the temporary file; false with the reason when it could not.
@@ -213,6 +206,17 @@ bool save(const QString& path, const Filler& fill, AtomicFile::Existing existing
     return true;
 }
 
+// Renames from to to unless something is at to already.
+bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without it: a link cannot replace either.
+    return ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
+}
+
 } // namespace
 
 namespace AtomicFile {
@@ -249,6 +253,84 @@ int openRegularFile(const QString& path, QString* errorString, bool* missing)
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 largest, QString* errorString,
+                                      bool* missing)
+{
+    if (missing)
+        *missing = false;
+    const auto fail = [errorString](const QString& reason) -> std::optional<QByteArray> {
+        *errorString = reason;
+        return std::nullopt;
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat before = {};
+    if (::lstat(name.constData(), &before) != 0) {
+        if (missing)
+            *missing = errno == ENOENT;
+        return fail(systemErrorText());
+    }
+    if (S_ISLNK(before.st_mode))
+        return fail(QStringLiteral("It is a link, which is not followed."));
+    if (!S_ISREG(before.st_mode))
+        return fail(QStringLiteral("It is not a regular file."));
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isValid())
+        return fail(systemErrorText());
+    struct stat status = {};
+    if (::fstat(file.fd(), &status) != 0)
+        return fail(systemErrorText());
+    if (!S_ISREG(status.st_mode))
+        return fail(QStringLiteral("It is not a regular file."));
+    if (status.st_uid != ::geteuid())
+        return fail(QStringLiteral("It belongs to another user."));
+    if (status.st_size > largest)
+        return fail(
+            QStringLiteral("It is larger than such a file may be (%1 bytes).").arg(largest));
+    QByteArray bytes(qsizetype(status.st_size), Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(file.fd(), bytes.data() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(systemErrorText());
+        if (n == 0)
+            break;
+        done += n;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+QString moveAside(const QString& path, const QString& stem, const QString& suffix,
+                  QString* errorString)
+{
+    const QDir directory = QFileInfo(path).absoluteDir();
+    const QByteArray from = QFile::encodeName(path);
+    for (int n = 1;; ++n) {
+        const QString candidate = directory.filePath(
+            n == 1 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix);
+        const QByteArray to = QFile::encodeName(candidate);
+        if (renameWithoutReplacing(from, to)) {
+            // A file of an older run may be as open as the umask made it.
+            struct stat kept = {};
+            if (::lstat(to.constData(), &kept) == 0 && S_ISREG(kept.st_mode) &&
+                kept.st_uid == ::geteuid())
+                ::chmod(to.constData(), kept.st_mode & (S_IRUSR | S_IWUSR));
+            const Descriptor dir(::open(QFile::encodeName(directory.absolutePath()).constData(),
+                                        O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (dir.isValid())
+                ::fsync(dir.fd());
+            return candidate;
+        }
+        if (errno != EEXIST) {
+            *errorString = QStringLiteral("%1 could not be moved to %2: %3")
+                               .arg(path, candidate, systemErrorText());
+            return {};
+        }
+    }
 }
 
 bool write(const QString& path, const QString& text, QString* errorString)

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <sys/types.h>
 
 // The one save path of the program's files, and the safe opening of a file for reading.
@@ -15,6 +17,20 @@ namespace AtomicFile {
 // device or a directory is refused without blocking. Returns the descriptor, or -1 with
 // the reason in errorString and, when nothing is there, *missing set.
 int openRegularFile(const QString& path, QString* errorString, bool* missing = nullptr);
+
+// The bytes of path when it is a regular file of this user's of at most largest bytes, as the
+// program's own hidden files are: a link is not followed, and a FIFO or a device is neither
+// opened (it is looked at first) nor waited on (should it appear in between). Nothing, with
+// the reason in errorString and, when nothing is there, *missing set, otherwise.
+std::optional<QByteArray> readOwnFile(const QString& path, qint64 largest, QString* errorString,
+                                      bool* missing = nullptr);
+
+// Moves whatever has the name path (a link as the link) to the first free name of stem +
+// suffix, stem + "-2" + suffix, ... in the same directory, never replacing a file there, and
+// puts the move on disk. A regular file of this user's is made private (at most 0600).
+// Returns the new path, or an empty one with the reason in errorString.
+QString moveAside(const QString& path, const QString& stem, const QString& suffix,
+                  QString* errorString);
 
 // Replaces the file with the UTF-8 bytes of text, or leaves the old file whole and
 // returns false with the reason in errorString. Data and directory are flushed to disk.

@@ -33,6 +33,12 @@ inline QString historyIndexFileName()
     return programName() + QStringLiteral(".history.index");
 }
 
+// The history's lines it could not take yet, until it does. Hidden: the program's own.
+inline QString pendingHistoryFileName()
+{
+    return u'.' + programName() + QStringLiteral(".history.pending");
+}
+
 // The note of one slot, "0.txt" to "9.txt".
 inline QString noteFileName(int slot)
 {

@@ -6,6 +6,7 @@
 #include "AtomicFile.h"
 #include "ProgramNames.h"
 #include "SystemError.h"
+#include "WholeWrite.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,24 +72,6 @@ bool isRecordSize(qint64 size)
            (size & (size - 1)) == 0;
 }
 
-bool writeAllAt(int fd, const char* data, qint64 size, qint64 offset)
-{
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size_t(size), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-    return true;
-}
-
 // Up to size bytes from offset; fewer at the end of the file or on an error.
 QByteArray readAt(int fd, qint64 offset, qint64 size)
 {
@@ -117,43 +100,11 @@ bool syncDirectoryOf(const QString& path)
     return synced;
 }
 
-// Renames from to to unless something is at to already.
-bool renameWithoutReplacing(const QByteArray& from, const QByteArray& to)
-{
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without it: a link cannot replace either.
-    return ::link(from.constData(), to.constData()) == 0 && ::unlink(from.constData()) == 0;
-}
-
 // Moves the file at path to the first free "Tallywick.unrestored[-N].recovery" beside it.
 QString moveAside(const QString& path, QString* errorString)
 {
-    const QString stem = QFileInfo(path).absoluteDir().filePath(ProgramNames::programName() +
-                                                                QStringLiteral(".unrestored"));
-    const QString suffix = QStringLiteral(".recovery");
-    const QByteArray from = QFile::encodeName(path);
-    for (int n = 1;; ++n) {
-        const QString candidate =
-            n == 1 ? stem + suffix : stem + QStringLiteral("-%1").arg(n) + suffix;
-        const QByteArray to = QFile::encodeName(candidate);
-        if (renameWithoutReplacing(from, to)) {
-            // A file of an older run may be as open as the umask made it.
-            struct stat kept = {};
-            if (::lstat(to.constData(), &kept) == 0 && S_ISREG(kept.st_mode) &&
-                kept.st_uid == ::geteuid())
-                ::chmod(to.constData(), kept.st_mode & PrivateMode);
-            syncDirectoryOf(path);
-            return candidate;
-        }
-        if (errno != EEXIST) {
-            *errorString = QStringLiteral("%1 could not be moved to %2: %3")
-                               .arg(path, candidate, systemErrorText());
-            return {};
-        }
-    }
+    return AtomicFile::moveAside(path, ProgramNames::programName() + QStringLiteral(".unrestored"),
+                                 QStringLiteral(".recovery"), errorString);
 }
 
 // Of the copies, the valid one of that record written last; empty when none is.
@@ -274,8 +225,8 @@ bool RecoveryFile::create(const QByteArray& payload, qint64 recordSize)
         m_errorString = systemErrorText();
         return false;
     }
-    const bool made = ::fchmod(fd, PrivateMode) == 0 &&
-                      writeAllAt(fd, image.constData(), image.size(), 0) && ::fdatasync(fd) == 0 &&
+    const bool made = ::fchmod(fd, PrivateMode) == 0 && writeWhole(fd, image, 0) &&
+                      ::fdatasync(fd) == 0 &&
                       ::rename(temporary.constData(), QFile::encodeName(m_path).constData()) == 0;
     if (!made) {
         m_errorString = systemErrorText();
@@ -332,7 +283,7 @@ bool RecoveryFile::writeFieldCopy(const QByteArray& field)
     std::memcpy(copy + 16, field.constData(), size_t(FieldSize));
     qToLittleEndian<quint32>(fieldCrc(copy), copy + 12);
     m_fieldSequences[target] = 0;
-    if (!writeAllAt(m_fd, copy, FieldCopySize,
+    if (!writeWhole(m_fd, QByteArrayView(copy, FieldCopySize),
                     m_lastWritten * m_recordSize + HeaderSize + target * FieldCopySize)) {
         m_errorString = systemErrorText();
         return false;
@@ -361,7 +312,7 @@ bool RecoveryFile::writeRecord(const QByteArray& payload)
     const QByteArray bytes = record(payload, m_sequence + 1, m_recordSize);
     // The target is no longer a record to fall back on, whatever happens below.
     m_sequences[target] = 0;
-    if (!writeAllAt(m_fd, bytes.constData(), bytes.size(), target * m_recordSize)) {
+    if (!writeWhole(m_fd, bytes, target * m_recordSize)) {
         m_errorString = systemErrorText();
         return false;
     }

@@ -124,7 +124,7 @@ void TestMainWindowQuestions::closeTakesTheAwayQuestionWithIt()
 }
 
 // A history that cannot be written is said once, with its reason, however many runs end
-// while it stays so.
+// while it stays so, and at Close where the lines wait.
 void TestMainWindowQuestions::historyFailureIsToldOnce()
 {
     MainWindowFixture w;
@@ -144,6 +144,19 @@ void TestMainWindowQuestions::historyFailureIsToldOnce()
     QVERIFY2(text.contains(QStringLiteral("history could not be written")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Is a directory")), qPrintable(text));
     QCOMPARE(form.day().pendingHistory(), 2);
+
+    // Close says, before the windows go, where the lines wait for the next start; the day
+    // ends once that is read.
+    QTest::mouseClick(w.find<QPushButton>(Layout::Main::closeButton), Qt::LeftButton);
+    QTRY_COMPARE(answerer.boxes().size(), 2);
+    const QString kept = QDir(w.dir()).filePath(ProgramNames::pendingHistoryFileName());
+    const QString atClose = answerer.boxes().last().text;
+    QVERIFY2(
+        atClose.contains(
+            QStringLiteral("kept in %1 and written to the history at the next start").arg(kept)),
+        qPrintable(atClose));
+    QTRY_VERIFY(form.day().hasEnded());
+    QVERIFY(QFileInfo::exists(kept));
 }
 
 QTEST_MAIN(TestMainWindowQuestions)

@@ -5,11 +5,18 @@
 #include "IsolatedSettings.h"
 #include "TestFiles.h"
 #include "day/WorkingDay.h"
+#include "history/HistoryCsv.h"
 #include "history/HistoryFile.h"
+#include "history/PendingHistory.h"
 #include "history/RunsInProgress.h"
+#include "storage/RecoveryFile.h"
+#include "storage/RecoveryState.h"
 
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 // What the working day writes to the history as its board is used, step by step, with a
 // clock that moves only when the script says.
@@ -25,9 +32,18 @@ private slots:
     void aRunKeepsItsTimes();
     void aFailedAppendIsSaid();
     void runsInProgressCountUpToNow();
+    void aWaitingLineIsOnDiskUntilWritten();
+    void aLineThatCannotBeKeptOnDiskIsSaidSo();
+    void aRunACrashCutWaitsWhenTheHistoryCannotTakeIt();
+    void keptLinesGoToTheHistoryOnceAtTheStart_data();
+    void keptLinesGoToTheHistoryOnceAtTheStart();
+    void aPendingFileNotOursIsKeptAsideUnread_data();
+    void aPendingFileNotOursIsKeptAsideUnread();
 
 private:
+    void startDay();
     QStringList historyLines();
+    QString inDir(const QString& name) const { return QDir(m_dir->path()).filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<IsolatedSettings> m_settings;
@@ -40,8 +56,15 @@ void TestDayHistory::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     m_settings = std::make_unique<IsolatedSettings>();
-    m_day = std::make_unique<WorkingDay>(m_dir->path(), m_settings->store());
     m_now = QDateTime(QDate(2026, 12, 21), QTime(9, 0, 0), Qt::OffsetFromUTC, 3600);
+    startDay();
+}
+
+// A day on the directory as it is now, as the next start of the program finds it.
+void TestDayHistory::startDay()
+{
+    m_day.reset();
+    m_day = std::make_unique<WorkingDay>(m_dir->path(), m_settings->store());
     m_day->board().setClock([this] { return m_now; });
     m_day->startUp();
 }
@@ -203,6 +226,227 @@ void TestDayHistory::runsInProgressCountUpToNow()
     // Asking writes nothing and ends no run.
     QVERIFY(board.slot(1).ticking);
     QCOMPARE(RunsInProgress::records(board).size(), 1);
+}
+
+// A line the history cannot take is on disk from the moment it waits, so a kill loses
+// nothing, and goes from there once the history takes it.
+void TestDayHistory::aWaitingLineIsOnDiskUntilWritten()
+{
+    const QString historyPath = m_day->history().path();
+    QVERIFY(QDir().mkdir(historyPath));
+    TimerBoard& board = m_day->board();
+    board.addTimer(QStringLiteral("A"));
+    board.toggleRun(0);
+    const QDateTime started = m_now;
+    m_now = m_now.addSecs(4);
+    for (int i = 0; i < 4; ++i)
+        board.tick(0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("history could not be written")));
+    board.toggleRun(0);
+    QVERIFY2(m_day->historyFailure().contains(m_day->pendingFile().path()),
+             qPrintable(m_day->historyFailure()));
+    QString error;
+    const auto kept = m_day->pendingFile().read(&error);
+    QVERIFY2(kept, qPrintable(error));
+    QCOMPARE(*kept,
+             (QList<HistoryRecord>{HistoryRecord::run(0, QStringLiteral("A"), started, m_now, 4)}));
+    QCOMPARE(QFileInfo(m_day->pendingFile().path()).permissions() & 0x0077, 0);
+
+    QVERIFY(QDir().rmdir(historyPath));
+    board.toggleRun(0);
+    board.tick(0);
+    board.toggleRun(0);
+    QCOMPARE(historyLines(),
+             (QStringList{QStringLiteral("run 0 A 4"), QStringLiteral("run 0 A 1")}));
+    QVERIFY(!QFileInfo::exists(m_day->pendingFile().path()));
+    QVERIFY(m_day->historyFailure().isEmpty());
+}
+
+// Where the waiting lines cannot be kept either, the day says that a kill would lose them,
+// and still writes them once the history takes them again.
+void TestDayHistory::aLineThatCannotBeKeptOnDiskIsSaidSo()
+{
+    const QString historyPath = m_day->history().path();
+    QVERIFY(QDir().mkdir(historyPath));
+    // A directory that is not empty where they go: nothing can replace it.
+    const QString keptPath = m_day->pendingFile().path();
+    QVERIFY(QDir().mkpath(QDir(keptPath).filePath(QStringLiteral("in the way"))));
+    TimerBoard& board = m_day->board();
+    board.addTimer(QStringLiteral("A"));
+    board.toggleRun(0);
+    board.tick(0);
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("history could not be written")));
+    board.toggleRun(0);
+    QVERIFY2(m_day->historyFailure().contains(QStringLiteral("could not be kept on disk")),
+             qPrintable(m_day->historyFailure()));
+    QCOMPARE(m_day->pendingHistory(), 1);
+
+    QVERIFY(QDir().rmdir(historyPath));
+    board.toggleRun(0);
+    board.tick(0);
+    board.tick(0);
+    board.toggleRun(0);
+    QCOMPARE(historyLines(),
+             (QStringList{QStringLiteral("run 0 A 1"), QStringLiteral("run 0 A 2")}));
+    QVERIFY(m_day->historyFailure().isEmpty());
+    QVERIFY(QFileInfo(keptPath).isDir());
+}
+
+// The run a crash cut, found at a start that cannot write the history, waits as any line
+// does, on disk: the recovery file that held it may go, and the next start writes it once.
+void TestDayHistory::aRunACrashCutWaitsWhenTheHistoryCannotTakeIt()
+{
+    m_day.reset();
+    RecoveryState crashed;
+    crashed.when = m_now.addSecs(90);
+    crashed.timers[3] = {QStringLiteral("Report"),      QStringLiteral("0"),
+                         QStringLiteral("1"),           QStringLiteral("30"),
+                         QStringLiteral("21 Dec 2026"), QStringLiteral("09:00:00"),
+                         QStringLiteral("0"),           true};
+    crashed.timers[3].ticking = true;
+    crashed.timers[3].runStartMs = m_now.toMSecsSinceEpoch();
+    crashed.timers[3].runSeconds = 90;
+    QVERIFY(RecoveryFile(m_dir->path()).write(crashed.encode()));
+    const QString historyPath = HistoryFile(m_dir->path()).path();
+    QVERIFY(QDir().mkdir(historyPath));
+
+    startDay();
+    QVERIFY(m_day->isOpen());
+    QCOMPARE(m_day->pendingHistory(), 1);
+    QString error;
+    const auto kept = m_day->pendingFile().read(&error);
+    QVERIFY2(kept, qPrintable(error));
+    QCOMPARE(kept->size(), 1);
+    QVERIFY(kept->first().isSameRun(
+        HistoryRecord::run(3, QStringLiteral("Report"), m_now, crashed.when, 90)));
+    QCOMPARE(kept->first().seconds, 90);
+
+    m_day.reset();
+    QVERIFY(QDir().rmdir(historyPath));
+    for (int start = 1; start <= 2; ++start) {
+        startDay();
+        QCOMPARE(historyLines(), QStringList{QStringLiteral("run 3 Report 90")});
+        QVERIFY(!QFileInfo::exists(m_day->pendingFile().path()));
+    }
+}
+
+void TestDayHistory::keptLinesGoToTheHistoryOnceAtTheStart_data()
+{
+    QTest::addColumn<QList<HistoryRecord>>("inHistory");
+    QTest::addColumn<QList<HistoryRecord>>("kept");
+    QTest::addColumn<QStringList>("history");
+
+    const HistoryRecord run = HistoryRecords::run(QStringLiteral("2026-12-20 10:00:00"), 300,
+                                                  QStringLiteral("Report"), 2);
+    const HistoryRecord later =
+        HistoryRecords::run(QStringLiteral("2026-12-20 11:00:00"), 60, QStringLiteral("Report"), 2);
+    const HistoryRecord correction = HistoryRecords::correction(
+        QStringLiteral("2026-12-20 12:00:00"), -120, QStringLiteral("Mail"), 1);
+    QTest::newRow("runs and a correction the history lacks, in their order")
+        << QList<HistoryRecord>{} << QList<HistoryRecord>{run, correction, later}
+        << QStringList{QStringLiteral("run 2 Report 300"), QStringLiteral("correction 1 Mail -120"),
+                       QStringLiteral("run 2 Report 60")};
+    QTest::newRow("appended before a kill left the file: none twice")
+        << QList<HistoryRecord>{run, correction} << QList<HistoryRecord>{run, correction, later}
+        << QStringList{QStringLiteral("run 2 Report 300"), QStringLiteral("correction 1 Mail -120"),
+                       QStringLiteral("run 2 Report 60")};
+    QTest::newRow("a correction of another second is another correction")
+        << QList<HistoryRecord>{HistoryRecords::correction(QStringLiteral("2026-12-20 12:00:01"),
+                                                           -120, QStringLiteral("Mail"), 1)}
+        << QList<HistoryRecord>{correction}
+        << QStringList{QStringLiteral("correction 1 Mail -120"),
+                       QStringLiteral("correction 1 Mail -120")};
+}
+
+void TestDayHistory::keptLinesGoToTheHistoryOnceAtTheStart()
+{
+    QFETCH(QList<HistoryRecord>, inHistory);
+    QFETCH(QList<HistoryRecord>, kept);
+    QFETCH(QStringList, history);
+    QString error;
+    if (!inHistory.isEmpty())
+        QVERIFY2(HistoryFile(m_dir->path()).append(inHistory, &error), qPrintable(error));
+    QVERIFY2(PendingHistory(m_dir->path()).keep(kept, &error), qPrintable(error));
+
+    startDay();
+    QVERIFY(m_day->isOpen());
+    QCOMPARE(historyLines(), history);
+    QVERIFY(!QFileInfo::exists(m_day->pendingFile().path()));
+    QCOMPARE(m_day->pendingHistory(), 0);
+    // Nothing was left to ask about: no recovery file came of it.
+    QVERIFY(!m_day->recovery().file().exists());
+    startDay();
+    QCOMPARE(historyLines(), history);
+
+    // Kept again while the history is still unwritable: they wait, and their file stays.
+    m_day.reset();
+    QVERIFY(QFile::remove(HistoryFile(m_dir->path()).path()));
+    QVERIFY(QDir().mkdir(HistoryFile(m_dir->path()).path()));
+    QVERIFY2(PendingHistory(m_dir->path()).keep(kept, &error), qPrintable(error));
+    startDay();
+    QCOMPARE(m_day->pendingHistory(), kept.size());
+    QVERIFY(m_day->historyFailure().contains(m_day->pendingFile().path()));
+    const auto stillKept = m_day->pendingFile().read(&error);
+    QVERIFY2(stillKept, qPrintable(error));
+    QCOMPARE(*stillKept, kept);
+}
+
+void TestDayHistory::aPendingFileNotOursIsKeptAsideUnread_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shape");
+
+    const QByteArray line = HistoryCsv::line(
+        HistoryRecords::run(QStringLiteral("2026-12-20 10:00:00"), 300, QStringLiteral("Report")));
+    const QByteArray first = "tallywick pending history 1\n";
+    QTest::newRow("a line that is not a record") << first + line + "2026-12-20,run,broken\n"
+                                                 << "file";
+    QTest::newRow("a last line cut short") << first + line.chopped(1) << "file";
+    QTest::newRow("no first line saying what it is") << line << "file";
+    QTest::newRow("larger than such a file may be") << first + line << "large";
+    QTest::newRow("a link to a file of lines") << first + line << "link";
+    QTest::newRow("a FIFO") << QByteArray() << "fifo";
+}
+
+// Refused without harm: nothing of it goes to the history, it is neither followed nor
+// opened, and it is kept, as it was, under a name of its own.
+void TestDayHistory::aPendingFileNotOursIsKeptAsideUnread()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shape);
+    m_day.reset();
+    const QString path = PendingHistory(m_dir->path()).path();
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("lines"));
+    if (shape == QLatin1String("link")) {
+        QVERIFY(TestFiles::write(target, content));
+        QVERIFY(QFile::link(target, path));
+    } else if (shape == QLatin1String("fifo")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        QVERIFY(TestFiles::write(path, content));
+        if (shape == QLatin1String("large"))
+            QVERIFY(::truncate(QFile::encodeName(path).constData(),
+                               PendingHistory::LargestSize + 1) == 0);
+    }
+    const bool wasLink = QFileInfo(path).isSymLink();
+    const qint64 size = QFileInfo(path).size();
+
+    startDay();
+    QVERIFY(m_day->isOpen());
+    QCOMPARE(historyLines(), QStringList());
+    QCOMPARE(m_day->pendingHistory(), 0);
+    QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());
+    const QFileInfo aside(inDir(QStringLiteral("Tallywick.unread.pending")));
+    QCOMPARE(aside.isSymLink(), wasLink);
+    QCOMPARE(aside.size(), size);
+    if (shape == QLatin1String("link")) {
+        QCOMPARE(aside.symLinkTarget(), target);
+        QCOMPARE(TestFiles::read(target), content);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDayHistory)

@@ -40,6 +40,8 @@ private slots:
     void reportFromTheFilesAndFromARunningBoard();
     void laterReportsUseTheIndexTheFirstMade();
     void showReportOpensTheReportWindow();
+    void linesWaitingAtTheEndLandAtTheNextStart_data();
+    void linesWaitingAtTheEndLandAtTheNextStart();
 
 private:
     QProcess* startBoard();
@@ -274,6 +276,62 @@ void TestHistoryProgram::showReportOpensTheReportWindow()
     QTRY_COMPARE_WITH_TIMEOUT(XTools::visibleWindows(reportWindow, started->processId()).size(), 1,
                               10000);
     QVERIFY(ProgramProcess::mainWindow(started->processId()) != 0);
+}
+
+void TestHistoryProgram::linesWaitingAtTheEndLandAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("--quit") << QStringLiteral("--quit");
+    QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
+    QTest::newRow("SIGKILL") << QStringLiteral("SIGKILL");
+}
+
+// A run the history cannot take when it ends waits; however the board then ends, the next
+// start with the history writable again writes it there, once.
+void TestHistoryProgram::linesWaitingAtTheEndLandAtTheNextStart()
+{
+    QFETCH(QString, end);
+    const QString historyPath = HistoryFile(m_dir->path()).path();
+    const QString keptPath = QDir(m_dir->path()).filePath(ProgramNames::pendingHistoryFileName());
+    // A directory where the history file should be: no append can work, even for root.
+    QVERIFY(QDir().mkdir(historyPath));
+
+    QProcess* board = startBoard();
+    QVERIFY(board);
+    QCOMPARE(command({QStringLiteral("--start"), QStringLiteral("Report")}).exitCode, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(listedSeconds(QStringLiteral("Report")) >= 1, Waits::OutcomeMs);
+    const CommandRun::Result stopped =
+        command({QStringLiteral("--stop"), QStringLiteral("Report")});
+    QCOMPARE(stopped.exitCode, 1);
+    QVERIFY2(stopped.err.contains(keptPath.toUtf8()), stopped.err.constData());
+    const qint64 counted = listedSeconds(QStringLiteral("Report"));
+    QVERIFY(counted >= 1);
+    // Saved, so that the next start has no board to restore and asks nothing.
+    command({QStringLiteral("--save")});
+    QVERIFY(QFileInfo::exists(keptPath));
+
+    if (end == QLatin1String("--quit"))
+        QCOMPARE(command({QStringLiteral("--quit")}).exitCode, 0);
+    else
+        QVERIFY(::kill(pid_t(board->processId()),
+                       end == QLatin1String("SIGTERM") ? SIGTERM : SIGKILL) == 0);
+    QVERIFY2(board->waitForFinished(Waits::OutcomeMs), "the board did not end");
+    const QByteArray said = board->readAllStandardError();
+    if (end != QLatin1String("SIGKILL"))
+        QVERIFY2(said.contains("kept in " + keptPath.toUtf8() +
+                               " and written to the history at the next start"),
+                 said.constData());
+
+    QVERIFY(QDir().rmdir(historyPath));
+    const QString once = QStringLiteral("run 0 Report %1").arg(counted);
+    for (int start = 1; start <= 2; ++start) {
+        board = startBoard();
+        QVERIFY2(board, "no main window: the start asked something");
+        QCOMPARE(history(), QStringList{once});
+        QVERIFY(!QFileInfo::exists(keptPath));
+        QCOMPARE(command({QStringLiteral("--quit")}).exitCode, 0);
+        QVERIFY2(board->waitForFinished(Waits::OutcomeMs), "the board did not end on --quit");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHistoryProgram)
