@@ -475,11 +475,15 @@ def counts_the_keys_of_common_tasks(s):
     """The keys a blind user presses for the common tasks, each from the Timer Title box
     where the window opens, and each checked by what Orca says at its end."""
     s.speech.wait_for("Timer Title", 0, timeout=30)
+    # The rows the tasks need, waited for on the board: Orca 43 now and then lets an addition's
+    # announcement go unsaid (its events queued, never spoken), and the keys are what this counts.
     for title in ("Three", "Four", "Five"):
         s.xdotool("type", "--delay", "100", title)
-        mark = s.speech.mark()
         s.key("Return")
-        s.speech.wait_for(rf"\b{title} added\b", mark, timeout=5)
+        harness.wait_until(f"{title} was not added",
+                           lambda: f",{title}," in command(s, "--list", "--format", "csv"),
+                           timeout=10)
+    wait_for_quiet(s.speech)
     tasks = [
         ("start timer 5", ["ctrl+Down"] * 5 + ["space"], r"\bFive started\b"),
         ("save", ["ctrl+s"], r"\bTimers saved\b"),
