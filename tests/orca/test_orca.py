@@ -465,7 +465,8 @@ def back_to_title_box(s, most=70):
         mark = s.speech.mark()
         s.key("shift+Tab")
         # The name of the control reached, after the echo of the keys.
-        s.speech.wait_for(r"^(?!left shift |tab )", mark, timeout=3)
+        # Every press names a control: a long cap only outlasts Orca's stalls under load.
+        s.speech.wait_for(r"^(?!left shift |tab )", mark, timeout=15)
         if any(re.match(r"Timer Title text", u) for u in s.speech.since(mark)):
             return
     raise StepFailed(f"{most} presses of Shift+Tab never reached the Timer Title box")
@@ -495,7 +496,7 @@ def counts_the_keys_of_common_tasks(s):
         back_to_title_box(s)
         mark = s.speech.mark()
         s.key(*keys)
-        s.speech.wait_for(heard, mark, timeout=5)
+        s.speech.wait_for(heard, mark, timeout=15)
         print(f"keys: {name}: {len(keys)} ({' '.join(keys)})", flush=True)
 
 
