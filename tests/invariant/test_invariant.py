@@ -567,7 +567,9 @@ class Walk:
         else:
             time.sleep(0.5)  # the edit may change nothing: let the box be left first
         self.expect[slot] = ranges()
-        self.changed()
+        # Typing the text the box already shows changes nothing, and leaves nothing unsaved.
+        if s.ticking or value != s.fields[["hours", "minutes", "seconds"].index(field)]:
+            self.changed()
         return self.done[-1].split(None, 1)[1]
 
     def step_reset(self):
