@@ -19,7 +19,6 @@ import os
 import platform
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
 import time
@@ -37,7 +36,7 @@ import startup
 import storage
 import tick_accuracy
 import tick_cost
-from common import PAGE_KB, BenchError, Display, Tools, log, side_by_side
+from common import PAGE_KB, BenchError, Display, Tools, log, run_main, side_by_side
 from program import Config, SessionBus
 from table import Table
 
@@ -223,8 +222,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except BenchError as error:
-        print(f"bench: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

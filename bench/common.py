@@ -30,6 +30,15 @@ class BenchError(Exception):
     pass
 
 
+def run_main(main):
+    """Runs a bench script's main, and says a BenchError in one line with exit 1."""
+    try:
+        main()
+    except BenchError as error:
+        print(f"bench: {error}", file=sys.stderr)
+        sys.exit(1)
+
+
 class Display:
     """A private Xvfb display, with trayer as the tray host unless tray is False."""
 

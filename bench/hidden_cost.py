@@ -15,13 +15,12 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import threading
 import time
 
-from common import (BenchError, Display, Tools, log, proc_voluntary_switches, side_by_side,
-                    wait_for)
+from common import (BenchError, Display, Tools, log, proc_voluntary_switches, run_main,
+                    side_by_side, wait_for)
 from program import Config, Launched, set_up
 from table import Table
 
@@ -210,8 +209,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except BenchError as error:
-        print(f"bench: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

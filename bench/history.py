@@ -23,7 +23,7 @@ import types
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from common import BenchError, log, parse_pairs  # noqa: E402
+from common import BenchError, log, parse_pairs, run_main  # noqa: E402
 from table import Table, ms  # noqa: E402
 
 LINES = (1000, 100_000, 365_000, 1_000_000)
@@ -165,8 +165,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except BenchError as error:
-        print(f"bench: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)

@@ -8,11 +8,10 @@ import collections
 import os
 import shutil
 import statistics
-import sys
 import tempfile
 import time
 
-from common import BenchError, Display, Tools
+from common import BenchError, Display, Tools, run_main
 from program import Config
 from table import Table, mb, ms, spread
 
@@ -164,8 +163,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except BenchError as error:
-        print(f"bench: {error}", file=sys.stderr)
-        sys.exit(1)
+    run_main(main)
