@@ -6,17 +6,20 @@ timers with notes, beside /bin/true and a peer command-line time tracker in the 
 200 commands at once; then the commands that need no board, on the same directory once the
 board has ended, beside the same two again."""
 
+import argparse
 import datetime
 import json
 import os
+import shutil
 import statistics
 import subprocess
+import tempfile
 import threading
 import time
 
-from common import BenchError, Display, log
+from common import BenchError, Display, Tools, log, run_main
 from program import TEN_TITLES, Launched, ProgramDir
-from table import ms, spread
+from table import Table, ms, spread
 
 CONCURRENT = 200
 
@@ -52,6 +55,10 @@ def peer_arguments(round_):
     stop = start + datetime.timedelta(minutes=1)
     return [["start", start.isoformat(), "Report"], ["stop", stop.isoformat()], ["export"]]
 FLOOR = "/bin/true"
+# Where the time of a command with no board goes: loading QtCore alone, and the command
+# program started directly, without the front end before it.
+CORE_FLOOR = "QtCore loaded, nothing done (bench_floor_core)"
+COMMAND_ALONE = "tallywick-command --version (no front end)"
 
 
 def timed(argv, env):
@@ -100,15 +107,17 @@ def concurrent_lists(program, env):
     return latencies, lost
 
 
-def interleaved(commands, executable, env, peer_env, rounds, first_round):
-    """Each command's times over rounds, the peer's and the floor's interleaved with them in
-    each round; the first round warms the caches and is not counted."""
-    times = {label: [] for label in [l for l, _ in commands] + PEER_COMMANDS + [FLOOR]}
+def interleaved(commands, executable, env, peer_env, rounds, first_round, others=()):
+    """Each command's times over rounds, the peer's, the floor's and the others' (label,
+    argv) interleaved with them in each round; the first round warms the caches and is not
+    counted."""
+    times = {label: [] for label in
+             [l for l, _ in commands] + PEER_COMMANDS + [FLOOR] + [l for l, _ in others]}
     for round_ in range(rounds + 1):
         programs = ([(label, [executable, *args], env) for label, args in commands] +
                     [(label, ["/usr/bin/timew", *args], peer_env)
                      for label, args in zip(PEER_COMMANDS, peer_arguments(first_round + round_))] +
-                    [(FLOOR, [FLOOR], env)])
+                    [(FLOOR, [FLOOR], env)] + [(label, argv, env) for label, argv in others])
         for label, argv, environment in programs:
             took = timed(argv, environment)
             if round_ > 0:
@@ -136,8 +145,11 @@ def measure(tools, root, rounds):
     log("commands: with no board running")
     # The peer's intervals go on after the first part's, which it would refuse as overlaps.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    command_program = os.path.join(directory.path, "tallywick-command")
+    others = [(CORE_FLOOR, [tools.floor_core]),
+              (COMMAND_ALONE, [command_program, "--data-dir", directory.path, "--version"])]
     alone = interleaved(NO_BOARD_COMMANDS, directory.executable, dict(env, **directory.env()),
-                        peer_env, rounds, rounds + 1)
+                        peer_env, rounds, rounds + 1, others)
     return times, latencies, lost, alone
 
 
@@ -171,7 +183,33 @@ def report(table, rounds, figures):
     table.row(f"{FLOOR} (floor)", f"{ms(floor_alone)} ({spread(alone[FLOOR])})")
     table.row(f"{PEER_START} (peer)", f"{ms(peer_alone)} ({spread(alone[PEER_START])})",
               f"{FLOOR} {ms(floor_alone)}", f"{peer_alone / floor_alone:.2f}x")
+    core_alone = statistics.median(alone[CORE_FLOOR])
+    table.row(CORE_FLOOR, f"{ms(core_alone)} ({spread(alone[CORE_FLOOR])})",
+              f"{PEER_START} {ms(peer_alone)}", f"{core_alone / peer_alone:.2f}x")
+    command_alone = statistics.median(alone[COMMAND_ALONE])
+    table.row(COMMAND_ALONE, f"{ms(command_alone)} ({spread(alone[COMMAND_ALONE])})",
+              f"QtCore floor {ms(core_alone)}", f"{command_alone / core_alone:.2f}x")
     for label, _ in NO_BOARD_COMMANDS:
         value = statistics.median(alone[label])
         table.row(label, f"{ms(value)} ({spread(alone[label])})", f"{PEER_START} {ms(peer_alone)}",
                   f"{value / peer_alone:.2f}x", f"< 1.00x {PEER_START}", value < peer_alone)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default="build-bench")
+    parser.add_argument("--command-rounds", type=int, default=30)
+    args = parser.parse_args()
+    tools = Tools(args.build_dir)
+    root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
+    try:
+        figures = measure(tools, root, args.command_rounds)
+        table = Table()
+        report(table, args.command_rounds, figures)
+        print(table.render())
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run_main(main)
