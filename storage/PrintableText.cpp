@@ -49,14 +49,21 @@ QString wellFormed(const QString& text)
 QString forTerminal(const QString& text)
 {
     const QString whole = wellFormed(text);
+    // The runs between escapes are copied whole; a text with nothing to escape, as most
+    // are, is not copied at all.
     QString result;
-    result.reserve(whole.size());
-    for (const QChar c : whole) {
-        if (needsEscape(c.unicode()))
-            result += escape(c.unicode());
-        else
-            result += c;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const char16_t c = whole.at(i).unicode();
+        if (!needsEscape(c))
+            continue;
+        result += QStringView(whole).sliced(runStart, i - runStart);
+        result += escape(c);
+        runStart = i + 1;
     }
+    if (runStart == 0)
+        return whole;
+    result += QStringView(whole).sliced(runStart);
     return result;
 }
 
