@@ -10,6 +10,7 @@ import argparse
 import datetime
 import json
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -18,6 +19,7 @@ import threading
 import time
 
 from common import BenchError, Display, Tools, log, run_main
+from hidden_cost import read_dump
 from program import TEN_TITLES, Launched, ProgramDir
 from table import Table, ms, spread
 
@@ -59,6 +61,10 @@ FLOOR = "/bin/true"
 # program started directly, without the front end before it.
 CORE_FLOOR = "QtCore loaded, nothing done (bench_floor_core)"
 COMMAND_ALONE = "tallywick-command --version (no front end)"
+# The same, and the peer, counted in instructions: the whole process, and the dynamic loader's
+# start in it (_dl_start: mapping the libraries and relocating them, before any constructor).
+LOADER_FUNCTION = "_dl_start"
+LIST_ALONE = "tallywick-command --list (no front end)"
 
 
 def timed(argv, env):
@@ -69,6 +75,29 @@ def timed(argv, env):
     if result.returncode != 0:
         raise BenchError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
     return took
+
+
+def instructions(argv, env, out):
+    """Instructions of one run under callgrind: the whole process's, and its loader start's."""
+    subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=no",
+                    f"--callgrind-out-file={out}", *argv], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    total, _ = read_dump(out)
+    annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", out],
+                               capture_output=True, text=True, check=True).stdout
+    os.remove(out)
+    # "4,191,350 (97.51%)  ./elf/./elf/rtld.c:_dl_start [/usr/lib/.../ld-linux-x86-64.so.2]"
+    loader = re.search(rf"^\s*([\d,]+) \([\d.]+%\)\s+\S*:{LOADER_FUNCTION} \[", annotated,
+                       re.MULTILINE)
+    if not loader:
+        raise BenchError(f"callgrind_annotate names no {LOADER_FUNCTION} for {argv[0]}")
+    return total, int(loader.group(1).replace(",", ""))
+
+
+def loader_shares(programs, root):
+    """For each (label, argv, env): its instructions, and its loader start's."""
+    out = os.path.join(root, "callgrind.out")
+    return {label: instructions(argv, env, out) for label, argv, env in programs}
 
 
 def peer_environment(root):
@@ -146,15 +175,23 @@ def measure(tools, root, rounds):
     # The peer's intervals go on after the first part's, which it would refuse as overlaps.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
     command_program = os.path.join(directory.path, "tallywick-command")
-    others = [(CORE_FLOOR, [tools.floor_core]),
-              (COMMAND_ALONE, [command_program, "--data-dir", directory.path, "--version"])]
-    alone = interleaved(NO_BOARD_COMMANDS, directory.executable, dict(env, **directory.env()),
-                        peer_env, rounds, rounds + 1, others)
-    return times, latencies, lost, alone
+    version_alone = [command_program, "--data-dir", directory.path, "--version"]
+    others = [(CORE_FLOOR, [tools.floor_core]), (COMMAND_ALONE, version_alone)]
+    env = dict(env, **directory.env())
+    alone = interleaved(NO_BOARD_COMMANDS, directory.executable, env, peer_env, rounds,
+                        rounds + 1, others)
+    log("commands: instructions under callgrind")
+    # A minute of its own, after the rounds'.
+    peer_start = ["/usr/bin/timew", *peer_arguments(2 * rounds + 2)[0]]
+    shares = loader_shares(
+        [(PEER_START, peer_start, peer_env), (CORE_FLOOR, [tools.floor_core], env),
+         (COMMAND_ALONE, version_alone, env),
+         (LIST_ALONE, [command_program, "--data-dir", directory.path, "--list"], env)], root)
+    return times, latencies, lost, alone, shares
 
 
 def report(table, rounds, figures):
-    times, latencies, lost, alone = figures
+    times, latencies, lost, alone, shares = figures
     median = {label: statistics.median(values) for label, values in times.items()}
     peer = median[PEER_START]
     table.section(f"Commands: spawn to exit against a running board of ten timers and notes, "
@@ -193,6 +230,11 @@ def report(table, rounds, figures):
         value = statistics.median(alone[label])
         table.row(label, f"{ms(value)} ({spread(alone[label])})", f"{PEER_START} {ms(peer_alone)}",
                   f"{value / peer_alone:.2f}x", f"< 1.00x {PEER_START}", value < peer_alone)
+    table.section("Commands with no board running: instructions under callgrind, and those of the "
+                  "loader's start (mapping and relocating the libraries, before main)")
+    for label, (total, loader) in shares.items():
+        table.row(label, f"{total / 1e6:.2f} M", f"loader {loader / 1e6:.2f} M",
+                  f"{loader / total:.0%}")
 
 
 def main():
