@@ -3,6 +3,8 @@
 
 #include "PrintableText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool needsEscape(char16_t c)
@@ -35,8 +37,11 @@ namespace PrintableText {
 
 QString wellFormed(const QString& text)
 {
+    // Up to the first surrogate, as most texts are whole, nothing can need a repair.
+    const auto first =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
     QString result = text;
-    for (qsizetype i = 0; i < result.size(); ++i) {
+    for (qsizetype i = first - text.cbegin(); i < result.size(); ++i) {
         const QChar c = result.at(i);
         if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
             ++i;
