@@ -6,17 +6,22 @@ timers with notes, beside /bin/true and a peer command-line time tracker in the 
 200 commands at once; then the commands that need no board, on the same directory once the
 board has ended, beside the same two again."""
 
+import argparse
 import datetime
 import json
 import os
+import re
+import shutil
 import statistics
 import subprocess
+import tempfile
 import threading
 import time
 
-from common import BenchError, Display, log
+from common import BenchError, Display, Tools, log, run_main
+from hidden_cost import read_dump
 from program import TEN_TITLES, Launched, ProgramDir
-from table import ms, spread
+from table import Table, ms, spread
 
 CONCURRENT = 200
 
@@ -52,6 +57,14 @@ def peer_arguments(round_):
     stop = start + datetime.timedelta(minutes=1)
     return [["start", start.isoformat(), "Report"], ["stop", stop.isoformat()], ["export"]]
 FLOOR = "/bin/true"
+# Where the time of a command with no board goes: loading QtCore alone, and the command
+# program started directly, without the front end before it.
+CORE_FLOOR = "QtCore loaded, nothing done (bench_floor_core)"
+COMMAND_ALONE = "tallywick-command --version (no front end)"
+# The same, and the peer, counted in instructions: the whole process, and the dynamic loader's
+# start in it (_dl_start: mapping the libraries and relocating them, before any constructor).
+LOADER_FUNCTION = "_dl_start"
+LIST_ALONE = "tallywick-command --list (no front end)"
 
 
 def timed(argv, env):
@@ -62,6 +75,29 @@ def timed(argv, env):
     if result.returncode != 0:
         raise BenchError(f"{' '.join(argv)} failed: {result.stderr.strip()}")
     return took
+
+
+def instructions(argv, env, out):
+    """Instructions of one run under callgrind: the whole process's, and its loader start's."""
+    subprocess.run(["valgrind", "--tool=callgrind", "--dump-instr=no",
+                    f"--callgrind-out-file={out}", *argv], env=env, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, check=True)
+    total, _ = read_dump(out)
+    annotated = subprocess.run(["callgrind_annotate", "--inclusive=yes", out],
+                               capture_output=True, text=True, check=True).stdout
+    os.remove(out)
+    # "4,191,350 (97.51%)  ./elf/./elf/rtld.c:_dl_start [/usr/lib/.../ld-linux-x86-64.so.2]"
+    loader = re.search(rf"^\s*([\d,]+) \([\d.]+%\)\s+\S*:{LOADER_FUNCTION} \[", annotated,
+                       re.MULTILINE)
+    if not loader:
+        raise BenchError(f"callgrind_annotate names no {LOADER_FUNCTION} for {argv[0]}")
+    return total, int(loader.group(1).replace(",", ""))
+
+
+def loader_shares(programs, root):
+    """For each (label, argv, env): its instructions, and its loader start's."""
+    out = os.path.join(root, "callgrind.out")
+    return {label: instructions(argv, env, out) for label, argv, env in programs}
 
 
 def peer_environment(root):
@@ -100,15 +136,17 @@ def concurrent_lists(program, env):
     return latencies, lost
 
 
-def interleaved(commands, executable, env, peer_env, rounds, first_round):
-    """Each command's times over rounds, the peer's and the floor's interleaved with them in
-    each round; the first round warms the caches and is not counted."""
-    times = {label: [] for label in [l for l, _ in commands] + PEER_COMMANDS + [FLOOR]}
+def interleaved(commands, executable, env, peer_env, rounds, first_round, others=()):
+    """Each command's times over rounds, the peer's, the floor's and the others' (label,
+    argv) interleaved with them in each round; the first round warms the caches and is not
+    counted."""
+    times = {label: [] for label in
+             [l for l, _ in commands] + PEER_COMMANDS + [FLOOR] + [l for l, _ in others]}
     for round_ in range(rounds + 1):
         programs = ([(label, [executable, *args], env) for label, args in commands] +
                     [(label, ["/usr/bin/timew", *args], peer_env)
                      for label, args in zip(PEER_COMMANDS, peer_arguments(first_round + round_))] +
-                    [(FLOOR, [FLOOR], env)])
+                    [(FLOOR, [FLOOR], env)] + [(label, argv, env) for label, argv in others])
         for label, argv, environment in programs:
             took = timed(argv, environment)
             if round_ > 0:
@@ -136,13 +174,24 @@ def measure(tools, root, rounds):
     log("commands: with no board running")
     # The peer's intervals go on after the first part's, which it would refuse as overlaps.
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-    alone = interleaved(NO_BOARD_COMMANDS, directory.executable, dict(env, **directory.env()),
-                        peer_env, rounds, rounds + 1)
-    return times, latencies, lost, alone
+    command_program = os.path.join(directory.path, "tallywick-command")
+    version_alone = [command_program, "--data-dir", directory.path, "--version"]
+    others = [(CORE_FLOOR, [tools.floor_core]), (COMMAND_ALONE, version_alone)]
+    env = dict(env, **directory.env())
+    alone = interleaved(NO_BOARD_COMMANDS, directory.executable, env, peer_env, rounds,
+                        rounds + 1, others)
+    log("commands: instructions under callgrind")
+    # A minute of its own, after the rounds'.
+    peer_start = ["/usr/bin/timew", *peer_arguments(2 * rounds + 2)[0]]
+    shares = loader_shares(
+        [(PEER_START, peer_start, peer_env), (CORE_FLOOR, [tools.floor_core], env),
+         (COMMAND_ALONE, version_alone, env),
+         (LIST_ALONE, [command_program, "--data-dir", directory.path, "--list"], env)], root)
+    return times, latencies, lost, alone, shares
 
 
 def report(table, rounds, figures):
-    times, latencies, lost, alone = figures
+    times, latencies, lost, alone, shares = figures
     median = {label: statistics.median(values) for label, values in times.items()}
     peer = median[PEER_START]
     table.section(f"Commands: spawn to exit against a running board of ten timers and notes, "
@@ -171,7 +220,38 @@ def report(table, rounds, figures):
     table.row(f"{FLOOR} (floor)", f"{ms(floor_alone)} ({spread(alone[FLOOR])})")
     table.row(f"{PEER_START} (peer)", f"{ms(peer_alone)} ({spread(alone[PEER_START])})",
               f"{FLOOR} {ms(floor_alone)}", f"{peer_alone / floor_alone:.2f}x")
+    core_alone = statistics.median(alone[CORE_FLOOR])
+    table.row(CORE_FLOOR, f"{ms(core_alone)} ({spread(alone[CORE_FLOOR])})",
+              f"{PEER_START} {ms(peer_alone)}", f"{core_alone / peer_alone:.2f}x")
+    command_alone = statistics.median(alone[COMMAND_ALONE])
+    table.row(COMMAND_ALONE, f"{ms(command_alone)} ({spread(alone[COMMAND_ALONE])})",
+              f"QtCore floor {ms(core_alone)}", f"{command_alone / core_alone:.2f}x")
     for label, _ in NO_BOARD_COMMANDS:
         value = statistics.median(alone[label])
         table.row(label, f"{ms(value)} ({spread(alone[label])})", f"{PEER_START} {ms(peer_alone)}",
                   f"{value / peer_alone:.2f}x", f"< 1.00x {PEER_START}", value < peer_alone)
+    table.section("Commands with no board running: instructions under callgrind, and those of the "
+                  "loader's start (mapping and relocating the libraries, before main)")
+    for label, (total, loader) in shares.items():
+        table.row(label, f"{total / 1e6:.2f} M", f"loader {loader / 1e6:.2f} M",
+                  f"{loader / total:.0%}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build-dir", default="build-bench")
+    parser.add_argument("--command-rounds", type=int, default=30)
+    args = parser.parse_args()
+    tools = Tools(args.build_dir)
+    root = tempfile.mkdtemp(prefix="run-", dir=tools.build_dir)
+    try:
+        figures = measure(tools, root, args.command_rounds)
+        table = Table()
+        report(table, args.command_rounds, figures)
+        print(table.render())
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    run_main(main)

@@ -170,6 +170,7 @@ class Tools:
         self.launch = os.path.join(bench, "bench_launch")
         self.floor = os.path.join(bench, "bench_floor")
         self.floor_linked = os.path.join(bench, "bench_floor_linked")
+        self.floor_core = os.path.join(bench, "bench_floor_core")
         self.burn = os.path.join(bench, "bench_burn")
         self.storage = os.path.join(bench, "bench_storage")
         self.recovery = os.path.join(bench, "bench_recovery")
@@ -179,8 +180,8 @@ class Tools:
         # Of an earlier build only its program and its drivers are measured.
         needed = [self.tallywick, self.storage, self.tick_accuracy, self.tick_cost]
         if main:
-            needed += [self.launch, self.floor, self.floor_linked, self.burn, self.recovery,
-                       self.print_layout]
+            needed += [self.launch, self.floor, self.floor_linked, self.floor_core, self.burn,
+                       self.recovery, self.print_layout]
         for path in needed:
             if not os.access(path, os.X_OK):
                 raise BenchError(f"missing {path}: build with bench/run.sh")

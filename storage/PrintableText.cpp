@@ -3,6 +3,8 @@
 
 #include "PrintableText.h"
 
+#include <algorithm>
+
 namespace {
 
 bool needsEscape(char16_t c)
@@ -35,8 +37,11 @@ namespace PrintableText {
 
 QString wellFormed(const QString& text)
 {
+    // Up to the first surrogate, as most texts are whole, nothing can need a repair.
+    const auto first =
+        std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); });
     QString result = text;
-    for (qsizetype i = 0; i < result.size(); ++i) {
+    for (qsizetype i = first - text.cbegin(); i < result.size(); ++i) {
         const QChar c = result.at(i);
         if (c.isHighSurrogate() && i + 1 < result.size() && result.at(i + 1).isLowSurrogate())
             ++i;
@@ -49,14 +54,21 @@ QString wellFormed(const QString& text)
 QString forTerminal(const QString& text)
 {
     const QString whole = wellFormed(text);
+    // The runs between escapes are copied whole; a text with nothing to escape, as most
+    // are, is not copied at all.
     QString result;
-    result.reserve(whole.size());
-    for (const QChar c : whole) {
-        if (needsEscape(c.unicode()))
-            result += escape(c.unicode());
-        else
-            result += c;
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        const char16_t c = whole.at(i).unicode();
+        if (!needsEscape(c))
+            continue;
+        result += QStringView(whole).sliced(runStart, i - runStart);
+        result += escape(c);
+        runStart = i + 1;
     }
+    if (runStart == 0)
+        return whole;
+    result += QStringView(whole).sliced(runStart);
     return result;
 }
 

@@ -141,6 +141,17 @@ QString json(const QList<Entry>& list)
     return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Indented));
 }
 
+// Characters, not UTF-16 units: a surrogate pair is one.
+qsizetype characterCount(QStringView text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text[i].isLowSurrogate() && text[i - 1].isHighSurrogate())
+            ++pairs;
+    }
+    return text.size() - pairs;
+}
+
 // One line per timer for a person, in columns under a header: line breaks inside a field
 // are shown as " / ", and every other control character as an escape, so that no title can
 // drive the terminal. A time of day never set is "-", and an empty board says so.
@@ -150,8 +161,9 @@ QString text(const QList<Entry>& list)
         return QStringLiteral("No timers\n");
     const auto oneLine = [](QString field) {
         field.replace(u'\r', u'\n');
-        return PrintableText::forTerminal(
-            field.split(u'\n', Qt::SkipEmptyParts).join(QLatin1String(" / ")));
+        if (field.contains(u'\n'))
+            field = field.split(u'\n', Qt::SkipEmptyParts).join(QLatin1String(" / "));
+        return PrintableText::forTerminal(field);
     };
     const auto timeOfDay = [&oneLine](const QString& time) {
         return time == UnsetTime ? QStringLiteral("-") : oneLine(time);
@@ -172,17 +184,19 @@ QString text(const QList<Entry>& list)
                             timeOfDay(e.stopTime),
                             oneLine(e.note)};
     }
-    // Columns as wide as their widest field, counted in characters, not UTF-16 units.
+    // Columns as wide as their widest field, two spaces apart.
     QList<qsizetype> widths(rows.first().size(), 0);
     for (const QStringList& row : std::as_const(rows)) {
         for (qsizetype i = 0; i < row.size(); ++i)
-            widths[i] = qMax(widths[i], qsizetype(row[i].toUcs4().size()));
+            widths[i] = qMax(widths[i], characterCount(row[i]));
     }
     QString out;
     for (const QStringList& row : std::as_const(rows)) {
         QString line;
-        for (qsizetype i = 0; i < row.size(); ++i)
-            line += row[i] + QString(widths[i] - row[i].toUcs4().size() + 2, u' ');
+        for (qsizetype i = 0; i < row.size(); ++i) {
+            line += row[i];
+            line.resize(line.size() + widths[i] - characterCount(row[i]) + 2, u' ');
+        }
         out += line.trimmed() + u'\n';
     }
     return out;

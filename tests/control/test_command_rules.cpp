@@ -132,6 +132,8 @@ private slots:
     void textShowsControlCharactersAsEscapes_data();
     void textShowsControlCharactersAsEscapes();
     void loneSurrogatesNeverReachTheOutput();
+    void textColumnsLineUpInCharacters_data();
+    void textColumnsLineUpInCharacters();
     void requestLines_data();
     void requestLines();
     void requestRoundTrip_data();
@@ -598,6 +600,41 @@ void TestCommandRules::textShowsControlCharactersAsEscapes()
             listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Json).toUtf8())
             .array();
     QCOMPARE(array.at(0).toObject().value(QStringLiteral("title")).toString(), title);
+}
+
+void TestCommandRules::textColumnsLineUpInCharacters_data()
+{
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("a character beyond the BMP is one column")
+        << QStringLiteral("\U0001F600 party \U0001F389");
+    QTest::newRow("a lone surrogate is one column, as its U+FFFD")
+        << QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b");
+    QTest::newRow("an escape is as wide as it is shown") << QStringLiteral("a\tb\x1b");
+    QTest::newRow("line breaks joined by a slash") << QStringLiteral("one\r\ntwo\n\nthree");
+}
+
+// Every line's time starts in the same column as the header's "Time", counted in characters
+// as a terminal shows them, whatever the title beside it.
+void TestCommandRules::textColumnsLineUpInCharacters()
+{
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    m_board->addTimer(QStringLiteral("Report"));
+    m_board->addTimer(title);
+    m_board->addTimer(QStringLiteral("Email"));
+    const QStringList lines = listed(*m_board, NoteStore(dir.path()), ControlRequest::Format::Text)
+                                  .split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    const auto column = [](const QString& line, const QString& field) {
+        const qsizetype at = line.indexOf(field);
+        return at < 0 ? -1 : qsizetype(line.left(at).toUcs4().size());
+    };
+    const qsizetype time = column(lines.at(0), QStringLiteral("Time"));
+    QVERIFY(time > 0);
+    for (qsizetype i = 1; i < lines.size(); ++i)
+        QCOMPARE(column(lines.at(i), QStringLiteral("0:00:00")), time);
 }
 
 // A lone surrogate (from a "\ud800" in a request, or anywhere else) would make invalid
