@@ -33,8 +33,20 @@ PATIENCE = 120
 
 def callgrind_argv(out, argv):
     # The program's front end executes the window program in its place: callgrind follows.
+    # Names written out in full: a dump of the period alone then reads without the dumps before.
     return ["valgrind", "--tool=callgrind", "--trace-children=yes", "--dump-instr=no",
-            f"--callgrind-out-file={out}", *argv]
+            "--compress-strings=no", f"--callgrind-out-file={out}", *argv]
+
+
+def function_name(value, names):
+    """The function of a fn= or cfn= line: its name, or "(id) name" the first time an id is
+    used and "(id)" after."""
+    match = re.match(r"\((\d+)\)(?: (.*))?$", value)
+    if not match:
+        return value
+    if match.group(2):
+        names[match.group(1)] = match.group(2)
+    return names.get(match.group(1))
 
 
 def read_dump(path):
@@ -46,16 +58,11 @@ def read_dump(path):
             if line.startswith(("summary:", "totals:")):
                 total = int(line.split()[1])
             elif line.startswith("cfn="):
-                match = re.match(r"cfn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
-                if match.group(2):
-                    names[match.group(1)] = match.group(2)
-                callee = names.get(match.group(1))
+                callee = function_name(line[4:].rstrip("\n"), names)
             elif line.startswith("calls=") and callee:
                 calls[callee] = calls.get(callee, 0) + int(line.split()[0][6:])
             elif line.startswith("fn="):
-                match = re.match(r"fn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
-                if match and match.group(2):
-                    names[match.group(1)] = match.group(2)
+                function_name(line[3:].rstrip("\n"), names)
     if total is None:
         raise BenchError(f"no instruction count in {path}")
     return total, calls
