@@ -74,6 +74,32 @@ def timer_expiries(calls):
     return sum(n for name, n in calls.items() if name.startswith("QTimer::timerEvent("))
 
 
+def flushes(calls):
+    """The flushes to disk the period holds: the recovery file's, six a minute."""
+    return sum(n for name, n in calls.items() if name.split("@")[0] in ("fdatasync", "fsync"))
+
+
+def blocks_per_flush(directory, rounds=6):
+    """How many times one fdatasync of a small write blocks on the file system of directory,
+    in voluntary context switches of the thread that calls it, as the recovery file's flush
+    does: the disk's write and its cache's flush are waits of their own."""
+    path = os.path.join(directory, "flush-probe")
+    fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o600)
+    try:
+        os.write(fd, bytes(3 * 4096))
+        os.fdatasync(fd)
+        switches = 0
+        for n in range(rounds):
+            os.pwrite(fd, bytes([n + 1]) * 64, 4096 + 64 * (n % 2))
+            before = proc_voluntary_switches("thread-self", tasks=False)
+            os.fdatasync(fd)
+            switches += proc_voluntary_switches("thread-self", tasks=False) - before
+        return switches / rounds
+    finally:
+        os.close(fd)
+        os.unlink(path)
+
+
 def count_side(tools, config, how, seconds, settle, results, key, together, keep=None):
     """One side under callgrind: set up as program.set_up does for `how` (the floor hides
     itself), then instructions and expiries over `seconds`, begun together with the other
@@ -123,7 +149,8 @@ def count_side(tools, config, how, seconds, settle, results, key, together, keep
                 raise BenchError(f"{how}: no timer expired during the period")
             results[key] = {"instructions": instructions, "ticks": expiries,
                             "per_tick": instructions / expiries, "seconds": elapsed,
-                            "switches_per_second": (switches1 - switches0) / elapsed}
+                            "switches_per_second": (switches1 - switches0) / elapsed,
+                            "flushes": flushes(calls)}
         finally:
             program.stop()
     finally:
@@ -151,6 +178,7 @@ def measure(tools, root, seconds, results, before=None, before_name=None, keep=N
     together = threading.Barrier(len(sides))
     side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together, keep)
                    for key, how, config in sides])
+    results["blocks per flush"] = blocks_per_flush(root)
 
 
 def report(table, seconds, results, watched):
@@ -177,13 +205,29 @@ def report(table, seconds, results, watched):
     table.row("the recovery file's own cost: the day's board with it, of without it",
               f"{on:,.0f}", f"without {off:,.0f}", f"{on / off:.2f}x",
               f"<= {RECOVERY_TARGET:.2f}x", on / off <= RECOVERY_TARGET)
+    shown = [how for how in ("floor", "clicks", "command line", "day with", "day without")
+             if how in results]
     table.note("wake-ups per second under callgrind: " + ", ".join(
-        f"{how} {results[how]['switches_per_second']:.1f}" for how in
-        ("floor", "clicks", "day with", "day without") if how in results))
+        f"{how} {results[how]['switches_per_second']:.1f}" for how in shown))
+    # Each flush the 10 s power-cut bound needs blocks in the kernel a few times: the disk's
+    # write and its cache's flush are waits of their own, counted as wake-ups.
+    blocks = results["blocks per flush"]
+
+    def besides_flushes(side):
+        return side["switches_per_second"] - side["flushes"] * blocks / side["seconds"]
+
+    floor_wakeups = besides_flushes(floor)
+    for how in ("clicks", "command line"):
+        side = results[how]
+        wakeups = besides_flushes(side)
+        table.row(f"wake-ups per second hidden by {how}, less the recovery file's "
+                  f"{side['flushes']} flushes", f"{wakeups:.1f}", f"floor {floor_wakeups:.1f}",
+                  "", "= floor", round(wakeups, 1) <= round(floor_wakeups, 1))
+    table.note(f"each fdatasync of the recovery file blocks {blocks:.1f} times on this file "
+               "system (measured beside the period)")
     clicks, command = results["clicks"]["per_tick"], results["command line"]["per_tick"]
     table.note(f"clicks against the command line: {clicks / command:.2f}x; expiries counted: "
-               + ", ".join(f"{how} {results[how]['ticks']}" for how in results
-                           if "@" not in how))
+               + ", ".join(f"{how} {results[how]['ticks']}" for how in shown))
     wakeups = ", ".join(f"{label} {watched[key]['switches_per_second']:.1f}"
                         for key, label in (("hidden", "clicks"), ("hidden_cli", "command line"),
                                            ("timers", "floor")) if key in watched)
@@ -192,7 +236,7 @@ def report(table, seconds, results, watched):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build-dir", default="build-bench")
     parser.add_argument("--hidden-seconds", type=int, default=60)
     parser.add_argument("--keep", metavar="DIR",
