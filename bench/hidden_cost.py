@@ -26,6 +26,7 @@ from table import Table
 
 TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
 RECOVERY_TARGET = 1.05  # instructions per tick hidden with the recovery file, of without it
+WAKEUP_NOISE = 0.05  # wake-ups per second: three in a minute
 
 # Under callgrind a Qt program starts and answers clicks some fifty times slower.
 PATIENCE = 120
@@ -209,22 +210,20 @@ def report(table, seconds, results, watched):
              if how in results]
     table.note("wake-ups per second under callgrind: " + ", ".join(
         f"{how} {results[how]['switches_per_second']:.1f}" for how in shown))
-    # Each flush the 10 s power-cut bound needs blocks in the kernel a few times: the disk's
-    # write and its cache's flush are waits of their own, counted as wake-ups.
-    blocks = results["blocks per flush"]
-
-    def besides_flushes(side):
-        return side["switches_per_second"] - side["flushes"] * blocks / side["seconds"]
-
-    floor_wakeups = besides_flushes(floor)
+    # Each flush the 10 s power-cut bound needs blocks in the kernel a few times (the disk's
+    # write, its cache's flush), each a wake-up: what the recovery file adds to the day's
+    # board, the same code on the same file system over the same period, is set aside.
+    day_with, day_without = results["day with"], results["day without"]
+    flush_wakeups = day_with["switches_per_second"] - day_without["switches_per_second"]
     for how in ("clicks", "command line"):
-        side = results[how]
-        wakeups = besides_flushes(side)
-        table.row(f"wake-ups per second hidden by {how}, less the recovery file's "
-                  f"{side['flushes']} flushes", f"{wakeups:.1f}", f"floor {floor_wakeups:.1f}",
-                  "", "= floor", round(wakeups, 1) <= round(floor_wakeups, 1))
-    table.note(f"each fdatasync of the recovery file blocks {blocks:.1f} times on this file "
-               "system (measured beside the period)")
+        wakeups = results[how]["switches_per_second"] - flush_wakeups
+        table.row(f"wake-ups per second hidden by {how}, the recovery file's flushes aside",
+                  f"{wakeups:.2f}", f"floor {floor['switches_per_second']:.2f}", "", "= floor",
+                  wakeups <= floor["switches_per_second"] + WAKEUP_NOISE)
+    table.note(f"the recovery file's flushes: {flush_wakeups:.2f} wake-ups per second on the "
+               f"day's board ({day_with['flushes']} fdatasync in the period; one fdatasync of a "
+               f"small write blocked {results['blocks per flush']:.1f} times on this file system "
+               "right after it)")
     clicks, command = results["clicks"]["per_tick"], results["command line"]["per_tick"]
     table.note(f"clicks against the command line: {clicks / command:.2f}x; expiries counted: "
                + ", ".join(f"{how} {results[how]['ticks']}" for how in shown))
