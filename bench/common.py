@@ -108,8 +108,13 @@ def proc_sched_seconds(pid):
     return total / 1e9
 
 
-def proc_voluntary_switches(pid):
-    """Voluntary context switches of all threads: each wake-up from a wait is one."""
+def proc_voluntary_switches(pid, tasks=True):
+    """Voluntary context switches of all threads: each wake-up from a wait is one. With
+    tasks false, of the one task pid names ("thread-self": the caller)."""
+    if not tasks:
+        with open(f"/proc/{pid}/status") as f:
+            return next(int(line.split()[1]) for line in f
+                        if line.startswith("voluntary_ctxt_switches"))
     total = 0
     for task in os.listdir(f"/proc/{pid}/task"):
         try:

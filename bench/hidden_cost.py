@@ -26,6 +26,7 @@ from table import Table
 
 TARGET = 1.15  # instructions per tick hidden, of the ten-empty-timers floor
 RECOVERY_TARGET = 1.05  # instructions per tick hidden with the recovery file, of without it
+WAKEUP_NOISE = 0.05  # wake-ups per second: three in a minute
 
 # Under callgrind a Qt program starts and answers clicks some fifty times slower.
 PATIENCE = 120
@@ -33,8 +34,20 @@ PATIENCE = 120
 
 def callgrind_argv(out, argv):
     # The program's front end executes the window program in its place: callgrind follows.
+    # Names written out in full: a dump of the period alone then reads without the dumps before.
     return ["valgrind", "--tool=callgrind", "--trace-children=yes", "--dump-instr=no",
-            f"--callgrind-out-file={out}", *argv]
+            "--compress-strings=no", f"--callgrind-out-file={out}", *argv]
+
+
+def function_name(value, names):
+    """The function of a fn= or cfn= line: its name, or "(id) name" the first time an id is
+    used and "(id)" after."""
+    match = re.match(r"\((\d+)\)(?: (.*))?$", value)
+    if not match:
+        return value
+    if match.group(2):
+        names[match.group(1)] = match.group(2)
+    return names.get(match.group(1))
 
 
 def read_dump(path):
@@ -46,16 +59,11 @@ def read_dump(path):
             if line.startswith(("summary:", "totals:")):
                 total = int(line.split()[1])
             elif line.startswith("cfn="):
-                match = re.match(r"cfn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
-                if match.group(2):
-                    names[match.group(1)] = match.group(2)
-                callee = names.get(match.group(1))
+                callee = function_name(line[4:].rstrip("\n"), names)
             elif line.startswith("calls=") and callee:
                 calls[callee] = calls.get(callee, 0) + int(line.split()[0][6:])
             elif line.startswith("fn="):
-                match = re.match(r"fn=\((\d+)\)(?: (.*))?", line.rstrip("\n"))
-                if match and match.group(2):
-                    names[match.group(1)] = match.group(2)
+                function_name(line[3:].rstrip("\n"), names)
     if total is None:
         raise BenchError(f"no instruction count in {path}")
     return total, calls
@@ -65,6 +73,32 @@ def timer_expiries(calls):
     """Every expiry of a QTimer runs QTimer::timerEvent once: the ticks, and nothing else in a
     hidden window."""
     return sum(n for name, n in calls.items() if name.startswith("QTimer::timerEvent("))
+
+
+def flushes(calls):
+    """The flushes to disk the period holds: the recovery file's, six a minute."""
+    return sum(n for name, n in calls.items() if name.split("@")[0] in ("fdatasync", "fsync"))
+
+
+def blocks_per_flush(directory, rounds=6):
+    """How many times one fdatasync of a small write blocks on the file system of directory,
+    in voluntary context switches of the thread that calls it, as the recovery file's flush
+    does: the disk's write and its cache's flush are waits of their own."""
+    path = os.path.join(directory, "flush-probe")
+    fd = os.open(path, os.O_RDWR | os.O_CREAT | os.O_TRUNC, 0o600)
+    try:
+        os.write(fd, bytes(3 * 4096))
+        os.fdatasync(fd)
+        switches = 0
+        for n in range(rounds):
+            os.pwrite(fd, bytes([n + 1]) * 64, 4096 + 64 * (n % 2))
+            before = proc_voluntary_switches("thread-self", tasks=False)
+            os.fdatasync(fd)
+            switches += proc_voluntary_switches("thread-self", tasks=False) - before
+        return switches / rounds
+    finally:
+        os.close(fd)
+        os.unlink(path)
 
 
 def count_side(tools, config, how, seconds, settle, results, key, together, keep=None):
@@ -116,7 +150,8 @@ def count_side(tools, config, how, seconds, settle, results, key, together, keep
                 raise BenchError(f"{how}: no timer expired during the period")
             results[key] = {"instructions": instructions, "ticks": expiries,
                             "per_tick": instructions / expiries, "seconds": elapsed,
-                            "switches_per_second": (switches1 - switches0) / elapsed}
+                            "switches_per_second": (switches1 - switches0) / elapsed,
+                            "flushes": flushes(calls)}
         finally:
             program.stop()
     finally:
@@ -144,6 +179,7 @@ def measure(tools, root, seconds, results, before=None, before_name=None, keep=N
     together = threading.Barrier(len(sides))
     side_by_side(*[(count_side, tools, config, how, seconds, 5.0, results, key, together, keep)
                    for key, how, config in sides])
+    results["blocks per flush"] = blocks_per_flush(root)
 
 
 def report(table, seconds, results, watched):
@@ -170,13 +206,27 @@ def report(table, seconds, results, watched):
     table.row("the recovery file's own cost: the day's board with it, of without it",
               f"{on:,.0f}", f"without {off:,.0f}", f"{on / off:.2f}x",
               f"<= {RECOVERY_TARGET:.2f}x", on / off <= RECOVERY_TARGET)
+    shown = [how for how in ("floor", "clicks", "command line", "day with", "day without")
+             if how in results]
     table.note("wake-ups per second under callgrind: " + ", ".join(
-        f"{how} {results[how]['switches_per_second']:.1f}" for how in
-        ("floor", "clicks", "day with", "day without") if how in results))
+        f"{how} {results[how]['switches_per_second']:.1f}" for how in shown))
+    # Each flush the 10 s power-cut bound needs blocks in the kernel a few times (the disk's
+    # write, its cache's flush), each a wake-up: what the recovery file adds to the day's
+    # board, the same code on the same file system over the same period, is set aside.
+    day_with, day_without = results["day with"], results["day without"]
+    flush_wakeups = day_with["switches_per_second"] - day_without["switches_per_second"]
+    for how in ("clicks", "command line"):
+        wakeups = results[how]["switches_per_second"] - flush_wakeups
+        table.row(f"wake-ups per second hidden by {how}, the recovery file's flushes aside",
+                  f"{wakeups:.2f}", f"floor {floor['switches_per_second']:.2f}", "", "= floor",
+                  wakeups <= floor["switches_per_second"] + WAKEUP_NOISE)
+    table.note(f"the recovery file's flushes: {flush_wakeups:.2f} wake-ups per second on the "
+               f"day's board ({day_with['flushes']} fdatasync in the period; one fdatasync of a "
+               f"small write blocked {results['blocks per flush']:.1f} times on this file system "
+               "right after it)")
     clicks, command = results["clicks"]["per_tick"], results["command line"]["per_tick"]
     table.note(f"clicks against the command line: {clicks / command:.2f}x; expiries counted: "
-               + ", ".join(f"{how} {results[how]['ticks']}" for how in results
-                           if "@" not in how))
+               + ", ".join(f"{how} {results[how]['ticks']}" for how in shown))
     wakeups = ", ".join(f"{label} {watched[key]['switches_per_second']:.1f}"
                         for key, label in (("hidden", "clicks"), ("hidden_cli", "command line"),
                                            ("timers", "floor")) if key in watched)
@@ -185,7 +235,7 @@ def report(table, seconds, results, watched):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--build-dir", default="build-bench")
     parser.add_argument("--hidden-seconds", type=int, default=60)
     parser.add_argument("--keep", metavar="DIR",

@@ -15,6 +15,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,21 +35,42 @@ constexpr qsizetype MagicStem = 7;
 constexpr qint64 CrcOffset = 24;
 constexpr mode_t PrivateMode = 0600;
 
+// CRC-32 as zlib and PNG have it (reflected, polynomial 0xEDB88320), eight bytes a step: a
+// field's copy is sealed once a second, and a byte a step was most of that write's work.
+// Table k gives the CRC of a byte followed by k zero bytes; the compiler makes them.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+constexpr CrcTables makeCrcTables()
+{
+    CrcTables tables{};
+    for (quint32 n = 0; n < 256; ++n) {
+        quint32 c = n;
+        for (int k = 0; k < 8; ++k)
+            c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        tables[0][n] = c;
+    }
+    for (size_t k = 1; k < tables.size(); ++k) {
+        for (quint32 n = 0; n < 256; ++n)
+            tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+    }
+    return tables;
+}
+
+constexpr CrcTables Crc = makeCrcTables();
+
 quint32 crc32(const char* data, qint64 size, quint32 crc = 0)
 {
-    static const auto table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 n = 0; n < 256; ++n) {
-            quint32 c = n;
-            for (int k = 0; k < 8; ++k)
-                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
+    const auto* p = reinterpret_cast<const uchar*>(data);
     crc = ~crc;
-    for (qint64 i = 0; i < size; ++i)
-        crc = table[(crc ^ static_cast<quint8>(data[i])) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; size -= 8, p += 8) {
+        const quint32 low = crc ^ qFromLittleEndian<quint32>(p);
+        const quint32 high = qFromLittleEndian<quint32>(p + 4);
+        crc = Crc[7][low & 0xFF] ^ Crc[6][(low >> 8) & 0xFF] ^ Crc[5][(low >> 16) & 0xFF] ^
+              Crc[4][low >> 24] ^ Crc[3][high & 0xFF] ^ Crc[2][(high >> 8) & 0xFF] ^
+              Crc[1][(high >> 16) & 0xFF] ^ Crc[0][high >> 24];
+    }
+    for (; size > 0; --size, ++p)
+        crc = Crc[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 

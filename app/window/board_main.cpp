@@ -16,6 +16,7 @@
 #include "storage/ProgramNames.h"
 #include "storage/SettingsStore.h"
 #include "windows/AppIcons.h"
+#include "windows/BoardApplication.h"
 #include "windows/MainWindow.h"
 #include "windows/SaveAsFolder.h"
 #include "windows/Translations.h"
@@ -106,7 +107,7 @@ int main(int argc, char* argv[])
     }
 
     // 3. The board.
-    QApplication app(argc, argv);
+    BoardApplication app(argc, argv);
     QApplication::setApplicationName(ProgramNames::programName());
     QGuiApplication::setDesktopFileName(AppNames::applicationId());
     QApplication::setWindowIcon(AppIcons::application());

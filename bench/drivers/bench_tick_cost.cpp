@@ -21,6 +21,7 @@
 // file. For callgrind_control's --zero and --dump over a period.
 
 #include "day/WorkingDay.h"
+#include "windows/BoardApplication.h"
 #include "windows/MainWindow.h"
 
 #include <QApplication>
@@ -80,7 +81,7 @@ int runLive(WorkingDay& day, MainWindow& window, bool recovery)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    BoardApplication app(argc, argv);
     if (argc < 4) {
         std::fprintf(stderr, "usage: bench_tick_cost PROGRAM_DIR board|shown|hidden TICKS\n"
                              "       bench_tick_cost PROGRAM_DIR live with|without\n");

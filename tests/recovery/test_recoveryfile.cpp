@@ -29,18 +29,27 @@ QByteArray payload(int n, int size = 40)
     return bytes;
 }
 
+// CRC-32 of the file's format, a bit at a time, over the parts given.
+quint32 bitwiseCrc(std::initializer_list<QByteArrayView> parts)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const QByteArrayView part : parts) {
+        for (const char byte : part) {
+            crc ^= quint8(byte);
+            for (int k = 0; k < 8; ++k)
+                crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+    }
+    return ~crc;
+}
+
 // The record's CRC-32 made again, for a header changed by hand.
 void sealRecord(QByteArray& record)
 {
-    quint32 crc = 0xFFFFFFFFu;
-    for (qsizetype i = 0; i < record.size(); ++i) {
-        if (i == 24)
-            i = RecoveryFile::PayloadOffset;
-        crc ^= quint8(record[i]);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
-    }
-    qToLittleEndian<quint32>(~crc, record.data() + 24);
+    const QByteArrayView bytes(record);
+    qToLittleEndian<quint32>(
+        bitwiseCrc({bytes.first(24), bytes.sliced(RecoveryFile::PayloadOffset)}),
+        record.data() + 24);
 }
 
 int payloadNumber(const std::optional<QByteArray>& bytes)
@@ -59,6 +68,8 @@ private slots:
 
     void readsTheNewestRecord_data();
     void readsTheNewestRecord();
+    void recordsAndFieldsAreSealedWithTheFormatsCrc_data();
+    void recordsAndFieldsAreSealedWithTheFormatsCrc();
     void damagedNewestRecordGivesTheOneBefore_data();
     void damagedNewestRecordGivesTheOneBefore();
     void powerCutKeepsTheLastFlushedRecord();
@@ -110,6 +121,47 @@ void TestRecoveryFile::readsTheNewestRecord()
              RecoveryFile::RecordCount * RecoveryFile::MinimumRecordSize);
     // Nothing but the records: no temporary file left beside it.
     QCOMPARE(entries(dir()), QStringList{QFileInfo(file.path()).fileName()});
+}
+
+// The CRC is made several bytes a step: every length of a step's tail must give the CRC of
+// the format, for the header and payload as for the field's copy.
+void TestRecoveryFile::recordsAndFieldsAreSealedWithTheFormatsCrc_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("no payload") << 0;
+    QTest::newRow("a payload shorter than a step") << 5;
+    QTest::newRow("a payload of whole steps") << 16;
+    QTest::newRow("whole steps and a tail of seven") << 31;
+    QTest::newRow("a payload of a hundred bytes") << 100;
+}
+
+void TestRecoveryFile::recordsAndFieldsAreSealedWithTheFormatsCrc()
+{
+    QFETCH(int, size);
+    RecoveryFile file(dir());
+    QByteArray payload(size, Qt::Uninitialized);
+    QByteArray field(RecoveryFile::FieldSize, Qt::Uninitialized);
+    QRandomGenerator random(size);
+    for (char& byte : payload)
+        byte = char(random.bounded(256));
+    for (char& byte : field)
+        byte = char(random.bounded(256));
+    QVERIFY2(file.write(payload), qPrintable(file.errorString()));
+    QVERIFY2(file.writeField(field), qPrintable(file.errorString()));
+
+    // The first record, the only one written.
+    const QByteArray bytes = read(file.path());
+    const QByteArrayView record(bytes);
+    QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + 24),
+             bitwiseCrc({record.first(24), record.sliced(RecoveryFile::PayloadOffset, size)}));
+    const QByteArrayView copy =
+        record.sliced(RecoveryFile::HeaderSize, RecoveryFile::FieldCopySize);
+    QCOMPARE(copy.sliced(16), QByteArrayView(field));
+    QCOMPARE(qFromLittleEndian<quint32>(copy.data() + 12),
+             bitwiseCrc({copy.first(12), copy.sliced(16)}));
+    QByteArray readField;
+    QCOMPARE(RecoveryFile::read(file.path(), nullptr, &readField), payload);
+    QCOMPARE(readField, field);
 }
 
 void TestRecoveryFile::damagedNewestRecordGivesTheOneBefore_data()
