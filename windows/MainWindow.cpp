@@ -263,8 +263,12 @@ void MainWindow::addLine(const Layout::Control& control)
 void MainWindow::startUp()
 {
     enableMaxButton(this, false);
-    m_tray.showAtStartUp();
     m_day.startUp();
+    // The tray icon after the window (or the restore question) is asked for, which is what
+    // a person waits for; both come before the first event is handled. A running count the
+    // loaded board has already shown stays.
+    if (!m_day.hasEnded() && !m_tray.isShown())
+        m_tray.showAtStartUp();
 }
 
 void MainWindow::showCentred()
