@@ -48,8 +48,10 @@ class ProgramDir:
         self.kind = kind
         self.path = tempfile.mkdtemp(prefix=f"{kind}-", dir=root)
         self.executable = None
-        # The front end starts the window program or the command program beside it.
-        self.companions = [name for name in ["tallywick-board", "tallywick-command"]
+        # The front end starts the window program or the command program beside it; the
+        # window program loads the chart module beside it with its first Report window.
+        self.companions = [name for name in ["tallywick-board", "tallywick-command",
+                                             "tallywick-chart.so"]
                            if executable and os.path.exists(
                                os.path.join(os.path.dirname(executable), name))]
         if executable:

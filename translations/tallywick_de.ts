@@ -223,6 +223,10 @@ Trotzdem schließen? Die seit dem letzten Speichern gezählte Zeit geht verloren
         <translation>Das Fenster konnte nicht gedruckt werden.</translation>
     </message>
     <message>
+        <source>The Report window cannot be opened: its chart module %1 could not be loaded (%2). Installing Tallywick again may put it back.</source>
+        <translation>Das Berichtsfenster kann nicht geöffnet werden: Sein Diagrammmodul %1 konnte nicht geladen werden (%2). Tallywick neu zu installieren kann es zurückbringen.</translation>
+    </message>
+    <message>
         <source>%1 (%2)</source>
         <extracomment>A command button&apos;s tooltip: its caption and its shortcut, as in &quot;Hide (Ctrl+H)&quot;.</extracomment>
         <translation>%1 (%2)</translation>

@@ -6,6 +6,7 @@
 #include "Announcer.h"
 #include "AppIcons.h"
 #include "AwayOption.h"
+#include "ChartModule.h"
 #include "Controls.h"
 #include "EnableMaxButton.h"
 #include "FocusRing.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -261,8 +263,12 @@ void MainWindow::addLine(const Layout::Control& control)
 void MainWindow::startUp()
 {
     enableMaxButton(this, false);
-    m_tray.showAtStartUp();
     m_day.startUp();
+    // The tray icon after the window (or the restore question) is asked for, which is what
+    // a person waits for; both come before the first event is handled. A running count the
+    // loaded board has already shown stays.
+    if (!m_day.hasEnded() && !m_tray.isShown())
+        m_tray.showAtStartUp();
 }
 
 void MainWindow::showCentred()
@@ -526,7 +532,18 @@ void MainWindow::reportCommand()
     // A top-level window of its own, so that screen readers find it as one (a window with a
     // parent widget is read as a part of that one); it closes with the main window.
     if (!m_reportWindow) {
-        m_reportWindow = new ReportWindow(m_day);
+        // Its chart is drawn by a module of its own, loaded here: a start loads no Qt SVG.
+        const QString module = ChartModule::pathBesideProgram();
+        QString failure;
+        std::unique_ptr<ChartRenderer> chart = ChartModule::createRenderer(module, &failure);
+        if (!chart) {
+            tell(tr("The Report window cannot be opened: its chart module %1 could not be "
+                    "loaded (%2). Installing Tallywick again may put it back.")
+                     .arg(QDir::toNativeSeparators(module), failure),
+                 {});
+            return;
+        }
+        m_reportWindow = new ReportWindow(m_day, std::move(chart));
         m_reportWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
     m_reportWindow->show();

@@ -5,31 +5,35 @@
 
 #include <QPainter>
 
-ReportChartView::ReportChartView(QWidget* parent) : QWidget(parent)
+ReportChartView::ReportChartView(std::unique_ptr<ChartRenderer> renderer, QWidget* parent)
+    : QWidget(parent), m_renderer(std::move(renderer))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
+ReportChartView::~ReportChartView() = default;
+
 void ReportChartView::setChart(const QString& svg)
 {
-    m_renderer.load(svg.toUtf8());
+    m_renderer->load(svg.toUtf8());
     update();
 }
 
 void ReportChartView::render(QPainter& painter, const QRectF& area)
 {
-    QSizeF size = m_renderer.defaultSize();
+    QSizeF size = m_renderer->size();
     if (size.isEmpty())
         return;
     size.scale(area.size(), Qt::KeepAspectRatio);
     // Centred across, at the top.
     const QPointF at(area.x() + (area.width() - size.width()) / 2, area.y());
-    m_renderer.render(&painter, QRectF(at, size));
+    m_renderer->render(painter, QRectF(at, size));
 }
 
 QSize ReportChartView::sizeHint() const
 {
-    return m_renderer.defaultSize().isEmpty() ? QSize(640, 400) : m_renderer.defaultSize();
+    const QSize size = m_renderer->size().toSize();
+    return size.isEmpty() ? QSize(640, 400) : size;
 }
 
 void ReportChartView::paintEvent(QPaintEvent*)

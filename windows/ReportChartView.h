@@ -3,8 +3,11 @@
 
 #pragma once
 
-#include <QSvgRenderer>
+#include "ChartRenderer.h"
+
 #include <QWidget>
+
+#include <memory>
 
 // The report's chart in a window: the SVG the command line writes, drawn to fit the
 // widget, so that both show one chart from one piece of code.
@@ -13,7 +16,8 @@ class ReportChartView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ReportChartView(QWidget* parent = nullptr);
+    explicit ReportChartView(std::unique_ptr<ChartRenderer> renderer, QWidget* parent = nullptr);
+    ~ReportChartView() override;
 
     void setChart(const QString& svg);
     // The chart at its own proportions, as large as fits in area.
@@ -25,5 +29,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QSvgRenderer m_renderer;
+    std::unique_ptr<ChartRenderer> m_renderer;
 };

@@ -47,7 +47,7 @@ QPushButton* commandButton(QWidget* parent, QLayout* layout, const char* name, c
 
 } // namespace
 
-ReportWindow::ReportWindow(WorkingDay& day, QWidget* parent)
+ReportWindow::ReportWindow(WorkingDay& day, std::unique_ptr<ChartRenderer> chart, QWidget* parent)
     : QWidget(parent), m_day(day), m_model(new ReportTableModel(this))
 {
     setObjectName(QStringLiteral("reportWindow"));
@@ -55,7 +55,7 @@ ReportWindow::ReportWindow(WorkingDay& day, QWidget* parent)
     setWindowTitle(tr("Report - %1").arg(ProgramNames::programName()));
     setWindowIcon(AppIcons::application());
     Controls::setWindowRole(this, QAccessible::Window);
-    addControls();
+    addControls(std::move(chart));
     // Room for a month's weeks and the chart's legend, within the screen it opens on.
     resize(QSize(960, 760).boundedTo(screen()->availableGeometry().size() * 0.9));
 
@@ -80,7 +80,7 @@ ReportWindow::~ReportWindow()
     m_model->disconnect(this);
 }
 
-void ReportWindow::addControls()
+void ReportWindow::addControls(std::unique_ptr<ChartRenderer> chart)
 {
     auto* layout = new QVBoxLayout(this);
 
@@ -102,7 +102,7 @@ void ReportWindow::addControls()
     // The chart over the table: both as wide as the window, which the chart needs for its
     // legend and a month's table for its weeks.
     auto* views = new QVBoxLayout;
-    m_chart = new ReportChartView(this);
+    m_chart = new ReportChartView(std::move(chart), this);
     m_chart->setObjectName(QStringLiteral("chartView"));
     m_chart->setAccessibleName(tr("Chart"));
     //: The chart's description for a screen reader, which reads the table instead.

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "ChartRenderer.h"
 #include "history/HistoryReport.h"
 #include "history/ReportChart.h"
 
@@ -10,6 +11,8 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class Announcer;
 class ReportChartView;
@@ -38,8 +41,8 @@ public:
         Month,
     };
 
-    // day must outlive the window.
-    explicit ReportWindow(WorkingDay& day, QWidget* parent = nullptr);
+    // day must outlive the window; chart draws its chart.
+    ReportWindow(WorkingDay& day, std::unique_ptr<ChartRenderer> chart, QWidget* parent = nullptr);
     ~ReportWindow() override;
 
     // The span's period that holds date; this week when the window opens.
@@ -58,7 +61,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void addControls();
+    void addControls(std::unique_ptr<ChartRenderer> chart);
     void refreshSoon();
     void refresh();
     void step(int direction);

@@ -27,6 +27,7 @@ public:
     // tick, and most change nothing here.
     void followRunningCount(int runningCount);
     void remove();
+    bool isShown() const { return m_icon.isVisible(); }
 
     static QString toolTipFor(int runningCount);
 

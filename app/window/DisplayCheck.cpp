@@ -85,14 +85,22 @@ QList<QByteArray> platformsToTry(const QByteArray& fromArguments)
     QByteArray names = fromArguments;
     if (names.isEmpty())
         names = qgetenv("QT_QPA_PLATFORM");
-    // Debian's Qt 6.4 tries Wayland, then X11, whatever the session type says (measured).
-    if (names.isEmpty())
+    // Debian's Qt 6.4 tries X11 first where DISPLAY is set, and Wayland before it where
+    // WAYLAND_DISPLAY is set or the session is a Wayland one; then Wayland and X11 (measured:
+    // with DISPLAY set and neither of the others, it does not try a compositor that listens).
+    if (names.isEmpty()) {
         names = "wayland;xcb";
+        if (qEnvironmentVariableIsSet("DISPLAY"))
+            names.prepend("xcb;");
+        if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") ||
+            qgetenv("XDG_SESSION_TYPE") == "wayland")
+            names.prepend("wayland;");
+    }
     QList<QByteArray> platforms;
     for (const QByteArray& entry : names.split(';')) {
         // "name:option=value,...": the options are the plugin's.
         const QByteArray name = entry.split(':').constFirst().trimmed();
-        if (!name.isEmpty())
+        if (!name.isEmpty() && !platforms.contains(name))
             platforms << name;
     }
     if (platforms.isEmpty())

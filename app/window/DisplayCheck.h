@@ -9,8 +9,8 @@
 // Whether a window can be shown at all, asked before an application object exists: a
 // QApplication that finds no display aborts the program, with a text that tells the user
 // nothing useful and after the lock and the socket are taken. Mirrors how Qt picks its
-// platform (-platform, QT_QPA_PLATFORM, else Wayland, then X11) and connects to each
-// display server it would try, as Qt's own plugins do.
+// platform (-platform, QT_QPA_PLATFORM, else X11 or Wayland by the session's variables) and
+// connects to each display server it would try, in its order, as Qt's own plugins do.
 class DisplayCheck
 {
 public:

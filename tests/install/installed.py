@@ -52,6 +52,7 @@ EXPECTED_FILES = (
     ["bin/tallywick",
      "libexec/tallywick/tallywick-board",
      "libexec/tallywick/tallywick-command",
+     "libexec/tallywick/tallywick-chart.so",
      f"share/applications/{APP_ID}.desktop",
      f"share/metainfo/{APP_ID}.metainfo.xml",
      "share/man/man1/tallywick.1",

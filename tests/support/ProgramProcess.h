@@ -31,10 +31,12 @@ inline const QPoint MainCloseButton = Layout::Main::closeButton.place.pixelCentr
 // The window program and the command program the front end starts, beside it in the build.
 inline const QString BoardProgramName = QStringLiteral("tallywick-board");
 inline const QString CommandProgramName = QStringLiteral("tallywick-command");
+// The module the window program loads with its first Report window, beside it.
+inline const QString ChartModuleName = QStringLiteral("tallywick-chart.so");
 
 // Copies the program to path (its directory made first), keeping it executable, with the
-// window and command programs beside it, so that it runs from there; false when the copy
-// failed.
+// window and command programs and the chart module beside it, so that it runs from there;
+// false when the copy failed.
 inline bool copyProgram(const QString& program, const QString& path)
 {
     const QDir directory = QFileInfo(path).absoluteDir();
@@ -42,7 +44,8 @@ inline bool copyProgram(const QString& program, const QString& path)
     const QDir from = QFileInfo(program).absoluteDir();
     return QFile::copy(program, path) &&
            QFile::copy(from.filePath(BoardProgramName), directory.filePath(BoardProgramName)) &&
-           QFile::copy(from.filePath(CommandProgramName), directory.filePath(CommandProgramName));
+           QFile::copy(from.filePath(CommandProgramName), directory.filePath(CommandProgramName)) &&
+           QFile::copy(from.filePath(ChartModuleName), directory.filePath(ChartModuleName));
 }
 
 // A copy of the program in directory, where its timers file and notes then land: the copy's

@@ -161,14 +161,16 @@ def make_case_dirs(root, *names):
 
 BOARD_PROGRAM = "tallywick-board"
 COMMAND_PROGRAM = "tallywick-command"
+# What the window program loads with its first Report window, beside it.
+CHART_MODULE = "tallywick-chart.so"
 
 
 def copy_program(program, directory):
     """A copy of the program in directory, with the window and command programs it starts
-    beside it, where its timers file and notes then land."""
+    and the chart module beside it, where its timers file and notes then land."""
     copy = directory / "tallywick"
     shutil.copy2(program, copy)
-    for companion in (BOARD_PROGRAM, COMMAND_PROGRAM):
+    for companion in (BOARD_PROGRAM, COMMAND_PROGRAM, CHART_MODULE):
         shutil.copy2(os.path.join(os.path.dirname(program), companion), directory / companion)
     return copy
 
@@ -244,7 +246,7 @@ def clean_up(root, failed, keep, what):
 def kept_files_only(directory, names):
     """What a failed run keeps: its files and logs, not the program, pipes or sockets."""
     return [name for name in names
-            if name in ("tallywick", BOARD_PROGRAM, COMMAND_PROGRAM)
+            if name in ("tallywick", BOARD_PROGRAM, COMMAND_PROGRAM, CHART_MODULE)
             or not (os.path.isdir(os.path.join(directory, name))
                     or os.path.isfile(os.path.join(directory, name)))]
 
