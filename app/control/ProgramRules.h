@@ -5,6 +5,8 @@
 
 // The names, places, options and bounds that the front end (plain C++, no Qt: it loads
 // none) and the Qt programs both go by. Each rule is said here once and read by both.
+#include "storage/ProgramName.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,18 +14,27 @@ namespace ProgramRules {
 
 // --- Names ---------------------------------------------------------------------------
 
-constexpr const char* ProgramName = "Tallywick";
 // The desktop's name for the program: its desktop entry, icon and metainfo carry it.
 constexpr const char* ApplicationId = "org.tallywick.Tallywick";
 // An installed copy is a "bin" directory beside the share/ that holds this file.
-constexpr const char* DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
+inline std::string desktopEntry()
+{
+    return std::string("share/applications/") + ApplicationId + ".desktop";
+}
 // The window program, and the program for the commands that need no board; both beside
 // the front end in a build, in libexec/tallywick when installed.
 constexpr const char* BoardProgram = "tallywick-board";
 constexpr const char* CommandProgram = "tallywick-command";
 // Held while a board runs on a data directory, and the socket it answers commands on.
-constexpr const char* LockName = ".Tallywick.lock";
-constexpr const char* SocketName = ".Tallywick.socket";
+inline std::string lockName()
+{
+    return ProgramName::hiddenFile(".lock");
+}
+
+inline std::string socketName()
+{
+    return ProgramName::hiddenFile(".socket");
+}
 
 // --- The data directory ----------------------------------------------------------------
 
@@ -34,9 +45,9 @@ constexpr const char* SocketName = ".Tallywick.socket";
 inline std::string userDataDirectory(const char* xdgDataHome, const char* home)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + '/' + ProgramName;
+        return std::string(xdgDataHome) + '/' + ProgramName::Name;
     if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/" + ProgramName;
+        return std::string(home) + "/.local/share/" + ProgramName::Name;
     return {};
 }
 

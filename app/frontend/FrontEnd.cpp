@@ -128,7 +128,7 @@ std::string dataDirectory(int argc, char* argv[], const std::string& executable,
         return *explicitDir;
     const std::string bin = directoryOf(executable);
     const bool installed = bin.size() >= 4 && bin.compare(bin.size() - 4, 4, "/bin") == 0 &&
-                           isFile(bin + "/../" + ProgramRules::DesktopEntry);
+                           isFile(bin + "/../" + ProgramRules::desktopEntry());
     if (!installed)
         return bin;
     const std::string data =
@@ -322,7 +322,7 @@ enum class Sent
 // request has gone out is left to the window program, which says it as the program does.
 Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
 {
-    const std::string socketPath = dataDir + '/' + ProgramRules::SocketName;
+    const std::string socketPath = dataDir + '/' + ProgramRules::socketName();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path)
