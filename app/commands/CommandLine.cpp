@@ -123,7 +123,9 @@ void CommandLine::parse(const QStringList& arguments)
         const std::optional<Command> command = CommandNames::commandNamed(name);
         // Qt's own options among them are QApplication's, taken later from the same arguments.
         const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
-        const bool takesValue = !takesTitle && ProgramRules::takesValue(name.toStdString());
+        const bool takesValue =
+            !takesTitle && (command ? CommandNames::target(*command) != Target::None
+                                    : ProgramRules::takesValue(name.toStdString()));
         if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
             return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
         if (!takesValue && !takesTitle) {

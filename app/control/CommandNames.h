@@ -10,9 +10,9 @@
 
 #include <optional>
 
-// The one table of the commands and list forms: the word each goes by on the command line
-// (--start), on the control channel ("start") and in the messages, what it takes, and its
-// line in --help.
+// The commands of CommandTable for the Qt side, and the one table of the list forms and
+// the answers after a time away: the word each goes by on the command line (--start), on
+// the control channel ("start") and in the messages, what it takes, and its line in --help.
 namespace CommandNames {
 
 struct CommandName

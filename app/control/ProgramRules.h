@@ -5,6 +5,7 @@
 
 // The names, places, options and bounds that the front end (plain C++, no Qt: it loads
 // none) and the Qt programs both go by. Each rule is said here once and read by both.
+#include "CommandTable.h"
 #include "storage/ProgramName.h"
 
 #include <string>
@@ -65,10 +66,6 @@ constexpr std::string_view ValueOptions[] = {"data-dir", "format", "slot", "from
 // not the application's), and -platform or -display choose where it shows.
 constexpr std::string_view QtOptions[] = {"session", "name",  "platform",
                                           "display", "style", "qwindowgeometry"};
-// The commands that take a value: a title for the first two, an answer for the third.
-constexpr std::string_view ValueCommands[] = {"start", "stop", "idle"};
-// The one command that starts a board when none runs (a plain start is the other way).
-constexpr std::string_view BoardStartCommand = "show-report";
 
 template <size_t N>
 constexpr bool isOneOf(std::string_view name, const std::string_view (&names)[N])
@@ -80,9 +77,22 @@ constexpr bool isOneOf(std::string_view name, const std::string_view (&names)[N]
     return false;
 }
 
+// The commands, as the command table says.
+constexpr bool commandTakesValue(std::string_view name)
+{
+    const CommandTable::Row* row = CommandTable::rowNamed(name);
+    return row && row->target != CommandTable::Target::None;
+}
+
+constexpr bool commandStartsBoard(std::string_view name)
+{
+    const CommandTable::Row* row = CommandTable::rowNamed(name);
+    return row && row->startsBoard;
+}
+
 inline bool takesValue(std::string_view name)
 {
-    return isOneOf(name, ValueOptions) || isOneOf(name, QtOptions) || isOneOf(name, ValueCommands);
+    return isOneOf(name, ValueOptions) || isOneOf(name, QtOptions) || commandTakesValue(name);
 }
 
 // --- One exchange on the control channel -----------------------------------------------

@@ -146,7 +146,7 @@ bool startsBoard(int argc, char* argv[])
         const std::string argument = argv[i];
         const std::string name = optionName(argument);
         const bool inlineValue = argument.find('=') != std::string::npos;
-        if (name == ProgramRules::BoardStartCommand && !inlineValue)
+        if (ProgramRules::commandStartsBoard(name) && !inlineValue)
             continue;
         if (name != ProgramRules::DataDirOption &&
             !ProgramRules::isOneOf(name, ProgramRules::QtOptions))

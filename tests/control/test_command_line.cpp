@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "Waits.h"
 
+#include "app/commands/CommandLine.h"
 #include "app/control/CommandNames.h"
 #include "app/control/ProgramRules.h"
 #include "board/TimerBoard.h"
@@ -163,6 +164,8 @@ private slots:
     void commandsWithoutABoardLoadNoGuiLibrary();
     void frontEndKnowsWhichCommandsTakeAValue_data();
     void frontEndKnowsWhichCommandsTakeAValue();
+    void frontEndKnowsWhichCommandsStartABoard_data();
+    void frontEndKnowsWhichCommandsStartABoard();
     void commandsNeedARunningBoard_data();
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
@@ -614,20 +617,46 @@ void TestCommandLine::commandsWithoutABoardLoadNoGuiLibrary()
 void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("takesValue");
-    for (const CommandNames::CommandName& command : CommandNames::commands()) {
-        QTest::addRow("--%s", command.name.data())
-            << QString(command.name) << (command.target != ControlRequest::Target::None);
-    }
+    for (const CommandNames::CommandName& command : CommandNames::commands())
+        QTest::addRow("--%s", command.name.data()) << QString(command.name);
+    for (const char* option : {"data-dir", "format", "slot", "from", "to", "by", "help"})
+        QTest::addRow("--%s", option) << QString::fromLatin1(option);
 }
 
 // The front end reads the command line only as far as finding --data-dir; it must skip the
-// values the real parser takes, as the command table says which commands take one.
+// values the real parser takes: here the parser says whether it takes the "--data-dir"
+// after an option as that option's value.
 void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue()
 {
     QFETCH(QString, name);
-    QFETCH(bool, takesValue);
-    QCOMPARE(ProgramRules::takesValue(name.toStdString()), takesValue);
+    const CommandLine line(
+        {QStringLiteral("tallywick"), QStringLiteral("--") + name, QStringLiteral("--data-dir")});
+    const bool parserTakesValue =
+        !line.errorText().contains(QLatin1String("Missing value after '--data-dir'"));
+    QCOMPARE(ProgramRules::takesValue(name.toStdString()), parserTakesValue);
+}
+
+void TestCommandLine::frontEndKnowsWhichCommandsStartABoard_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const CommandNames::CommandName& command : CommandNames::commands()) {
+        QStringList arguments{QStringLiteral("tallywick"), CommandNames::option(command.command)};
+        if (command.target == ControlRequest::Target::TitleOrSlot)
+            arguments << QStringLiteral("Report");
+        else if (command.target == ControlRequest::Target::AwayAnswer)
+            arguments << CommandNames::name(AwayTracker::Answer::Keep);
+        QTest::addRow("--%s", command.name.data()) << arguments;
+    }
+}
+
+// The front end leaves a command line that starts a board to the window program, any other
+// to the command program: it must know the commands the real parser runs a board for.
+void TestCommandLine::frontEndKnowsWhichCommandsStartABoard()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line(arguments);
+    QCOMPARE(ProgramRules::commandStartsBoard(arguments.at(1).mid(2).toStdString()),
+             line.action() == CommandLine::Action::RunBoard);
 }
 
 void TestCommandLine::commandsNeedARunningBoard_data()
