@@ -17,12 +17,13 @@ using Target = ControlRequest::Target;
 
 const QLatin1String HelpName("help");
 const QLatin1String VersionName("version");
-const QLatin1String DataDirName("data-dir");
-const QLatin1String FormatName("format");
-const QLatin1String SlotName("slot");
+const QLatin1String DataDirName = CommandNames::word(ProgramRules::DataDirOption);
+const QLatin1String FormatName = CommandNames::word(ProgramRules::FormatOption);
+const QLatin1String SlotName = CommandNames::word(ProgramRules::SlotOption);
 // The period and grouping of --report.
-const QList<QLatin1String> ReportOptionNames{QLatin1String("from"), QLatin1String("to"),
-                                             QLatin1String("by")};
+const QList<QLatin1String> ReportOptionNames{CommandNames::word(ProgramRules::FromOption),
+                                             CommandNames::word(ProgramRules::ToOption),
+                                             CommandNames::word(ProgramRules::ByOption)};
 
 // One option as it was given.
 struct Given

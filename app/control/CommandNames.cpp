@@ -15,13 +15,17 @@ using Target = ControlRequest::Target;
 
 namespace CommandNames {
 
+QLatin1String word(std::string_view name)
+{
+    return QLatin1String(name.data(), qsizetype(name.size()));
+}
+
 const QList<CommandName>& commands()
 {
     static const QList<CommandName> table = [] {
         QList<CommandName> rows;
         for (const CommandTable::Row& row : CommandTable::Rows) {
-            rows.append({row.command, QLatin1String(row.name.data(), qsizetype(row.name.size())),
-                         row.target, row.help});
+            rows.append({row.command, word(row.name), row.target, row.help});
         }
         return rows;
     }();
@@ -52,8 +56,7 @@ const QList<AnswerName>& answers()
 
 QLatin1String name(Command command)
 {
-    const std::string_view word = CommandTable::row(command).name;
-    return QLatin1String(word.data(), qsizetype(word.size()));
+    return word(CommandTable::row(command).name);
 }
 
 QLatin1String name(Format format)

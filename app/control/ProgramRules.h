@@ -59,8 +59,16 @@ constexpr const char* NoDataPlace = "neither XDG_DATA_HOME nor HOME is an absolu
 // --- Options ---------------------------------------------------------------------------
 
 constexpr std::string_view DataDirOption = "data-dir";
+// The form of --list and --report, the row of --start and --stop, the period and grouping of
+// --report.
+constexpr std::string_view FormatOption = "format";
+constexpr std::string_view SlotOption = "slot";
+constexpr std::string_view FromOption = "from";
+constexpr std::string_view ToOption = "to";
+constexpr std::string_view ByOption = "by";
 // The options besides the commands that take a value.
-constexpr std::string_view ValueOptions[] = {"data-dir", "format", "slot", "from", "to", "by"};
+constexpr std::string_view ValueOptions[] = {DataDirOption, FormatOption, SlotOption,
+                                             FromOption,    ToOption,     ByOption};
 // Qt's own, which QApplication takes later from the same arguments: a session manager
 // restores the program with -session (and -name, since the window program's file name is
 // not the application's), and -platform or -display choose where it shows.
