@@ -75,6 +75,8 @@ public:
         AnswersByTheByte,
         // A first line whose sizes add up to more than a long long holds.
         AnswersBeyondAnyNumber,
+        // A first line with the three fields and one more.
+        AnswersWithAFieldTooMany,
     };
 
     FakePeer(const QString& path, Behaviour behaviour) : m_behaviour(behaviour)
@@ -116,6 +118,8 @@ private:
                 : m_behaviour == AnswersByTheByte ? "{\"exit\":0,\"out\":100,\"err\":0}\n"
                 : m_behaviour == AnswersBeyondAnyNumber
                     ? "{\"exit\":0,\"out\":9223372036854775807,\"err\":1}\nx"
+                : m_behaviour == AnswersWithAFieldTooMany
+                    ? "{\"exit\":0,\"out\":1,\"err\":0,\"more\":1}\nx"
                     : "";
             bool open = ::send(client, answer, qstrlen(answer), MSG_NOSIGNAL) >= 0;
             // Until the client hangs up.
@@ -804,9 +808,11 @@ void TestCommandLine::brokenPeerGivesAClearError_data()
         << int(FakePeer::AnswersEndlessly) << "larger than 512 MiB";
     QTest::newRow("answer a byte a second")
         << int(FakePeer::AnswersByTheByte) << "did not come whole within 15 s";
-    // The window program's client takes no size beyond 2^53 at all.
+    // A size beyond 2^53 is no size at all.
     QTest::newRow("answer sizes beyond any number")
-        << int(FakePeer::AnswersBeyondAnyNumber) << "larger than 512 MiB|not understood";
+        << int(FakePeer::AnswersBeyondAnyNumber) << "not understood";
+    QTest::newRow("answer with a field too many")
+        << int(FakePeer::AnswersWithAFieldTooMany) << "not understood";
 }
 
 // Whatever listens on the socket, a command ends in bounded time and memory with one line
