@@ -24,9 +24,8 @@ const QList<CommandName>& commands()
 {
     static const QList<CommandName> table = [] {
         QList<CommandName> rows;
-        for (const CommandTable::Row& row : CommandTable::Rows) {
+        for (const CommandTable::Row& row : CommandTable::Rows)
             rows.append({row.command, word(row.name), row.target, row.help});
-        }
         return rows;
     }();
     return table;
