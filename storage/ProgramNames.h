@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "ProgramName.h"
+
 #include <QString>
 
 // The program's name and the names of the files it keeps beside itself. Everything that
@@ -11,7 +13,7 @@ namespace ProgramNames {
 
 inline QString programName()
 {
-    return QStringLiteral("Tallywick");
+    return QLatin1String(ProgramName::Name);
 }
 
 // The timers file, "Tallywick.txt".
@@ -36,7 +38,7 @@ inline QString historyIndexFileName()
 // The history's lines it could not take yet, until it does. Hidden: the program's own.
 inline QString pendingHistoryFileName()
 {
-    return u'.' + programName() + QStringLiteral(".history.pending");
+    return QString::fromStdString(ProgramName::hiddenFile(".history.pending"));
 }
 
 // The note of one slot, "0.txt" to "9.txt".
@@ -49,7 +51,7 @@ inline QString noteFileName(int slot)
 // like the lock: it is the program's, not a file to open or copy.
 inline QString recoveryFileName()
 {
-    return u'.' + programName() + QStringLiteral(".recovery");
+    return QString::fromStdString(ProgramName::hiddenFile(".recovery"));
 }
 
 } // namespace ProgramNames

@@ -17,12 +17,13 @@ using Target = ControlRequest::Target;
 
 const QLatin1String HelpName("help");
 const QLatin1String VersionName("version");
-const QLatin1String DataDirName("data-dir");
-const QLatin1String FormatName("format");
-const QLatin1String SlotName("slot");
+const QLatin1String DataDirName = CommandNames::word(ProgramRules::DataDirOption);
+const QLatin1String FormatName = CommandNames::word(ProgramRules::FormatOption);
+const QLatin1String SlotName = CommandNames::word(ProgramRules::SlotOption);
 // The period and grouping of --report.
-const QList<QLatin1String> ReportOptionNames{QLatin1String("from"), QLatin1String("to"),
-                                             QLatin1String("by")};
+const QList<QLatin1String> ReportOptionNames{CommandNames::word(ProgramRules::FromOption),
+                                             CommandNames::word(ProgramRules::ToOption),
+                                             CommandNames::word(ProgramRules::ByOption)};
 
 // One option as it was given.
 struct Given
@@ -123,7 +124,9 @@ void CommandLine::parse(const QStringList& arguments)
         const std::optional<Command> command = CommandNames::commandNamed(name);
         // Qt's own options among them are QApplication's, taken later from the same arguments.
         const bool takesTitle = command && CommandNames::target(*command) == Target::TitleOrSlot;
-        const bool takesValue = !takesTitle && ProgramRules::takesValue(name.toStdString());
+        const bool takesValue =
+            !takesTitle && (command ? CommandNames::target(*command) != Target::None
+                                    : ProgramRules::takesValue(name.toStdString()));
         if (!takesValue && !takesTitle && !command && name != HelpName && name != VersionName)
             return usageError(QStringLiteral("Unknown option '%1'.").arg(name));
         if (!takesValue && !takesTitle) {

@@ -20,12 +20,12 @@ inline QString applicationId()
 // Held while a board runs on a data directory, and the socket it answers commands on.
 inline QString lockFileName()
 {
-    return QLatin1String(ProgramRules::LockName);
+    return QString::fromStdString(ProgramRules::lockName());
 }
 
 inline QString controlSocketName()
 {
-    return QLatin1String(ProgramRules::SocketName);
+    return QString::fromStdString(ProgramRules::socketName());
 }
 
 } // namespace AppNames

@@ -15,28 +15,19 @@ using Target = ControlRequest::Target;
 
 namespace CommandNames {
 
+QLatin1String word(std::string_view name)
+{
+    return QLatin1String(name.data(), qsizetype(name.size()));
+}
+
 const QList<CommandName>& commands()
 {
-    static const QList<CommandName> table{
-        {Command::List, QLatin1String("list"), Target::None,
-         "Prints the board, one entry per timer; with no running board, as last saved."},
-        {Command::Start, QLatin1String("start"), Target::TitleOrSlot,
-         "Starts the timer <title>, adding it first when no timer has that title."},
-        {Command::Stop, QLatin1String("stop"), Target::TitleOrSlot, "Stops the timer <title>."},
-        {Command::StopAll, QLatin1String("stop-all"), Target::None, "Stops every timer."},
-        {Command::Save, QLatin1String("save"), Target::None, "Saves the timers (Save Timers)."},
-        {Command::Show, QLatin1String("show"), Target::None, "Shows the board's window."},
-        {Command::ShowReport, QLatin1String("show-report"), Target::None,
-         "Shows the Report window (this week's history), starting the board when none runs."},
-        {Command::Hide, QLatin1String("hide"), Target::None, "Saves and hides the board (Hide)."},
-        {Command::Quit, QLatin1String("quit"), Target::None, "Saves and closes the board (Close)."},
-        {Command::Report, QLatin1String("report"), Target::None,
-         "Prints the time per title per day of this week, from the history and the runs in "
-         "progress; no board is needed."},
-        {Command::Idle, QLatin1String("idle"), Target::AwayAnswer,
-         "Answers the question after a time away: keep the time, remove it, or remove it and "
-         "stop the timers (remove-stop). Not done when no question waits."},
-    };
+    static const QList<CommandName> table = [] {
+        QList<CommandName> rows;
+        for (const CommandTable::Row& row : CommandTable::Rows)
+            rows.append({row.command, word(row.name), row.target, row.help});
+        return rows;
+    }();
     return table;
 }
 
@@ -64,11 +55,7 @@ const QList<AnswerName>& answers()
 
 QLatin1String name(Command command)
 {
-    for (const CommandName& entry : commands()) {
-        if (entry.command == command)
-            return entry.name;
-    }
-    return {};
+    return word(CommandTable::row(command).name);
 }
 
 QLatin1String name(Format format)
@@ -96,11 +83,7 @@ QString option(Command command)
 
 Target target(Command command)
 {
-    for (const CommandName& entry : commands()) {
-        if (entry.command == command)
-            return entry.target;
-    }
-    return Target::None;
+    return CommandTable::row(command).target;
 }
 
 std::optional<Command> commandNamed(QStringView text)

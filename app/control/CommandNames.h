@@ -9,10 +9,11 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
-// The one table of the commands and list forms: the word each goes by on the command line
-// (--start), on the control channel ("start") and in the messages, what it takes, and its
-// line in --help.
+// The commands of CommandTable for the Qt side, and the one table of the list forms and
+// the answers after a time away: the word each goes by on the command line (--start), on
+// the control channel ("start") and in the messages, what it takes, and its line in --help.
 namespace CommandNames {
 
 struct CommandName
@@ -36,6 +37,9 @@ struct AnswerName
     AwayTracker::Answer answer;
     QLatin1String name;
 };
+
+// A word of the plain C++ rules (CommandTable, ProgramRules) for the Qt side.
+QLatin1String word(std::string_view name);
 
 const QList<CommandName>& commands();
 const QList<FormatName>& formats();

@@ -3,23 +3,18 @@
 
 #pragma once
 
-#include "ProgramRules.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
-#include <optional>
 
 // The running board's answer to one request: a line of JSON with an exit code and the
 // sizes of two texts, then the texts' bytes: {"exit": 0, "out": N, "err": M}, N bytes for
 // standard output, M for standard error. The texts follow the line rather than sit in it,
 // so an output of any size arrives as it is, and a client needs no JSON reader to pass it on.
+// AnswerReader reads it.
 struct ControlReply
 {
-    // The longest first line a client reads.
-    static constexpr int MaxLineSize = ProgramRules::MaxHeadSize;
-
     bool done = true;
     QString output;
     // Why not done; for a request of arguments, everything for standard error.
@@ -36,13 +31,4 @@ struct ControlReply
     int exitStatus() const { return exitCode >= 0 ? exitCode : (done ? 0 : 1); }
     // The line and the texts after it.
     QByteArray toBytes() const;
-
-    struct Head
-    {
-        int exitCode = 0;
-        qint64 outputSize = 0;
-        qint64 errorSize = 0;
-    };
-    // The first line, its end already removed.
-    static std::optional<Head> headFromLine(const QByteArray& line);
 };

@@ -3,6 +3,7 @@
 
 #include "ControlRequest.h"
 
+#include "AnswerReader.h"
 #include "CommandNames.h"
 #include "storage/PrintableText.h"
 
@@ -11,7 +12,6 @@
 #include <QJsonObject>
 
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -187,9 +187,7 @@ std::optional<ControlRequest> ControlRequest::fromLine(const QByteArray& line)
 
 qint64 ControlRequest::monotonicNowMs()
 {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    return AnswerReader::monotonicMs();
 }
 
 std::optional<QDate> ControlRequest::dateFrom(const QString& text)

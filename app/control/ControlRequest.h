@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "CommandTable.h"
 #include "ProgramRules.h"
 #include "board/AwayTracker.h"
 #include "history/HistoryReport.h"
@@ -21,22 +22,9 @@
 // arrives is checked here before anything acts on it.
 struct ControlRequest
 {
-    enum class Command
-    {
-        List,
-        Start,
-        Stop,
-        StopAll,
-        Save,
-        Show,
-        // The board's window and its Report window; like a plain start, it starts the board
-        // when none runs.
-        ShowReport,
-        Hide,
-        Quit,
-        Idle,
-        Report,
-    };
+    // The commands and what they act on, as the command table names them.
+    using Command = CommandTable::Command;
+    using Target = CommandTable::Target;
     enum class Format
     {
         Text,
@@ -44,15 +32,6 @@ struct ControlRequest
         Json,
         // A chart: only for --report.
         Svg,
-    };
-    // What a command acts on besides the board as a whole.
-    enum class Target
-    {
-        None,
-        // A timer named by its title, or a row by its slot number.
-        TitleOrSlot,
-        // The answer to the question after a time away.
-        AwayAnswer,
     };
 
     static constexpr int MaxSize = ProgramRules::MaxRequestSize;

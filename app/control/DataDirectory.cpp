@@ -4,7 +4,7 @@
 #include "DataDirectory.h"
 
 #include "ProgramRules.h"
-#include "storage/ProgramNames.h"
+#include "storage/ProgramName.h"
 #include "storage/SystemError.h"
 
 #include <QDir>
@@ -48,7 +48,7 @@ bool DataDirectory::isInstalledLayout(const QString& executablePath)
     if (bin.dirName() != QLatin1String("bin"))
         return false;
     return QFileInfo::exists(
-        bin.filePath(QStringLiteral("../") + QLatin1String(ProgramRules::DesktopEntry)));
+        bin.filePath(QStringLiteral("../") + QString::fromStdString(ProgramRules::desktopEntry())));
 }
 
 QString DataDirectory::filePath(const QString& name) const
@@ -83,7 +83,7 @@ QString DataDirectory::prepare() const
     }
     // 2. A file can be made there: root passes every permission test, so try it.
     QByteArray probe = QFile::encodeName(
-        filePath(u'.' + ProgramNames::programName() + QStringLiteral(".probe-XXXXXX")));
+        filePath(QString::fromStdString(ProgramName::hiddenFile(".probe-XXXXXX"))));
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
         return failure(QStringLiteral("write to"), errno);

@@ -5,6 +5,9 @@
 
 // The names, places, options and bounds that the front end (plain C++, no Qt: it loads
 // none) and the Qt programs both go by. Each rule is said here once and read by both.
+#include "CommandTable.h"
+#include "storage/ProgramName.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,18 +15,27 @@ namespace ProgramRules {
 
 // --- Names ---------------------------------------------------------------------------
 
-constexpr const char* ProgramName = "Tallywick";
 // The desktop's name for the program: its desktop entry, icon and metainfo carry it.
 constexpr const char* ApplicationId = "org.tallywick.Tallywick";
 // An installed copy is a "bin" directory beside the share/ that holds this file.
-constexpr const char* DesktopEntry = "share/applications/org.tallywick.Tallywick.desktop";
+inline std::string desktopEntry()
+{
+    return std::string("share/applications/") + ApplicationId + ".desktop";
+}
 // The window program, and the program for the commands that need no board; both beside
 // the front end in a build, in libexec/tallywick when installed.
 constexpr const char* BoardProgram = "tallywick-board";
 constexpr const char* CommandProgram = "tallywick-command";
 // Held while a board runs on a data directory, and the socket it answers commands on.
-constexpr const char* LockName = ".Tallywick.lock";
-constexpr const char* SocketName = ".Tallywick.socket";
+inline std::string lockName()
+{
+    return ProgramName::hiddenFile(".lock");
+}
+
+inline std::string socketName()
+{
+    return ProgramName::hiddenFile(".socket");
+}
 
 // --- The data directory ----------------------------------------------------------------
 
@@ -34,9 +46,9 @@ constexpr const char* SocketName = ".Tallywick.socket";
 inline std::string userDataDirectory(const char* xdgDataHome, const char* home)
 {
     if (xdgDataHome && xdgDataHome[0] == '/')
-        return std::string(xdgDataHome) + '/' + ProgramName;
+        return std::string(xdgDataHome) + '/' + ProgramName::Name;
     if (home && home[0] == '/')
-        return std::string(home) + "/.local/share/" + ProgramName;
+        return std::string(home) + "/.local/share/" + ProgramName::Name;
     return {};
 }
 
@@ -47,17 +59,21 @@ constexpr const char* NoDataPlace = "neither XDG_DATA_HOME nor HOME is an absolu
 // --- Options ---------------------------------------------------------------------------
 
 constexpr std::string_view DataDirOption = "data-dir";
+// The form of --list and --report, the row of --start and --stop, the period and grouping of
+// --report.
+constexpr std::string_view FormatOption = "format";
+constexpr std::string_view SlotOption = "slot";
+constexpr std::string_view FromOption = "from";
+constexpr std::string_view ToOption = "to";
+constexpr std::string_view ByOption = "by";
 // The options besides the commands that take a value.
-constexpr std::string_view ValueOptions[] = {"data-dir", "format", "slot", "from", "to", "by"};
+constexpr std::string_view ValueOptions[] = {DataDirOption, FormatOption, SlotOption,
+                                             FromOption,    ToOption,     ByOption};
 // Qt's own, which QApplication takes later from the same arguments: a session manager
 // restores the program with -session (and -name, since the window program's file name is
 // not the application's), and -platform or -display choose where it shows.
 constexpr std::string_view QtOptions[] = {"session", "name",  "platform",
                                           "display", "style", "qwindowgeometry"};
-// The commands that take a value: a title for the first two, an answer for the third.
-constexpr std::string_view ValueCommands[] = {"start", "stop", "idle"};
-// The one command that starts a board when none runs (a plain start is the other way).
-constexpr std::string_view BoardStartCommand = "show-report";
 
 template <size_t N>
 constexpr bool isOneOf(std::string_view name, const std::string_view (&names)[N])
@@ -69,9 +85,22 @@ constexpr bool isOneOf(std::string_view name, const std::string_view (&names)[N]
     return false;
 }
 
+// The commands, as the command table says.
+constexpr bool commandTakesValue(std::string_view name)
+{
+    const CommandTable::Row* row = CommandTable::rowNamed(name);
+    return row && row->target != CommandTable::Target::None;
+}
+
+constexpr bool commandStartsBoard(std::string_view name)
+{
+    const CommandTable::Row* row = CommandTable::rowNamed(name);
+    return row && row->startsBoard;
+}
+
 inline bool takesValue(std::string_view name)
 {
-    return isOneOf(name, ValueOptions) || isOneOf(name, QtOptions) || isOneOf(name, ValueCommands);
+    return isOneOf(name, ValueOptions) || isOneOf(name, QtOptions) || commandTakesValue(name);
 }
 
 // --- One exchange on the control channel -----------------------------------------------

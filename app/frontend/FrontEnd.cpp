@@ -3,18 +3,16 @@
 
 #include "FrontEnd.h"
 
+#include "app/control/AnswerReader.h"
 #include "app/control/ProgramRules.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -26,10 +24,10 @@
 
 namespace {
 
+using AnswerReader::remainingMs;
+using AnswerReader::waitFor;
 using ProgramRules::AnswerTimeoutMs;
 using ProgramRules::AnswerTravelMs;
-using ProgramRules::MaxTextsSize;
-using ProgramRules::WholeAnswerTimeoutMs;
 
 std::string directoryOf(const std::string& path)
 {
@@ -128,7 +126,7 @@ std::string dataDirectory(int argc, char* argv[], const std::string& executable,
         return *explicitDir;
     const std::string bin = directoryOf(executable);
     const bool installed = bin.size() >= 4 && bin.compare(bin.size() - 4, 4, "/bin") == 0 &&
-                           isFile(bin + "/../" + ProgramRules::DesktopEntry);
+                           isFile(bin + "/../" + ProgramRules::desktopEntry());
     if (!installed)
         return bin;
     const std::string data =
@@ -146,7 +144,7 @@ bool startsBoard(int argc, char* argv[])
         const std::string argument = argv[i];
         const std::string name = optionName(argument);
         const bool inlineValue = argument.find('=') != std::string::npos;
-        if (name == ProgramRules::BoardStartCommand && !inlineValue)
+        if (ProgramRules::commandStartsBoard(name) && !inlineValue)
             continue;
         if (name != ProgramRules::DataDirOption &&
             !ProgramRules::isOneOf(name, ProgramRules::QtOptions))
@@ -195,26 +193,6 @@ std::string jsonString(const std::string& text)
     return quoted + '"';
 }
 
-long long monotonicMs()
-{
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// A whole number after "key": in the first line, or -1 (also for one beyond long long).
-long long headNumber(const std::string& head, const char* key)
-{
-    const std::string field = std::string("\"") + key + "\":";
-    const size_t at = head.find(field);
-    if (at == std::string::npos)
-        return -1;
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(head.c_str() + at + field.size(), &end, 10);
-    return errno == 0 && end && (*end == ',' || *end == '}') && value >= 0 ? value : -1;
-}
-
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -229,87 +207,6 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-const char* const NoAnswer =
-    "no answer from the running Tallywick within 5 s; it will not act on the command now";
-
-// Waits until fd is ready for events, at most timeoutMs; false when it is not.
-bool waitFor(int fd, short events, int timeoutMs)
-{
-    for (;;) {
-        pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, timeoutMs);
-        if (ready >= 0 || errno != EINTR)
-            return ready > 0;
-    }
-}
-
-// What is left of timeoutMs since began.
-int remainingMs(long long began, int timeoutMs)
-{
-    const long long left = began + timeoutMs - monotonicMs();
-    return left > 0 ? int(left) : 0;
-}
-
-} // namespace
-
-std::string FrontEnd::readAnswer(int fd, long long began, Answer* answer)
-{
-    // 1. The first line: the exit code and the sizes of the two texts.
-    std::string in;
-    char chunk[65536];
-    size_t end = std::string::npos;
-    while (end == std::string::npos) {
-        if (!waitFor(fd, POLLIN, remainingMs(began, AnswerTimeoutMs)))
-            return NoAnswer;
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n < 0)
-            return std::strerror(errno);
-        if (n == 0)
-            return "the running Tallywick closed the connection without an answer";
-        in.append(chunk, size_t(n));
-        end = in.find('\n');
-        if (end == std::string::npos && in.size() > size_t(ProgramRules::MaxHeadSize))
-            return "the answer is not understood";
-    }
-    const std::string head = in.substr(0, end);
-    const long long code = headNumber(head, "exit");
-    const long long outSize = headNumber(head, "out");
-    const long long errSize = headNumber(head, "err");
-    if (code < 0 || code > 255 || outSize < 0 || errSize < 0)
-        return "the answer is not understood";
-    in.erase(0, end + 1);
-
-    // 2. The texts, read whole before printing: a reader that pauses (a pager) must not
-    // hold up the board. Their sizes are checked before they are added.
-    if (outSize > MaxTextsSize || errSize > MaxTextsSize - outSize)
-        return "the answer is larger than " + std::to_string(MaxTextsSize >> 20) +
-               " MiB, more than Tallywick ever sends";
-    const size_t size = size_t(outSize + errSize);
-    if (in.size() > size)
-        return "the answer is not understood";
-    in.reserve(std::min<size_t>(size, size_t(64) << 20));
-    while (in.size() < size) {
-        if (!waitFor(fd, POLLIN, remainingMs(began, WholeAnswerTimeoutMs)))
-            return "the answer did not come whole within " +
-                   std::to_string(WholeAnswerTimeoutMs / 1000) + " s";
-        const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, size - in.size()));
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            continue;
-        if (n <= 0)
-            return "the answer was cut short";
-        in.append(chunk, size_t(n));
-    }
-    answer->exitCode = int(code);
-    answer->err = in.substr(size_t(outSize));
-    in.resize(size_t(outSize));
-    answer->out = std::move(in);
-    return {};
-}
-
-namespace {
-
 enum class Sent
 {
     // Nothing reached the board: the window program may take the command over.
@@ -322,7 +219,7 @@ enum class Sent
 // request has gone out is left to the window program, which says it as the program does.
 Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
 {
-    const std::string socketPath = dataDir + '/' + ProgramRules::SocketName;
+    const std::string socketPath = dataDir + '/' + ProgramRules::socketName();
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     if (socketPath.size() >= sizeof address.sun_path)
@@ -335,7 +232,7 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
             return Sent::NotSent;
         request += (i ? "," : "") + jsonString(argv[i]);
     }
-    const long long began = monotonicMs();
+    const long long began = AnswerReader::monotonicMs();
     request += "],\"deadline\":" + std::to_string(began + AnswerTimeoutMs - AnswerTravelMs) + "}\n";
     if (request.size() > size_t(ProgramRules::MaxRequestSize)) {
         std::fprintf(stderr, "tallywick: %s\nTry 'tallywick --help'.\n",
@@ -371,7 +268,7 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
     };
     for (size_t sent = 0; sent < request.size();) {
         if (!waitFor(fd, POLLOUT, remainingMs(began, AnswerTimeoutMs)))
-            return fail(NoAnswer);
+            return fail(AnswerReader::noAnswer(AnswerTimeoutMs));
         const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
             continue;
@@ -380,8 +277,8 @@ Sent forward(int argc, char* argv[], const std::string& dataDir, int* exitCode)
         sent += size_t(n);
     }
 
-    FrontEnd::Answer answer;
-    const std::string problem = FrontEnd::readAnswer(fd, began, &answer);
+    AnswerReader::Answer answer;
+    const std::string problem = AnswerReader::read(fd, began, AnswerTimeoutMs, &answer);
     if (!problem.empty())
         return fail(problem);
     if (!writeAll(STDOUT_FILENO, answer.out.data(), answer.out.size()))

@@ -14,17 +14,4 @@ namespace FrontEnd {
 
 int run(int argc, char* argv[]);
 
-// A running board's answer to a command: the exit code and the texts for standard output
-// and standard error.
-struct Answer
-{
-    int exitCode = 0;
-    std::string out;
-    std::string err;
-};
-// Reads the answer from the connected socket fd to a request sent at began (ms of
-// CLOCK_MONOTONIC), bounded as ProgramRules says. Empty, or why there is no answer to pass
-// on, said for a person.
-std::string readAnswer(int fd, long long began, Answer* answer);
-
 } // namespace FrontEnd

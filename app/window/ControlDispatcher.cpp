@@ -8,11 +8,16 @@
 #include "app/commands/CommandLineRunner.h"
 #include "app/commands/ReportCommand.h"
 
-#include "day/CommandRules.h"
 #include "day/WorkingDay.h"
 
 #include <QStringList>
 #include <QTimer>
+
+namespace {
+
+using Command = ControlRequest::Command;
+
+} // namespace
 
 ControlDispatcher::ControlDispatcher(WorkingDay& day, std::function<void()> showReport)
     : m_day(day), m_showReport(std::move(showReport))
@@ -64,68 +69,104 @@ ControlReply ControlDispatcher::recorded(ControlReply reply)
     return reply;
 }
 
+ControlReply ControlDispatcher::replyTo(const CommandRules::Result& result)
+{
+    if (!result.done)
+        return ControlReply::failure(result.text);
+    return {true, result.text + u'\n', {}};
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::List>(const ControlRequest& request)
+{
+    return {true, BoardListing::list(m_day.board(), m_day.notes(), request.format), {}};
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Start>(const ControlRequest& request)
+{
+    return replyTo(CommandRules::start(m_day, request.slot, request.title));
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Stop>(const ControlRequest& request)
+{
+    const ControlReply reply = replyTo(CommandRules::stop(m_day, request.slot, request.title));
+    return reply.done ? recorded(reply) : reply;
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::StopAll>(const ControlRequest&)
+{
+    CommandRules::stopAll(m_day);
+    return recorded({});
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Save>(const ControlRequest&)
+{
+    return saved(m_day.save());
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Show>(const ControlRequest&)
+{
+    m_day.show();
+    return {};
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::ShowReport>(const ControlRequest&)
+{
+    m_day.show();
+    if (m_showReport)
+        m_showReport();
+    return {};
+}
+
+// As the Hide button: the window goes to the tray even when the save failed.
+template <> ControlReply ControlDispatcher::carryOut<Command::Hide>(const ControlRequest&)
+{
+    return saved(m_day.hide(WorkingDay::Asker::Nobody));
+}
+
+// As Close: a failed save keeps the board open, and no one is there to say "close anyway".
+// While a question waits maybe nobody is there to answer it: the day ends as on a signal,
+// whatever the save did. It ends after the answer has gone out.
+template <> ControlReply ControlDispatcher::carryOut<Command::Quit>(const ControlRequest&)
+{
+    const bool asking = m_day.isAsking();
+    const bool savedNow = m_day.save();
+    if (!savedNow && !asking)
+        return saved(false);
+    QTimer::singleShot(0, &m_day, [this] { m_day.closeWithoutAsking(); });
+    return saved(savedNow);
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Report>(const ControlRequest& request)
+{
+    return ReportCommand::answer(request, m_day.dataDir(), &m_day.board());
+}
+
+template <> ControlReply ControlDispatcher::carryOut<Command::Idle>(const ControlRequest& request)
+{
+    if (!m_day.answerAway(request.answer))
+        return ControlReply::failure(QStringLiteral("No question about a time away is waiting."));
+    // Its corrections, and with remove-stop the runs it ends, go to the history.
+    return recorded({});
+}
+
+template <std::size_t... Numbers>
+constexpr std::array<ControlDispatcher::Handler, sizeof...(Numbers)>
+ControlDispatcher::handlers(std::index_sequence<Numbers...>)
+{
+    return {&ControlDispatcher::carryOut<Command(Numbers)>...};
+}
+
 ControlReply ControlDispatcher::handle(const ControlRequest& request)
 {
     if (request.arguments)
         return handleCommandLine(*request.arguments);
-    using Command = ControlRequest::Command;
     if (m_day.hasEnded())
         return ControlReply::failure(QStringLiteral("The board is closing."));
     // Until the board is loaded there is nothing to read or change: only --show (which
     // brings the question forward) and --quit (which answers it) have a meaning.
     if (!m_day.isOpen() && request.command != Command::Show && request.command != Command::Quit)
         return ControlReply::failure(QStringLiteral("the board is waiting for an answer"));
-    TimerBoard& board = m_day.board();
-    switch (request.command) {
-    case Command::List:
-        return {true, BoardListing::list(board, m_day.notes(), request.format), {}};
-    case Command::Start:
-    case Command::Stop: {
-        const CommandRules::Result result =
-            request.command == Command::Start
-                ? CommandRules::start(m_day, request.slot, request.title)
-                : CommandRules::stop(m_day, request.slot, request.title);
-        if (!result.done)
-            return ControlReply::failure(result.text);
-        const ControlReply reply{true, result.text + u'\n', {}};
-        return request.command == Command::Stop ? recorded(reply) : reply;
-    }
-    case Command::StopAll:
-        CommandRules::stopAll(m_day);
-        return recorded({});
-    case Command::Save:
-        return saved(m_day.save());
-    case Command::Show:
-        m_day.show();
-        return {};
-    case Command::ShowReport:
-        m_day.show();
-        if (m_showReport)
-            m_showReport();
-        return {};
-    case Command::Hide:
-        // As the Hide button: the window goes to the tray even when the save failed.
-        return saved(m_day.hide(WorkingDay::Asker::Nobody));
-    case Command::Report:
-        return ReportCommand::answer(request, m_day.dataDir(), &board);
-    case Command::Quit: {
-        // As Close: a failed save keeps the board open, and no one is there to say
-        // "close anyway". While a question waits maybe nobody is there to answer it: the
-        // day ends as on a signal, whatever the save did. It ends after the answer has gone
-        // out.
-        const bool asking = m_day.isAsking();
-        const bool savedNow = m_day.save();
-        if (!savedNow && !asking)
-            return saved(false);
-        QTimer::singleShot(0, &m_day, [this] { m_day.closeWithoutAsking(); });
-        return saved(savedNow);
-    }
-    case Command::Idle:
-        if (!m_day.answerAway(request.answer))
-            return ControlReply::failure(
-                QStringLiteral("No question about a time away is waiting."));
-        // Its corrections, and with remove-stop the runs it ends, go to the history.
-        return recorded({});
-    }
-    return ControlReply::failure(QStringLiteral("The request is not understood."));
+    static constexpr std::array<Handler, CommandTable::Count> byCommand =
+        handlers(std::make_index_sequence<CommandTable::Count>());
+    return (this->*byCommand[std::size_t(request.command)])(request);
 }

@@ -5,10 +5,14 @@
 
 #include "app/control/ControlReply.h"
 #include "app/control/ControlRequest.h"
+#include "day/CommandRules.h"
 
 #include <QStringList>
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <utility>
 
 class WorkingDay;
 
@@ -24,7 +28,18 @@ public:
     ControlReply handle(const ControlRequest& request);
 
 private:
+    using Command = ControlRequest::Command;
+    using Handler = ControlReply (ControlDispatcher::*)(const ControlRequest&);
+
+    // What the command does on the open board: one for each command of CommandTable, which
+    // handle() finds by the request's command. A command without one does not link.
+    template <Command> ControlReply carryOut(const ControlRequest& request);
+    template <std::size_t... Numbers>
+    static constexpr std::array<Handler, sizeof...(Numbers)>
+        handlers(std::index_sequence<Numbers...>);
+
     ControlReply handleCommandLine(const QStringList& arguments);
+    ControlReply replyTo(const CommandRules::Result& result);
     ControlReply saved(bool saved);
     ControlReply recorded(ControlReply reply);
 

@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "Waits.h"
 
+#include "app/commands/CommandLine.h"
 #include "app/control/CommandNames.h"
 #include "app/control/ProgramRules.h"
 #include "board/TimerBoard.h"
@@ -74,6 +75,8 @@ public:
         AnswersByTheByte,
         // A first line whose sizes add up to more than a long long holds.
         AnswersBeyondAnyNumber,
+        // A first line with the three fields and one more.
+        AnswersWithAFieldTooMany,
     };
 
     FakePeer(const QString& path, Behaviour behaviour) : m_behaviour(behaviour)
@@ -115,6 +118,8 @@ private:
                 : m_behaviour == AnswersByTheByte ? "{\"exit\":0,\"out\":100,\"err\":0}\n"
                 : m_behaviour == AnswersBeyondAnyNumber
                     ? "{\"exit\":0,\"out\":9223372036854775807,\"err\":1}\nx"
+                : m_behaviour == AnswersWithAFieldTooMany
+                    ? "{\"exit\":0,\"out\":1,\"err\":0,\"more\":1}\nx"
                     : "";
             bool open = ::send(client, answer, qstrlen(answer), MSG_NOSIGNAL) >= 0;
             // Until the client hangs up.
@@ -163,6 +168,8 @@ private slots:
     void commandsWithoutABoardLoadNoGuiLibrary();
     void frontEndKnowsWhichCommandsTakeAValue_data();
     void frontEndKnowsWhichCommandsTakeAValue();
+    void frontEndKnowsWhichCommandsStartABoard_data();
+    void frontEndKnowsWhichCommandsStartABoard();
     void commandsNeedARunningBoard_data();
     void commandsNeedARunningBoard();
     void listWithoutBoardReadsTheFiles_data();
@@ -614,20 +621,46 @@ void TestCommandLine::commandsWithoutABoardLoadNoGuiLibrary()
 void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("takesValue");
-    for (const CommandNames::CommandName& command : CommandNames::commands()) {
-        QTest::addRow("--%s", command.name.data())
-            << QString(command.name) << (command.target != ControlRequest::Target::None);
-    }
+    for (const CommandNames::CommandName& command : CommandNames::commands())
+        QTest::addRow("--%s", command.name.data()) << QString(command.name);
+    for (const char* option : {"data-dir", "format", "slot", "from", "to", "by", "help"})
+        QTest::addRow("--%s", option) << QString::fromLatin1(option);
 }
 
 // The front end reads the command line only as far as finding --data-dir; it must skip the
-// values the real parser takes, as the command table says which commands take one.
+// values the real parser takes: here the parser says whether it takes the "--data-dir"
+// after an option as that option's value.
 void TestCommandLine::frontEndKnowsWhichCommandsTakeAValue()
 {
     QFETCH(QString, name);
-    QFETCH(bool, takesValue);
-    QCOMPARE(ProgramRules::takesValue(name.toStdString()), takesValue);
+    const CommandLine line(
+        {QStringLiteral("tallywick"), QStringLiteral("--") + name, QStringLiteral("--data-dir")});
+    const bool parserTakesValue =
+        !line.errorText().contains(QLatin1String("Missing value after '--data-dir'"));
+    QCOMPARE(ProgramRules::takesValue(name.toStdString()), parserTakesValue);
+}
+
+void TestCommandLine::frontEndKnowsWhichCommandsStartABoard_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    for (const CommandNames::CommandName& command : CommandNames::commands()) {
+        QStringList arguments{QStringLiteral("tallywick"), CommandNames::option(command.command)};
+        if (command.target == ControlRequest::Target::TitleOrSlot)
+            arguments << QStringLiteral("Report");
+        else if (command.target == ControlRequest::Target::AwayAnswer)
+            arguments << CommandNames::name(AwayTracker::Answer::Keep);
+        QTest::addRow("--%s", command.name.data()) << arguments;
+    }
+}
+
+// The front end leaves a command line that starts a board to the window program, any other
+// to the command program: it must know the commands the real parser runs a board for.
+void TestCommandLine::frontEndKnowsWhichCommandsStartABoard()
+{
+    QFETCH(QStringList, arguments);
+    const CommandLine line(arguments);
+    QCOMPARE(ProgramRules::commandStartsBoard(arguments.at(1).mid(2).toStdString()),
+             line.action() == CommandLine::Action::RunBoard);
 }
 
 void TestCommandLine::commandsNeedARunningBoard_data()
@@ -775,9 +808,11 @@ void TestCommandLine::brokenPeerGivesAClearError_data()
         << int(FakePeer::AnswersEndlessly) << "larger than 512 MiB";
     QTest::newRow("answer a byte a second")
         << int(FakePeer::AnswersByTheByte) << "did not come whole within 15 s";
-    // The window program's client takes no size beyond 2^53 at all.
+    // A size beyond 2^53 is no size at all.
     QTest::newRow("answer sizes beyond any number")
-        << int(FakePeer::AnswersBeyondAnyNumber) << "larger than 512 MiB|not understood";
+        << int(FakePeer::AnswersBeyondAnyNumber) << "not understood";
+    QTest::newRow("answer with a field too many")
+        << int(FakePeer::AnswersWithAFieldTooMany) << "not understood";
 }
 
 // Whatever listens on the socket, a command ends in bounded time and memory with one line

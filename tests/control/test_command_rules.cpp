@@ -4,6 +4,7 @@
 #include "IsolatedSettings.h"
 
 #include "app/commands/BoardListing.h"
+#include "app/control/AnswerReader.h"
 #include "app/control/ControlReply.h"
 #include "app/control/ControlRequest.h"
 #include "board/TimerBoard.h"
@@ -820,6 +821,23 @@ void TestCommandRules::replyBytes_data()
     QTest::newRow("size not whole") << QByteArray(R"({"exit":0,"out":1.5,"err":0})") << false;
     QTest::newRow("size as a string") << QByteArray(R"({"exit":0,"out":"1","err":0})") << false;
     QTest::newRow("an extra field") << QByteArray(R"({"exit":0,"out":1,"err":0,"x":1})") << false;
+    QTest::newRow("white space between the parts")
+        << QByteArray(R"( { "exit" : 0 ,	"out": 3,"err":0 } )") << true;
+    QTest::newRow("largest size") << QByteArray(R"({"exit":0,"out":9007199254740992,"err":0})")
+                                  << true;
+    QTest::newRow("size past 2^53")
+        << QByteArray(R"({"exit":0,"out":9007199254740993,"err":0})") << false;
+    QTest::newRow("size of twenty digits")
+        << QByteArray(R"({"exit":0,"out":99999999999999999999,"err":0})") << false;
+    QTest::newRow("a field twice") << QByteArray(R"({"exit":0,"out":1,"out":1})") << false;
+    QTest::newRow("size with a leading zero")
+        << QByteArray(R"({"exit":0,"out":01,"err":0})") << false;
+    QTest::newRow("size with an exponent")
+        << QByteArray(R"({"exit":0,"out":1e2,"err":0})") << false;
+    QTest::newRow("text before the object")
+        << QByteArray(R"(x{"exit":0,"out":1,"err":0})") << false;
+    QTest::newRow("text after the object") << QByteArray(R"({"exit":0,"out":1,"err":0}x)") << false;
+    QTest::newRow("object not closed") << QByteArray(R"({"exit":0,"out":1,"err":0)") << false;
     QTest::newRow("garbage") << QByteArray("garbage") << false;
 }
 
@@ -827,18 +845,19 @@ void TestCommandRules::replyBytes()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, understood);
-    QCOMPARE(ControlReply::headFromLine(line).has_value(), understood);
+    QCOMPARE(AnswerReader::headFromLine(line.toStdString()).has_value(), understood);
 
     // What the board writes: the line, then exactly the two texts' bytes.
     const auto check = [](const ControlReply& sent, int exitCode) {
         const QByteArray bytes = sent.toBytes();
         const qsizetype end = bytes.indexOf('\n');
-        const std::optional<ControlReply::Head> head = ControlReply::headFromLine(bytes.left(end));
+        const std::optional<AnswerReader::Head> head =
+            AnswerReader::headFromLine(bytes.left(end).toStdString());
         QVERIFY(head.has_value());
         QCOMPARE(head->exitCode, exitCode);
-        QCOMPARE(bytes.mid(end + 1, head->outputSize), sent.output.toUtf8());
-        QCOMPARE(bytes.mid(end + 1 + head->outputSize), sent.error.toUtf8());
-        QCOMPARE(head->errorSize, sent.error.toUtf8().size());
+        QCOMPARE(bytes.mid(end + 1, head->outSize), sent.output.toUtf8());
+        QCOMPARE(bytes.mid(end + 1 + head->outSize), sent.error.toUtf8());
+        QCOMPARE(head->errSize, sent.error.toUtf8().size());
     };
     check(ControlReply{true, QStringLiteral("line 1\nline \"2\" ü"), {}}, 0);
     check(ControlReply::failure(QStringLiteral("why, ü")), 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
+#include "app/control/AnswerReader.h"
 #include "app/control/ControlClient.h"
 #include "app/control/ControlServer.h"
 
@@ -232,7 +233,8 @@ void TestControlChannel::requestOfAClientThatGaveUpIsNotDone()
         ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
         const ssize_t n = ::read(fd, answer, sizeof answer - 1);
         const QByteArray first = QByteArray(answer).split('\n').constFirst();
-        const std::optional<ControlReply::Head> head = ControlReply::headFromLine(first);
+        const std::optional<AnswerReader::Head> head =
+            AnswerReader::headFromLine(first.toStdString());
         QCOMPARE(head.has_value() && head->exitCode == 0, acted);
         QVERIFY(acted || n <= 0);
         ::close(fd);

@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 The Tallywick developers
 
-// Any bytes as a running board's answer to the front end: reading must neither crash, nor
-// wait, nor take more memory than the answer says, and an answer taken is exactly the texts
-// its first line announced, from the bytes after that line.
+// Any bytes as a running board's answer to a client (the front end or the window program):
+// reading must neither crash, nor wait, nor take more memory than the answer says, and an
+// answer taken is exactly the texts its first line announced, from the bytes after that line.
 
 #include "FuzzFiles.h"
+#include "app/control/AnswerReader.h"
 #include "app/control/ProgramRules.h"
-#include "app/frontend/FrontEnd.h"
 
 #include <cerrno>
-#include <ctime>
 #include <string>
 
 #include <sys/socket.h>
@@ -30,11 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(::write(ends[1], data, size) == ssize_t(size), "the input could not be written");
     ::shutdown(ends[1], SHUT_WR);
 
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long began = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    FrontEnd::Answer answer;
-    const std::string problem = FrontEnd::readAnswer(ends[0], began, &answer);
+    AnswerReader::Answer answer;
+    const std::string problem = AnswerReader::read(ends[0], AnswerReader::monotonicMs(),
+                                                   ProgramRules::AnswerTimeoutMs, &answer);
     ::close(ends[0]);
     ::close(ends[1]);
 
