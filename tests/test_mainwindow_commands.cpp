@@ -329,6 +329,7 @@ void TestMainWindowCommands::saveAsOutlivesMainWindow()
     nameBox->setText(QStringLiteral("copy.txt"));
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(saveButton, Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().constFirst().text, QStringLiteral("File Saved"));
     QCOMPARE(TestFiles::read(QDir(w.dir()).filePath(QStringLiteral("copy.txt"))), saved);

@@ -378,6 +378,7 @@ void TestNotesWindow::frameCloseBoxKeepsNote()
         QSpontaneKeyEvent::setSpontaneous(&closeBox);
         QCoreApplication::sendEvent(window->windowHandle(), &closeBox);
         const bool closed = closeBox.isAccepted();
+        answerer.answerOpenBoxes();
         processDeferredDeletes();
         if (slot == 7) {
             QVERIFY(closed);
@@ -413,6 +414,7 @@ void TestNotesWindow::failedWriteKeepsWindowOpen()
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QVERIFY(w.pressClose());
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));

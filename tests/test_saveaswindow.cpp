@@ -373,6 +373,7 @@ void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().text, QStringLiteral("File Saved"));
     QCOMPARE(TestFiles::read(QDir(sub).filePath(QStringLiteral("Monday_Tallywick.txt"))),
@@ -476,6 +477,7 @@ void TestSaveAsWindow::saveWritesCopyAndCloses()
         clickSave(form);
     }
 
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -506,6 +508,7 @@ void TestSaveAsWindow::copyHoldsSavedStateNotUnsavedEdits()
     form->setDirectory(other.path());
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
 
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().text, QStringLiteral("File Saved"));
@@ -556,6 +559,7 @@ void TestSaveAsWindow::failedSaveShowsErrorAndStaysOpen()
     text->setText(name);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
 
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box box = answerer.boxes().first();

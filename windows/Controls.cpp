@@ -4,6 +4,7 @@
 #include "Controls.h"
 
 #include "LineEditAccessible.h"
+#include "storage/ProgramNames.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
@@ -161,6 +162,16 @@ void nameComboBoxByItsName(QComboBox* box)
 {
     installOwnInterfaces();
     box->setProperty(NamedComboBoxProperty, true);
+}
+
+QMessageBox* openMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                         const QString& informativeText)
+{
+    auto* box = new QMessageBox(icon, ProgramNames::programName(), text, QMessageBox::Ok, window);
+    box->setInformativeText(informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    return box;
 }
 
 } // namespace Controls
