@@ -10,9 +10,11 @@
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -25,6 +27,16 @@ struct ScreenReaderWatch : QAccessible::ActivationObserver
     void accessibilityActiveChanged(bool active) override { on = active; }
     bool on = false;
 } screenReaderWatch;
+
+// Whether a window-modal box holds window: its own window and those that one is kept with.
+bool holds(const QWindow* box, const QWindow* window)
+{
+    for (const QWindow* held = box->transientParent(); held; held = held->transientParent()) {
+        if (held == window)
+            return true;
+    }
+    return false;
+}
 
 const char* const WindowRoleProperty = "tallywickWindowRole";
 const char* const NamedComboBoxProperty = "tallywickNamedComboBox";
@@ -171,6 +183,13 @@ QMessageBox* openMessage(QWidget* window, QMessageBox::Icon icon, const QString&
     box->setInformativeText(informativeText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    // Qt passes no key to the windows the box holds (its own and those that window is kept
+    // with), and where no window manager hands the keyboard on to the box, a click on one of
+    // them leaves it there: the box takes it back, as Qt does for a box of the whole program.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, box, [box](QWindow* focused) {
+        if (focused && box->isVisible() && holds(box->windowHandle(), focused))
+            box->activateWindow();
+    });
     return box;
 }
 
