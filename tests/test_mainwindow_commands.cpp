@@ -5,6 +5,7 @@
 #include "MessageBoxAnswerer.h"
 #include "TestFiles.h"
 #include "TimersLines.h"
+#include "Waits.h"
 #include "board/LocaleTexts.h"
 #include "board/TimerBoard.h"
 #include "storage/TimersFile.h"
@@ -69,6 +70,7 @@ private slots:
     void windowsOffScreenWaitForFirstUse();
     void oneSaveAsWindowAtATime();
     void saveAsOutlivesMainWindow();
+    void fileSavedBoxLeavesBoardRunning();
 };
 
 // The close box: with nothing unsaved it closes at once; otherwise Yes is the Close button,
@@ -329,10 +331,78 @@ void TestMainWindowCommands::saveAsOutlivesMainWindow()
     nameBox->setText(QStringLiteral("copy.txt"));
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QTest::mouseClick(saveButton, Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().constFirst().text, QStringLiteral("File Saved"));
     QCOMPARE(TestFiles::read(QDir(w.dir()).filePath(QStringLiteral("copy.txt"))), saved);
     QTRY_VERIFY(!saveAs);
+}
+
+// "File Saved" waits for its OK without holding anything up: Save has returned, the running
+// timer's tick reaches its row, and the day can end (--quit) under the box. The Save-As
+// window and its box then outlive the main window, and OK still closes the window.
+void TestMainWindowCommands::fileSavedBoxLeavesBoardRunning()
+{
+    MainWindowFixture w;
+    QVERIFY(w.isValid());
+    MainWindow& form = w.start();
+    w.addByButton(QStringLiteral("Report"));
+    form.saveCommand();
+    const Row row = w.row(0);
+    QVERIFY(row.complete());
+    QTest::mouseClick(row.run, Qt::LeftButton);
+    QVERIFY(form.board().slot(0).ticking);
+    auto* saveAsButton = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
+    QVERIFY(saveAsButton);
+    saveAsButton->click();
+    QPointer<SaveAsWindow> saveAs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<SaveAsWindow*>(window))
+            saveAs = found;
+    }
+    QVERIFY(saveAs);
+    auto* nameBox = saveAs->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
+    auto* saveButton = saveAs->findChild<QPushButton*>(QStringLiteral("saveButton"));
+    QVERIFY(nameBox && saveButton);
+    nameBox->setText(QStringLiteral("copy.txt"));
+
+    // A box that kept Save in an event loop of its own is closed from inside that loop, so
+    // the test fails instead of waiting for ever.
+    QObject guard;
+    bool saveReturned = false;
+    bool boxHeldSave = false;
+    QTimer::singleShot(0, &guard, [&saveReturned, &boxHeldSave] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (saveReturned || !box)
+            return;
+        boxHeldSave = true;
+        box->reject();
+    });
+    QTest::mouseClick(saveButton, Qt::LeftButton);
+    saveReturned = true;
+    QVERIFY2(!boxHeldSave, "Save waited for \"File Saved\" in an event loop of its own");
+    QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("File Saved"));
+    QCOMPARE(box->parentWidget(), saveAs.data());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+
+    const QString before = row.seconds->text();
+    QTRY_VERIFY_WITH_TIMEOUT(row.seconds->text() != before, Waits::OutcomeMs);
+    QVERIFY(box && box->isVisible());
+
+    QVERIFY(form.day().close(WorkingDay::Asker::Nobody));
+    QVERIFY(form.day().hasEnded());
+    w.destroyWindow();
+    QVERIFY(box && box->isVisible());
+    QVERIFY(saveAs && saveAs->isVisible());
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    ok->click();
+    QTRY_VERIFY(saveAs.isNull());
+    QVERIFY(box.isNull());
+    QCOMPARE(TestFiles::read(QDir(w.dir()).filePath(QStringLiteral("copy.txt"))).left(8),
+             QByteArray("Report||"));
 }
 
 QTEST_MAIN(TestMainWindowCommands)

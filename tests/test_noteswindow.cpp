@@ -106,6 +106,8 @@ private slots:
     void failedWriteKeepsWindowOpen();
     void mainWindowEndKeepsTypedNote_data();
     void mainWindowEndKeepsTypedNote();
+    void dayEndTakesFailedWriteBox_data();
+    void dayEndTakesFailedWriteBox();
     void windowNamesItsTimer_data();
     void windowNamesItsTimer();
 };
@@ -378,6 +380,7 @@ void TestNotesWindow::frameCloseBoxKeepsNote()
         QSpontaneKeyEvent::setSpontaneous(&closeBox);
         QCoreApplication::sendEvent(window->windowHandle(), &closeBox);
         const bool closed = closeBox.isAccepted();
+        answerer.answerOpenBoxes();
         processDeferredDeletes();
         if (slot == 7) {
             QVERIFY(closed);
@@ -413,6 +416,7 @@ void TestNotesWindow::failedWriteKeepsWindowOpen()
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     QVERIFY(w.pressClose());
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box& box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -484,6 +488,48 @@ void TestNotesWindow::mainWindowEndKeepsTypedNote()
 
 // A screen reader hears whose note it is, also after a switch to another row; the caption
 // stays "Timer Notes".
+// The day ends while the Notes window says that its note could not be written (the box
+// holds the main window too, so only --quit or a signal end it then): the window and its
+// box go with the main window, and no window is left on screen to keep the program alive.
+void TestNotesWindow::dayEndTakesFailedWriteBox_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("--quit") << QStringLiteral("quit");
+    QTest::newRow("signal") << QStringLiteral("signal");
+}
+
+void TestNotesWindow::dayEndTakesFailedWriteBox()
+{
+    QFETCH(QString, end);
+    NotesFixture w;
+    QVERIFY(w.isValid());
+    // A directory where the note file belongs: the note cannot be written over it.
+    QVERIFY(QDir(w.dir()).mkdir(QStringLiteral("4.txt")));
+    MainWindow& form = w.start();
+    QVERIFY(w.pressNote(4));
+    QPointer<NotesWindow> window = w.notes();
+    QVERIFY(window);
+    w.noteBox()->selectAll();
+    QTest::keyClicks(w.noteBox(), QStringLiteral("Important"));
+    QVERIFY(w.pressClose());
+    QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->parentWidget(), window.data());
+    QCOMPARE(box->windowModality(), Qt::WindowModal);
+
+    if (end == QLatin1String("quit"))
+        form.day().close(WorkingDay::Asker::Nobody);
+    else
+        form.day().closeWithoutAsking();
+    QVERIFY(form.day().hasEnded());
+    processDeferredDeletes();
+    QVERIFY(window.isNull());
+    QVERIFY(box.isNull());
+    for (const QWidget* left : QApplication::topLevelWidgets())
+        QVERIFY2(!left->isVisible(), qPrintable(left->objectName()));
+}
+
 void TestNotesWindow::windowNamesItsTimer_data()
 {
     QTest::addColumn<int>("slot");

@@ -86,6 +86,7 @@ void TestSaveAsFolder::saveCopyInto(SaveAsWindow* form, const QString& directory
     auto* save = form->findChild<QPushButton*>(QStringLiteral("saveButton"));
     QVERIFY(save);
     QTest::mouseClick(save, Qt::LeftButton);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().text, QStringLiteral("File Saved"));
     QVERIFY(QFile::exists(QDir(directory).filePath(QStringLiteral("Monday_Tallywick.txt"))));

@@ -30,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QWindow>
 
 #include <sys/mount.h>
 
@@ -159,6 +160,8 @@ private slots:
     void copyHoldsSavedStateNotUnsavedEdits();
     void failedSaveShowsErrorAndStaysOpen_data();
     void failedSaveShowsErrorAndStaysOpen();
+    void boxKeepsTheKeyboard_data();
+    void boxKeepsTheKeyboard();
     void fileListKeepsDirectoryWhileDiskChanges();
     void fileListShowsOneItemPerFile_data();
     void fileListShowsOneItemPerFile();
@@ -373,6 +376,7 @@ void TestSaveAsWindow::choosingDirectoryListsItAndSavesThere()
 
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().text, QStringLiteral("File Saved"));
     QCOMPARE(TestFiles::read(QDir(sub).filePath(QStringLiteral("Monday_Tallywick.txt"))),
@@ -476,6 +480,7 @@ void TestSaveAsWindow::saveWritesCopyAndCloses()
         clickSave(form);
     }
 
+    answerer.answerOpenBoxes();
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
     QCOMPARE(box.title, QStringLiteral("Tallywick"));
@@ -506,6 +511,7 @@ void TestSaveAsWindow::copyHoldsSavedStateNotUnsavedEdits()
     form->setDirectory(other.path());
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
 
     QCOMPARE(answerer.boxes().size(), 1);
     QCOMPARE(answerer.boxes().first().text, QStringLiteral("File Saved"));
@@ -556,6 +562,7 @@ void TestSaveAsWindow::failedSaveShowsErrorAndStaysOpen()
     text->setText(name);
     MessageBoxAnswerer answerer(QMessageBox::Ok);
     clickSave(form);
+    answerer.answerOpenBoxes();
 
     QCOMPARE(answerer.boxes().size(), 1);
     const MessageBoxAnswerer::Box box = answerer.boxes().first();
@@ -570,6 +577,52 @@ void TestSaveAsWindow::failedSaveShowsErrorAndStaysOpen()
     QCOMPARE(TestFiles::entries(target.filePath(QStringLiteral("a"))), QStringList());
     QCOMPARE(TestFiles::entries(m_programDir->path()),
              timersFileWritten ? QStringList{"Tallywick.txt"} : QStringList());
+    delete form;
+}
+
+// The box opened by Save holds the window: the window given the keyboard while the box is
+// open (a click on it with no window manager to hand the keyboard on) gives it back to the
+// box, where Return answers it.
+void TestSaveAsWindow::boxKeepsTheKeyboard_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("File Saved") << "copy.txt"
+                                << "File Saved" << true;
+    QTest::newRow("the error") << ".." << ErrorText << false;
+}
+
+void TestSaveAsWindow::boxKeepsTheKeyboard()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(bool, closes);
+    QVERIFY(TestFiles::write(m_timersFile->path(), "saved\r\n"));
+    QPointer<SaveAsWindow> form = open(m_programDir->path());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    form->findChild<QLineEdit*>(QStringLiteral("fileNameBox"))->setText(name);
+    clickSave(form);
+    QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->text(), text);
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), box->windowHandle(),
+                              Waits::OutcomeMs);
+
+    QSignalSpy focus(qGuiApp, &QGuiApplication::focusWindowChanged);
+    form->windowHandle()->requestActivate();
+    QTRY_VERIFY_WITH_TIMEOUT(!focus.isEmpty(), Waits::OutcomeMs);
+    QCOMPARE(focus.first().first().value<QWindow*>(), form->windowHandle());
+    QTRY_COMPARE_WITH_TIMEOUT(QGuiApplication::focusWindow(), box->windowHandle(),
+                              Waits::OutcomeMs);
+    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(box.isNull());
+    if (closes) {
+        QTRY_VERIFY(form.isNull());
+        return;
+    }
+    QVERIFY(form && form->isVisible());
     delete form;
 }
 

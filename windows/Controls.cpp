@@ -4,14 +4,17 @@
 #include "Controls.h"
 
 #include "LineEditAccessible.h"
+#include "storage/ProgramNames.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QComboBox>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QWindow>
 
 namespace {
 
@@ -24,6 +27,16 @@ struct ScreenReaderWatch : QAccessible::ActivationObserver
     void accessibilityActiveChanged(bool active) override { on = active; }
     bool on = false;
 } screenReaderWatch;
+
+// Whether a window-modal box holds window: its own window and those that one is kept with.
+bool holds(const QWindow* box, const QWindow* window)
+{
+    for (const QWindow* held = box->transientParent(); held; held = held->transientParent()) {
+        if (held == window)
+            return true;
+    }
+    return false;
+}
 
 const char* const WindowRoleProperty = "tallywickWindowRole";
 const char* const NamedComboBoxProperty = "tallywickNamedComboBox";
@@ -161,6 +174,23 @@ void nameComboBoxByItsName(QComboBox* box)
 {
     installOwnInterfaces();
     box->setProperty(NamedComboBoxProperty, true);
+}
+
+QMessageBox* openMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                         const QString& informativeText)
+{
+    auto* box = new QMessageBox(icon, ProgramNames::programName(), text, QMessageBox::Ok, window);
+    box->setInformativeText(informativeText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    // Qt passes no key to the windows the box holds (its own and those that window is kept
+    // with), and where no window manager hands the keyboard on to the box, a click on one of
+    // them leaves it there: the box takes it back, as Qt does for a box of the whole program.
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, box, [box](QWindow* focused) {
+        if (focused && box->isVisible() && holds(box->windowHandle(), focused))
+            box->activateWindow();
+    });
+    return box;
 }
 
 } // namespace Controls

@@ -6,6 +6,7 @@
 #include "Layout.h"
 
 #include <QAccessible>
+#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 
@@ -58,5 +59,12 @@ void setWindowRole(QWidget* window, QAccessible::Role role);
 // accessible name ("/ combo box"): this one is named by its accessible name, with the current
 // text as its value. Call it before a screen reader has seen the box.
 void nameComboBoxByItsName(QComboBox* box);
+
+// A box with the program's name as its title, text (informativeText under it) and an OK
+// button, modal to window only and deleted once answered. It is opened and the caller
+// returns, so the ticks and the control channel go on while it waits: what follows the
+// answer connects to its finished signal. As a child of window it goes with that window.
+QMessageBox* openMessage(QWidget* window, QMessageBox::Icon icon, const QString& text,
+                         const QString& informativeText = {});
 
 } // namespace Controls

@@ -8,7 +8,6 @@
 #include "FocusRing.h"
 #include "WrappingTextBox.h"
 #include "storage/NoteStore.h"
-#include "storage/ProgramNames.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -157,9 +156,9 @@ bool NotesWindow::writeNote()
     if (note.isEmpty())
         note = NoteStore::emptyNote();
     if (!m_notes.write(m_slot, note)) {
-        QMessageBox::warning(this, ProgramNames::programName(),
-                             tr("The note could not be saved to %1.\n\n%2")
-                                 .arg(m_notes.path(m_slot), m_notes.errorString()));
+        Controls::openMessage(this, QMessageBox::Warning,
+                              tr("The note could not be saved to %1.\n\n%2")
+                                  .arg(m_notes.path(m_slot), m_notes.errorString()));
         return false;
     }
     return true;

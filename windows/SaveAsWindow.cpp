@@ -269,15 +269,14 @@ void SaveAsWindow::save()
     const QString path = QDir(m_directory).filePath(name);
     const bool copied = isValidFileName(name) && m_timersFile.copyTo(path);
     if (!copied) {
-        QMessageBox::warning(this, ProgramNames::programName(),
-                             tr("There was An error Writing File."));
+        Controls::openMessage(this, QMessageBox::Warning, tr("There was An error Writing File."));
         return;
     }
     m_folder.remember(m_directory);
-    QMessageBox saved(QMessageBox::Information, ProgramNames::programName(), tr("File Saved"),
-                      QMessageBox::Ok, this);
     //: Under "File Saved": where the copy went.
-    saved.setInformativeText(tr("Saved as %1").arg(QDir::toNativeSeparators(path)));
-    saved.exec();
-    close();
+    const QString where = tr("Saved as %1").arg(QDir::toNativeSeparators(path));
+    QMessageBox* saved =
+        Controls::openMessage(this, QMessageBox::Information, tr("File Saved"), where);
+    // The window closes once the person has seen where the copy went.
+    connect(saved, &QDialog::finished, this, &QWidget::close);
 }

@@ -30,7 +30,7 @@ public:
 
     explicit MessageBoxAnswerer(QMessageBox::StandardButton answer) : m_answer(answer)
     {
-        // The box runs its own event loop, where this timer goes on firing.
+        // Answers what opens while the test waits in the event loop.
         m_poll.setInterval(5);
         connect(&m_poll, &QTimer::timeout, this, &MessageBoxAnswerer::answerOpenBox);
         m_poll.start();
