@@ -5,6 +5,7 @@
 
 #include "AtomicFile.h"
 #include "ProgramNames.h"
+#include "SerialisedValueFinder.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -54,21 +55,20 @@ int readMinutes(const QSettings& settings)
 }
 
 // QSettings turns a value written as "@Variant(...)" back into the object it names, and a
-// hostile one makes it allocate without bound. This program writes only small whole numbers: a file
-// that holds such a value is not handed to QSettings at all.
+// hostile one makes it allocate without bound. This program writes only small whole numbers
+// and a folder: a file that holds such a value, however it is spelled, is not handed to
+// QSettings at all.
 bool holdsSerialisedVariant(int fd)
 {
-    static const QByteArray marker = QByteArrayLiteral("@Variant(");
-    QByteArray window;
+    SerialisedValueFinder finder;
     char chunk[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n <= 0)
             return n < 0;
-        window.append(chunk, n);
-        if (window.contains(marker))
+        finder.feed(QByteArrayView(chunk, n));
+        if (finder.found())
             return true;
-        window = window.right(marker.size() - 1);
     }
 }
 

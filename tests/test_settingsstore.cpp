@@ -45,7 +45,9 @@ private slots:
     void defaultStoreIsThePerUserSettings();
     void saveFailsUnderARegularFile();
     void saveFailsOverADirectory();
+    void saveKeepsAFileWithASerialisedVariant_data();
     void saveKeepsAFileWithASerialisedVariant();
+    void aMarkerQSettingsDoesNotReadIsNoVariant();
     void failedWriteKeepsTheOldFile();
     void emptyLockOfAKilledSaveIsTakenOver_data();
     void emptyLockOfAKilledSaveIsTakenOver();
@@ -282,14 +284,40 @@ void TestSettingsStore::saveFailsOverADirectory()
     QCOMPARE(read(settingsFile() + QStringLiteral("/inside")), QByteArray("kept"));
 }
 
+// QSettings reads a value's quotes and backslash escapes before it looks for "@Variant(", so
+// every spelling of the marker it would read is refused unread.
+void TestSettingsStore::saveKeepsAFileWithASerialisedVariant_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("as written") << QByteArray("@Variant(\\0\\0\\0\\toReset=Reset=)");
+    QTest::newRow("split by quotes") << QByteArray("@Vari\"ant(");
+    QTest::newRow("quoted whole") << QByteArray("\"@Variant(\\0)\"");
+    QTest::newRow("a hex escape") << QByteArray("@Vari\\x61nt(");
+    QTest::newRow("an octal escape") << QByteArray("\\100Variant(");
+    QTest::newRow("a line continued") << QByteArray("@Vari\\\nant(");
+    QTest::newRow("an escape that stands for nothing") << QByteArray("@Var\\qiant(");
+}
+
 void TestSettingsStore::saveKeepsAFileWithASerialisedVariant()
 {
-    const QByteArray old = "[Settings]\nAutoReset=@Variant(\\0\\0\\0\\toReset=Reset=)\n";
+    QFETCH(QByteArray, value);
+    const QByteArray old = "[Settings]\nAutoReset=" + value + "\n";
     QVERIFY(write(settingsFile(), old));
     SettingsStore store(settingsFile());
+    QCOMPARE(orNone(store.load().autoReset), -1);
     QVERIFY(!store.save(true, false));
     QVERIFY(store.errorString().contains(settingsFile()));
     QVERIFY(read(settingsFile()) == old);
+}
+
+// An escaped quote is a quote in the value, so this is no marker: the file is the user's to
+// save over.
+void TestSettingsStore::aMarkerQSettingsDoesNotReadIsNoVariant()
+{
+    QVERIFY(write(settingsFile(), "[Other]\nKey=@Vari\\\"ant(\n[SaveAs]\nLastFolder=/home/a@b\n"));
+    SettingsStore store(settingsFile());
+    QVERIFY(store.save(true, false));
+    QVERIFY(SettingsStore(settingsFile()).load().autoReset);
 }
 
 void TestSettingsStore::failedWriteKeepsTheOldFile()

@@ -6,6 +6,7 @@
 // Auto Reset alone) and the save says it worked.
 
 #include "FuzzFiles.h"
+#include "storage/SerialisedValueFinder.h"
 #include "storage/SettingsStore.h"
 
 #include <QDateTime>
@@ -52,9 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int autoReset = size > 0 ? data[0] & 1 : 0;
     const int askFirst = size > 0 ? (data[0] >> 1) & 1 : 1;
     const bool saved = store.save(autoReset, askFirst);
-    // A serialised value is never handed to QSettings: nothing is read, nothing replaced.
+    // A serialised value, however spelled, is never handed to QSettings: nothing is read,
+    // nothing replaced. One that the finder misses fails the reading back below.
     const QByteArray input = FuzzFiles::bytes(data, size);
-    if (input.contains("@Variant(")) {
+    if (SerialisedValueFinder::holdsOne(input)) {
         check(!saved, "a file holding a serialised value was replaced");
         check(FuzzFiles::read(path) == input, "a file holding a serialised value was changed");
         return 0;
