@@ -48,9 +48,8 @@ QStringList readingOrder(const QList<int>& rows)
         names << rowOrder(slot);
     names << QStringList{QStringLiteral("autoResetBox"), QStringLiteral("askToResetNoteBox"),
                          QStringLiteral("reportButton"), QStringLiteral("printButton"),
-                         QStringLiteral("saveAsButton"),
-                         QStringLiteral("saveButton"),   QStringLiteral("hideButton"),
-                         QStringLiteral("closeButton")};
+                         QStringLiteral("saveAsButton"), QStringLiteral("saveButton"),
+                         QStringLiteral("hideButton"),   QStringLiteral("closeButton")};
     return names;
 }
 

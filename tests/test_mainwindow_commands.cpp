@@ -52,6 +52,20 @@ namespace {
 
 const char* const NoTickTimer = "the row's QTimer tickTimer_<i> is not a child of the window";
 
+// Save Timers As... clicked: the Save-As window it opened, or null.
+QPointer<SaveAsWindow> openSaveAs(MainWindow& form)
+{
+    auto* saveAsButton = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
+    if (!saveAsButton)
+        return nullptr;
+    saveAsButton->click();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = qobject_cast<SaveAsWindow*>(window))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // The command bar and the unload: Save Timers, Close, a close from the frame, a failed
@@ -310,14 +324,7 @@ void TestMainWindowCommands::saveAsOutlivesMainWindow()
     form.saveCommand();
     const QByteArray saved = TestFiles::read(w.timersPath());
     QVERIFY(saved.startsWith("Report||"));
-    auto* saveAsButton = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
-    QVERIFY(saveAsButton);
-    saveAsButton->click();
-    QPointer<SaveAsWindow> saveAs;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<SaveAsWindow*>(window))
-            saveAs = found;
-    }
+    QPointer<SaveAsWindow> saveAs = openSaveAs(form);
     QVERIFY(saveAs);
 
     QVERIFY(form.close());
@@ -352,14 +359,7 @@ void TestMainWindowCommands::fileSavedBoxLeavesBoardRunning()
     QVERIFY(row.complete());
     QTest::mouseClick(row.run, Qt::LeftButton);
     QVERIFY(form.board().slot(0).ticking);
-    auto* saveAsButton = form.findChild<QPushButton*>(QStringLiteral("saveAsButton"));
-    QVERIFY(saveAsButton);
-    saveAsButton->click();
-    QPointer<SaveAsWindow> saveAs;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = qobject_cast<SaveAsWindow*>(window))
-            saveAs = found;
-    }
+    QPointer<SaveAsWindow> saveAs = openSaveAs(form);
     QVERIFY(saveAs);
     auto* nameBox = saveAs->findChild<QLineEdit*>(QStringLiteral("fileNameBox"));
     auto* saveButton = saveAs->findChild<QPushButton*>(QStringLiteral("saveButton"));

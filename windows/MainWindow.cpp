@@ -293,8 +293,8 @@ void MainWindow::ask(QMessageBox::Icon icon, const QString& text,
 {
     // Before the window is shown (the start-up's question) a box of its own goes to the middle
     // of the screen instead of where the window will be.
-    auto* box =
-        new QMessageBox(icon, ProgramNames::programName(), text, buttons, isVisible() ? this : nullptr);
+    auto* box = new QMessageBox(icon, ProgramNames::programName(), text, buttons,
+                                isVisible() ? this : nullptr);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setDefaultButton(defaultButton);
     m_openBoxes.append(box);

@@ -88,7 +88,9 @@ struct Figures
     void print(const char* name, qint64 lines)
     {
         std::sort(samples.begin(), samples.end());
-        const auto at = [this](double q) { return samples[size_t(q * double(samples.size() - 1))]; };
+        const auto at = [this](double q) {
+            return samples[size_t(q * double(samples.size() - 1))];
+        };
         std::printf("%s_%lld %.1f %.1f %.1f\n", name, static_cast<long long>(lines), at(0.5),
                     at(0.1), at(0.9));
     }

@@ -44,10 +44,7 @@ namespace {
 class OpaqueBox : public QWidget
 {
 public:
-    explicit OpaqueBox(QWidget* parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    explicit OpaqueBox(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
 
     void setText(const QString& text)
     {

@@ -95,10 +95,7 @@ struct QuestionDay
             day->board().tick(slot);
         }
     }
-    QByteArray history() const
-    {
-        return TestFiles::read(path(ProgramNames::historyFileName()));
-    }
+    QByteArray history() const { return TestFiles::read(path(ProgramNames::historyFileName())); }
 
     QTemporaryDir dir;
     IsolatedSettings settings;

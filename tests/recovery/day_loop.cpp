@@ -69,10 +69,7 @@ public:
     void closeDespiteFailedSave(const QString&, Then<bool> answered) override { answered(false); }
     void resetNoteToo(int, Then<bool> answered) override { answered(false); }
     void restoreRecovered(const QDateTime&, Then<bool> answered) override { answered(true); }
-    void saveBeforeClosing(Then<CloseAnswer> answered) override
-    {
-        answered(CloseAnswer::Cancel);
-    }
+    void saveBeforeClosing(Then<CloseAnswer> answered) override { answered(CloseAnswer::Cancel); }
     bool isAsking() const override { return false; }
     void raiseQuestions() override {}
     void withdrawQuestions() override {}
